@@ -231,6 +231,12 @@ void Term::unichar(uint32_t c, VTermModifier m) {
   flush_input();
 }
 
+void Term::key(int k, int mods) {
+  key(static_cast<VTermKey>(k), static_cast<VTermModifier>(mods));
+}
+
+void Term::unichar(uint32_t c, int mods) { unichar(c, static_cast<VTermModifier>(mods)); }
+
 void Term::answer_queries(bool on) { answer_ = on; }
 
 void Term::feed(const char* data, std::size_t len) {

@@ -52,6 +52,10 @@ class Term {
   // A key or a character as xterm would send it, encoded by libvterm.
   void key(VTermKey k, VTermModifier m = VTERM_MOD_NONE);
   void unichar(uint32_t c, VTermModifier m = VTERM_MOD_NONE);
+  // The same for what libvterm's macros give as int: VTERM_KEY_FUNCTION(n)
+  // and OR-ed modifiers such as VTERM_MOD_CTRL | VTERM_MOD_SHIFT.
+  void key(int k, int mods = VTERM_MOD_NONE);
+  void unichar(uint32_t c, int mods);
   // On by default. Off drops the terminal's own replies (cursor position
   // reports, device attributes...), so the program sees a terminal that
   // never answers; send(), key() and unichar() still go through.

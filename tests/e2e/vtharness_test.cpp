@@ -89,6 +89,9 @@ TEST(Term, KeysArriveAsXtermSendsThemEvenWithoutAnswers) {
   const Case cases[] = {
       {"ctrl-end", [](Term& t) { t.key(VTERM_KEY_END, VTERM_MOD_CTRL); }, 6, "1b 5b 31 3b 35 46"},
       {"f1", [](Term& t) { t.key(VTERM_KEY_FUNCTION(1)); }, 3, "1b 4f 50"},
+      {"ctrl-shift-f3",
+       [](Term& t) { t.key(VTERM_KEY_FUNCTION(3), VTERM_MOD_CTRL | VTERM_MOD_SHIFT); }, 6,
+       "1b 5b 31 3b 36 52"},
       {"alt-a", [](Term& t) { t.unichar('a', VTERM_MOD_ALT); }, 2, "1b 61"},
       {"raw", [](Term& t) { t.send("\x01z"); }, 2, "01 7a"},
   };

@@ -30,7 +30,12 @@ namespace con {
 
 int backend_open() { return kRows; }
 
-void backend_present(const uint8_t*, int, int) { ++fake::rec().frames; }
+void backend_present(const uint8_t*, int col, int row) {
+  fake::Record& r = fake::rec();
+  ++r.frames;
+  r.cursor_col = col;
+  r.cursor_row = row;
+}
 
 KeyEvent backend_next_key() {
   fake::Record& r = fake::rec();

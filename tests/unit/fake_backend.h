@@ -20,6 +20,7 @@ struct Record {
   std::deque<con::KeyEvent> keys;
   std::vector<std::string> events;  // "tone 500", "wait 100", "tone 0", "bell"
   int frames = 0;
+  int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
   bool break_requested = false;
 };
