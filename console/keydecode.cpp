@@ -252,6 +252,11 @@ int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2
       return emit_char(p[0], mods, out);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
       return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
+    case 'R':
+      // A cursor position report ESC [ row ; col R; xterm's modified F3 is
+      // ESC [ 1 ; m R. Only the second form is a key.
+      if (count == 2 && (p[0] != 1 || p[1] > 16)) return 0;
+      [[fallthrough]];
     default: {
       const Named k = letter_key(final);
       return k == kNone ? 0 : emit_named(k, mods, out);
@@ -293,11 +298,13 @@ int emit_unicode(char32_t u, KeyEvent out[2]) {
   return 1;
 }
 
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is
+// kept of it can never parse as a key, and it is dropped whole at its end.
+constexpr uint8_t kOverflow = 0x7F;
+
 void hold(KeyDecoder& d, uint8_t b) {
-  // An overlong sequence keeps its last byte slot for the final byte; it
-  // decodes as nothing known and is dropped whole.
   if (d.len < sizeof d.buf) d.buf[d.len++] = b;
-  else d.buf[sizeof d.buf - 1] = b;
+  else d.buf[sizeof d.buf - 1] = kOverflow;
 }
 
 int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
@@ -372,12 +379,15 @@ int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     return 0;
   }
   const bool param = b >= 0x30 && b <= 0x3F;
-  const bool inter = b >= 0x20 && b <= 0x2F && b != '$';
+  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
+  // replies (ESC [ ? n ; m $ y).
+  const bool replied = d.len > 2 && (d.buf[2] == '?' || d.buf[2] == '>' || d.buf[2] == '=' || d.buf[2] == '<');
+  const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
   if (param || inter) {
     hold(d, b);
     return 0;
   }
-  // A final byte ('$' ends rxvt's Shift forms).
+  // A final byte.
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;

@@ -189,6 +189,41 @@ void Pty::start(const std::vector<std::string>& args, const char* stdin_file) {
   ASSERT_GT(pid_, 0);
 }
 
+void Pty::start_as_job() {
+  std::vector<char*> argv = argv_of({});
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The shell: session leader on the terminal, exectest its foreground job.
+    close(master_);
+    close(report[0]);
+    if (login_tty(slave_) != 0) _exit(126);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      exec_exectest(argv);
+    }
+    if (write(report[1], &job, sizeof job) != sizeof job) _exit(125);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  }
+  close(report[1]);
+  ASSERT_EQ(read(report[0], &job_, sizeof job_), static_cast<ssize_t>(sizeof job_));
+  close(report[0]);
+}
+
+bool Pty::job_stopped() const {
+  const std::string stat = slurp("/proc/" + std::to_string(job_) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
+
 void Pty::drain() {
   for (;;) {
     pollfd p{master_, POLLIN, 0};
@@ -243,15 +278,14 @@ Result Pty::wait_exit() {
   return r;
 }
 
-bool Pty::wait_stopped() {
+bool Pty::wait_job_stopped() {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (!job_stopped()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     drain();
-    if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) return WIFSTOPPED(status);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return false;
+  return true;
 }
 
 bool Pty::exited_within(int ms) {

@@ -57,12 +57,15 @@ class Pty {
   // Starts exectest on the terminal; stdin_file, when given, becomes its
   // standard input instead.
   void start(const std::vector<std::string>& args, const char* stdin_file = nullptr);
+  // Starts exectest as the foreground job of a minimal shell, so that a
+  // stop signal really stops it; the shell ends with the job's status.
+  void start_as_job();
   bool read_until(std::string_view text);
   // Until the terminal is in raw mode (or back out of it).
   bool wait_raw(bool raw = true);
-  // Output read on until the child ends, or stops.
+  // Output read on until the child ends.
   Result wait_exit();
-  bool wait_stopped();
+  bool wait_job_stopped();
   // Whether the child ended within ms; it is not reaped.
   bool exited_within(int ms);
   termios modes() const;
@@ -70,13 +73,16 @@ class Pty {
   std::string leftover();
 
   pid_t pid() const { return pid_; }
+  pid_t job_pid() const { return job_; }
   const std::string& output() const { return output_; }
 
  private:
   void drain();
+  bool job_stopped() const;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  pid_t job_ = -1;
   std::string output_;
 };
 

@@ -50,7 +50,7 @@ TEST(Report, WithoutParametersTheCountLineIsFollowedByTheBlankLine) {
 // Long enough to fill several blocks: the file must be the same text.
 TEST(Report, InAFileTheSameText) {
   std::vector<std::string> params;
-  for (int i = 1; i <= 15; ++i) params.push_back("parameter-" + std::to_string(i));
+  for (int i = 1; i <= 20; ++i) params.push_back("parameter-" + std::to_string(i));
   const Result r = extest::run({params, Sink::file});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");

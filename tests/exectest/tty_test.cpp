@@ -137,11 +137,13 @@ TEST(Wait, SignalsRestoreTheModes) {
 TEST(Wait, StopAndContinue) {
   Pty pty;
   const termios before = pty.modes();
-  start_waiting(pty);
-  kill(pty.pid(), SIGTSTP);
-  ASSERT_TRUE(pty.wait_stopped());
+  pty.start_as_job();
+  ASSERT_TRUE(pty.read_until(kPrompt)) << pty.output();
+  ASSERT_TRUE(pty.wait_raw());
+  kill(pty.job_pid(), SIGTSTP);
+  ASSERT_TRUE(pty.wait_job_stopped());
   EXPECT_TRUE(extest::same_modes(pty.modes(), before));
-  kill(pty.pid(), SIGCONT);
+  kill(pty.job_pid(), SIGCONT);
   ASSERT_TRUE(pty.wait_raw());
   pty.type("k");
   const Result r = pty.wait_exit();
