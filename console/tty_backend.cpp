@@ -67,6 +67,7 @@ void install_handlers() {
   sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns so flags are seen
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP}) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead
 }
 
 bool write_all(const char* p, std::size_t n) {

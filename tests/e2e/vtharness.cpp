@@ -255,13 +255,16 @@ bool Term::pump(int timeout_ms) {
   if (r <= 0) return false;
   if (p.revents & POLLOUT) flush_input();
   if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+  // A bounded number of reads, so a program that never stops writing
+  // cannot keep the caller from looking at its clock.
   bool got = false;
   char buf[4096];
-  for (;;) {
+  for (int reads = 0; reads < 16;) {
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n > 0) {
       feed(buf, static_cast<std::size_t>(n));
       got = true;
+      ++reads;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
