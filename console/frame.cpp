@@ -127,7 +127,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
         bool same = true;
         for (int c = m.cur_x; c < col; ++c) {
           const int a = base + (c - 1) * 2;
-          if (cells[a + 1] != m.attr || false) same = false;
+          if (cells[a + 1] != m.attr || cells[a] >= 0x7F || cells[a] < 0x20) same = false;
         }
         if (same) {
           for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * 2]));
