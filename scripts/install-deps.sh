@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when some
 # are missing. Installing needs root; without it the missing list is printed.
+#
+# Named extras add the packages of one tool:
+#   screenshot   the PC console font that scripts/screenshot draws with
 set -euo pipefail
 
 needed=(cmake make g++ libgtest-dev libgmock-dev libvterm-dev)
+needed+=(groff-base)  # the manual pages are checked for formatting warnings
+
+for extra in "$@"; do
+  case "$extra" in
+    screenshot) needed+=(python3 console-data) ;;
+    *)
+      echo "install-deps.sh: unknown extra '$extra' (known: screenshot)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${needed[@]}"; do
