@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run test deps install uninstall clean
+.PHONY: all build run test deps install uninstall screenshot clean
 
 all: build
 
@@ -51,6 +51,10 @@ uninstall:
 	  fi; \
 	done < "$$manifest"; \
 	exit $$status
+
+# Redraws docs/msgmaker.png, the README's picture, from a real run.
+screenshot:
+	BUILD_DIR="$(BUILD_DIR)" bash scripts/screenshot
 
 clean:
 	rm -rf $(BUILD_DIR)
