@@ -1,7 +1,5 @@
 #include "console/glyphs.h"
 
-#include <algorithm>
-
 #include "console/cp437.h"
 
 namespace con {
@@ -76,10 +74,6 @@ const Similar* similar(char32_t cp) {
   return nullptr;
 }
 
-bool contains(const std::vector<char32_t>& sorted, char32_t cp) {
-  return std::binary_search(sorted.begin(), sorted.end(), cp);
-}
-
 // East Asian ambiguous width, or an emoji that some terminals draw wide.
 constexpr uint8_t kWidthCandidates[] = {
     1,   3,   4,   5,   6,   7,   9,   11,  12,  13,  18,  19,  20,  21,  24,  25,  26,  27,  28,
@@ -95,8 +89,19 @@ constexpr uint8_t kWidthCandidates[] = {
 
 bool GlyphLimits::drawable(char32_t cp) const {
   if (cp < 0x80) return true;
-  if (!font.empty() && !contains(font, cp)) return false;
-  return !contains(wide, cp);
+  const int code = unicode_to_cp437(cp);
+  return code >= 0 && !lacks[code] && !wide[code];
+}
+
+void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n) {
+  bool has[256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const int code = unicode_to_cp437(font[i]);
+    if (code >= 0) has[code] = true;
+  }
+  for (int c = 0; c < 256; ++c) {
+    if (!has[c] && cp437_to_unicode(static_cast<uint8_t>(c)) >= 0x80) limits.lacks[c] = true;
+  }
 }
 
 void glyphs_choose(const GlyphLimits& limits, char32_t out[256]) {

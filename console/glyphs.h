@@ -6,18 +6,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace con {
 
 struct GlyphLimits {
-  // Code points the font can draw, sorted; empty when not known (all).
-  std::vector<char32_t> font;
-  // Code points the terminal draws two cells wide, sorted.
-  std::vector<char32_t> wide;
-  // True when cp can be drawn in one cell. ASCII always can.
+  bool lacks[256] = {};  // the code's glyph is not in the console font
+  bool wide[256] = {};   // the terminal draws the code's glyph two cells wide
+  // True when cp can be drawn in one cell: ASCII, or a PC glyph without
+  // either limit. Other code points are never chosen.
   bool drawable(char32_t cp) const;
 };
+
+// Marks every glyph that is not among the font's n code points as lacking.
+void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n);
 
 // The code point to draw for each code: its PC glyph when drawable, else the
 // closest drawable stand-in (another box piece, a similar sign), else the

@@ -431,7 +431,7 @@ int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
   return 0;  // an unfinished sequence is consumed whole
 }
 
-KeyEvent console_refine_key(KeyEvent k, const std::function<int()>& shift_state) {
+KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {
   constexpr uint8_t kEndScan = 79, kCtrlEndScan = 117;
   constexpr int kConsoleCtrl = 1 << 2;  // the console's KG_CTRL bit
   if (k.code != 0 || k.scan != kEndScan || k.brk) return k;

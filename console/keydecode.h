@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace con {
 
@@ -35,6 +34,6 @@ inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }
 // The Linux console sends the same bytes for Ctrl+End as for End. Given a
 // decoded key, asks shift_state() (the console's modifier bits, -1 when
 // unknown) only for End, and turns End with Ctrl held into Ctrl+End.
-KeyEvent console_refine_key(KeyEvent k, const std::function<int()>& shift_state);
+KeyEvent console_refine_key(KeyEvent k, int (*shift_state)());
 
 }  // namespace con

@@ -1,9 +1,6 @@
 #include "console/probe.h"
 
-#include <algorithm>
-
 #include "console/cp437.h"
-#include "console/glyphs.h"
 
 namespace con {
 
@@ -16,26 +13,55 @@ int probe_first(OutBuf& out) {
 
 bool probe_utf8(const int cols[2]) { return cols[1] - cols[0] != 2; }
 
-int probe_widths(OutBuf& out) {
+void probe_widths_start(WidthProbe& p, int term_cols) {
   std::size_t n = 0;
   const uint8_t* cand = glyphs_width_candidates(n);
+  if (n > static_cast<std::size_t>(kMaxWidthCandidates)) n = kMaxWidthCandidates;
+  // Two columns a glyph at most, and the cursor must stay on the line.
+  const int per_run = term_cols > 5 ? (term_cols - 2) / 2 : 1;
+  p.runs = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    char u[4];
-    out.put("\r");
-    out.put(u, static_cast<std::size_t>(cp437_utf8(cand[i], u)));
-    out.put("\x1b[6n");
+    p.codes[i] = cand[i];
+    if (i % static_cast<std::size_t>(per_run) == 0) p.run_len[p.runs++] = 0;
+    ++p.run_len[p.runs - 1];
   }
-  return static_cast<int>(n);
 }
 
-std::vector<char32_t> probe_wide(const int* cols, int got) {
-  std::size_t n = 0;
-  const uint8_t* cand = glyphs_width_candidates(n);
-  std::vector<char32_t> wide;
-  for (int i = 0; i < got && static_cast<std::size_t>(i) < n; ++i)
-    if (cols[i] != 2) wide.push_back(cp437_to_unicode(cand[i]));
-  std::sort(wide.begin(), wide.end());
-  return wide;
+int probe_widths_put(const WidthProbe& p, OutBuf& out) {
+  int at = 0;
+  for (int r = 0; r < p.runs; ++r) {
+    out.put("\r");
+    for (int i = 0; i < p.run_len[r]; ++i) {
+      char u[4];
+      out.put(u, static_cast<std::size_t>(cp437_utf8(p.codes[at++], u)));
+    }
+    out.put("\x1b[6n");
+  }
+  return p.runs;
+}
+
+bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits) {
+  // The codes left to ask move down in place, never past one still to be
+  // read; the run lengths are rewritten from a copy.
+  uint8_t len[kMaxWidthCandidates];
+  for (int r = 0; r < p.runs; ++r) len[r] = p.run_len[r];
+  int at = 0, kept = 0, runs = 0;
+  for (int r = 0; r < p.runs && r < got; ++r) {
+    const int n = len[r];
+    if (cols[r] != 1 + n) {
+      for (int i = 0; i < n; ++i) {
+        if (n == 1) {
+          limits.wide[p.codes[at + i]] = true;
+        } else {
+          p.codes[kept++] = p.codes[at + i];
+          p.run_len[runs++] = 1;
+        }
+      }
+    }
+    at += n;
+  }
+  p.runs = runs;
+  return runs > 0;
 }
 
 }  // namespace con

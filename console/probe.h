@@ -3,9 +3,10 @@
 // reading of them is table-tested without a terminal.
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
 #include "console/frame.h"
+#include "console/glyphs.h"
 
 namespace con {
 
@@ -24,14 +25,27 @@ int probe_first(OutBuf& out);
 // two bytes moved the cursor two columns (a terminal without UTF-8).
 bool probe_utf8(const int cols[2]);
 
-// The second round trip, for a terminal that decodes UTF-8 only (to any
-// other the glyphs' bytes could be C1 controls): each glyph that some
-// terminals draw two cells wide, at the start of the line, then a report.
-// Returns how many reports it asks for.
-int probe_widths(OutBuf& out);
+// The glyphs that some terminals draw two cells wide, measured for a
+// terminal that decodes UTF-8 only (to any other their bytes could be C1
+// controls). Each run of glyphs is drawn from the line's start and followed
+// by a cursor report.
+constexpr int kMaxWidthCandidates = 128;
+struct WidthProbe {
+  uint8_t codes[kMaxWidthCandidates];  // the codes in question, run after run
+  uint8_t run_len[kMaxWidthCandidates];
+  int runs = 0;
+};
 
-// The glyphs whose report did not show the cursor one column on, from the
-// columns of the first `got` reports of the second round trip, sorted.
-std::vector<char32_t> probe_wide(const int* cols, int got);
+// All candidates in runs short enough never to wrap a line of term_cols.
+void probe_widths_start(WidthProbe& p, int term_cols);
+
+// The runs drawn, each with its report; returns how many reports it asks for.
+int probe_widths_put(const WidthProbe& p, OutBuf& out);
+
+// Sorts out the columns of the first `got` reports: a run that moved the
+// cursor one column a glyph is narrow; a lone glyph that did not is wide
+// (marked in limits); a longer one is asked again glyph by glyph. Returns
+// true while some are left to ask.
+bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits);
 
 }  // namespace con

@@ -13,14 +13,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "console/backend.h"
 #include "console/frame.h"
@@ -254,64 +252,68 @@ int read_answers(int want, int* cols, long wait_ms) {
     const int pr = poll(&p, 1, static_cast<int>(wait_ms - spent));
     if (pr < 0 && errno == EINTR) continue;
     if (pr <= 0) break;
-    uint8_t b;
-    if (::read(t.fd, &b, 1) != 1) break;
-    if (rl == 0 && b != 0x1B) {
-      if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
-      continue;
-    }
-    rep[rl++] = b;
-    if (rl >= 4 && rep[1] == '[' && (b == 'R' || b == 'u')) {
-      // ESC [ row ; col R, or ESC [ ? flags u
-      const bool query_mark = rep[2] == '?';
-      int n[2] = {0, 0}, k = 0;
-      bool ok = true;
-      for (std::size_t i = query_mark ? 3 : 2; i + 1 < rl; ++i) {
-        if (rep[i] == ';' && k == 0) {
-          k = 1;
-        } else if (rep[i] >= '0' && rep[i] <= '9' && n[k] < 10000) {
-          n[k] = n[k] * 10 + (rep[i] - '0');
-        } else {
-          ok = false;
+    uint8_t chunk[512];
+    const ssize_t r = ::read(t.fd, chunk, sizeof chunk);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    for (ssize_t at = 0; at < r; ++at) {
+      const uint8_t b = chunk[at];
+      if (got == want || (rl == 0 && b != 0x1B)) {
+        if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
+        continue;
+      }
+      rep[rl++] = b;
+      if (rl >= 4 && rep[1] == '[' && (b == 'R' || b == 'u')) {
+        // ESC [ row ; col R, or ESC [ ? flags u
+        const bool query_mark = rep[2] == '?';
+        int n[2] = {0, 0}, k = 0;
+        bool ok = true;
+        for (std::size_t i = query_mark ? 3 : 2; i + 1 < rl; ++i) {
+          if (rep[i] == ';' && k == 0) {
+            k = 1;
+          } else if (rep[i] >= '0' && rep[i] <= '9' && n[k] < 10000) {
+            n[k] = n[k] * 10 + (rep[i] - '0');
+          } else {
+            ok = false;
+          }
+        }
+        if (ok && b == 'u' && query_mark && k == 0) {
+          t.kitty = true;
+          rl = 0;
+          continue;
+        }
+        if (ok && b == 'R' && !query_mark && k == 1) {
+          cols[got++] = n[1];
+          rl = 0;
+          continue;
         }
       }
-      if (ok && b == 'u' && query_mark && k == 0) {
-        t.kitty = true;
-        rl = 0;
-        continue;
-      }
-      if (ok && b == 'R' && !query_mark && k == 1) {
-        cols[got++] = n[1];
-        rl = 0;
-        continue;
+      const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl == 3 && b == '?') ||
+                       (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
+      if (!seq || rl == sizeof rep) {
+        // Not an answer: a key typed ahead. An ESC in it may start one.
+        const bool restart = rl > 1 && b == 0x1B;
+        if (restart) --rl;
+        keep();
+        if (restart) rep[rl++] = b;
       }
     }
-    const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl == 3 && b == '?') ||
-                     (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
-    if (!seq || rl == sizeof rep) keep();  // not an answer: a key typed ahead
   }
   keep();
   return got;
 }
 
-// The Linux console's font: the code points it has a glyph for.
-std::vector<char32_t> console_font() {
-  std::vector<unipair> pairs(4096);
-  for (int tries = 0; tries < 3; ++tries) {
-    unimapdesc d{};
-    d.entry_ct = static_cast<unsigned short>(pairs.size());
-    d.entries = pairs.data();
-    if (ioctl(t.fd, GIO_UNIMAP, &d) == 0) {
-      std::vector<char32_t> font;
-      for (unsigned i = 0; i < d.entry_ct && i < pairs.size(); ++i) font.push_back(pairs[i].unicode);
-      std::sort(font.begin(), font.end());
-      font.erase(std::unique(font.begin(), font.end()), font.end());
-      return font;
-    }
-    if (errno != ENOMEM || d.entry_ct <= pairs.size()) break;
-    pairs.resize(d.entry_ct);  // the kernel said how many it holds
-  }
-  return {};
+// Marks the glyphs the Linux console's font lacks. A font whose map does not
+// fit counts as having every glyph.
+void console_font(GlyphLimits& limits) {
+  static unipair pairs[8192];
+  static char32_t font[8192];
+  unimapdesc d{};
+  d.entry_ct = static_cast<unsigned short>(sizeof pairs / sizeof pairs[0]);
+  d.entries = pairs;
+  if (ioctl(t.fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > sizeof pairs / sizeof pairs[0]) return;
+  for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
+  glyphs_font_has(limits, font, d.entry_ct);
 }
 
 int console_shift_state() {
@@ -326,23 +328,34 @@ int console_shift_state() {
 // shown the glyphs that may be wide. The probe's line is erased afterwards,
 // in the same write as the first frame.
 void probe_terminal() {
-  int first[2];
+  int cols[kMaxWidthCandidates];
   const int asked = probe_first(t.out);
   flush_out();
-  const bool answered = read_answers(asked, first, kProbeWaitMs) == asked;
-  if (answered && !probe_utf8(first)) t.mirror.utf8 = false;
+  const bool answered = read_answers(asked, cols, kProbeWaitMs) == asked;
+  if (answered && !probe_utf8(cols)) t.mirror.utf8 = false;
   t.decoder.utf8 = t.mirror.utf8;
 
   GlyphLimits limits;
+  bool limited = false;
   if (answered && t.mirror.utf8) {
-    std::vector<int> cols(static_cast<std::size_t>(probe_widths(t.out)));
-    flush_out();
-    const int got = read_answers(static_cast<int>(cols.size()), cols.data(), kProbeWaitMs);
-    limits.wide = probe_wide(cols.data(), got);
+    // One round trip, and a second only for runs with a wide glyph in them.
+    WidthProbe widths;
+    probe_widths_start(widths, t.cols);
+    bool more = true;
+    while (more) {
+      const int runs = probe_widths_put(widths, t.out);
+      flush_out();
+      const int got = read_answers(runs, cols, kProbeWaitMs);
+      more = probe_widths_answered(widths, cols, got, limits);
+    }
+    for (bool w : limits.wide) limited = limited || w;
   }
-  if (t.vt && t.mirror.utf8) limits.font = console_font();
+  if (t.vt && t.mirror.utf8) {
+    console_font(limits);
+    limited = true;
+  }
   t.out.put("\r\x1b[K");
-  if (!limits.wide.empty() || !limits.font.empty()) {
+  if (limited) {
     glyphs_choose(limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }

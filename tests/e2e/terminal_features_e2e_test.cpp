@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/glyphs.h"
+#include "console/probe.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {
@@ -119,10 +120,11 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
     term.send("\x03");
     EXPECT_EQ(term.wait_exit(), 255);
     EXPECT_EQ(show(term.kitty_log()), show({"query"}));
-    // The glyph widths are asked only of a terminal that answered.
-    std::size_t n = 0;
-    con::glyphs_width_candidates(n);
-    EXPECT_EQ(term.cursor_reports(), answers ? static_cast<int>(2 + n) : 2);
+    // The glyph widths are asked only of a terminal that answered, in one
+    // round trip when none is wide.
+    con::WidthProbe widths;
+    con::probe_widths_start(widths, 80);
+    EXPECT_EQ(term.cursor_reports(), answers ? 2 + widths.runs : 2);
   }
 }
 

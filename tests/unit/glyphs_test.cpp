@@ -89,6 +89,16 @@ std::vector<char32_t> full_font() {
   return cps;
 }
 
+GlyphLimits font_limits(const std::vector<char32_t>& font) {
+  GlyphLimits limits;
+  con::glyphs_font_has(limits, font.data(), font.size());
+  return limits;
+}
+
+void mark_wide(GlyphLimits& limits, std::initializer_list<char32_t> cps) {
+  for (char32_t cp : cps) limits.wide[con::unicode_to_cp437(cp)] = true;
+}
+
 struct Pick {
   uint8_t code;
   char32_t drawn;
@@ -114,16 +124,15 @@ void expect_picks(const GlyphLimits& limits, std::initializer_list<Pick> picks) 
 }
 
 TEST(Glyphs, FullFontDrawsEveryGlyph) {
-  GlyphLimits limits;
-  limits.font = full_font();
+  const GlyphLimits limits = font_limits(full_font());
+  for (bool lacks : limits.lacks) EXPECT_FALSE(lacks);
   char32_t out[256];
   glyphs_choose(limits, out);
   for (int c = 0; c < 256; ++c) EXPECT_EQ(out[c], cp437_to_unicode(static_cast<uint8_t>(c))) << c;
 }
 
 TEST(Glyphs, Latin1FontFallsBackToSimilarSignsThenAscii) {
-  GlyphLimits limits;
-  limits.font = latin1_font();
+  const GlyphLimits limits = font_limits(latin1_font());
   expect_picks(limits, {
                            {0x01, U'\u263A'},  // in the font
                            {0x82, U'é'},
@@ -142,8 +151,7 @@ TEST(Glyphs, Latin1FontFallsBackToSimilarSignsThenAscii) {
 }
 
 TEST(Glyphs, CyrillicFontKeepsTheGraphicsAndLosesTheLetters) {
-  GlyphLimits limits;
-  limits.font = cyrillic_font();
+  const GlyphLimits limits = font_limits(cyrillic_font());
   expect_picks(limits, {
                            {0xC9, U'\u2554'},
                            {0xB1, U'\u2592'},
@@ -158,8 +166,7 @@ TEST(Glyphs, CyrillicFontKeepsTheGraphicsAndLosesTheLetters) {
 }
 
 TEST(Glyphs, DoubleLinesBecomeSingleOnes) {
-  GlyphLimits limits;
-  limits.font = single_lines_font();
+  const GlyphLimits limits = font_limits(single_lines_font());
   expect_picks(limits, {
                            {0xCD, U'─'},  // ═
                            {0xBA, U'│'},  // ║
@@ -175,7 +182,7 @@ TEST(Glyphs, DoubleLinesBecomeSingleOnes) {
 
 TEST(Glyphs, WideGlyphsGetNarrowStandIns) {
   GlyphLimits limits;
-  limits.wide = {0x2550, 0x2554, 0x2591, 0x263A};
+  mark_wide(limits, {0x2550, 0x2554, 0x2591, 0x263A});
   expect_picks(limits, {
                            {0xB0, U'\u2592'},  // light shade: medium
                            {0x01, U'\u263B'},  // the other face
@@ -188,16 +195,14 @@ TEST(Glyphs, WideGlyphsGetNarrowStandIns) {
   std::size_t n = 0;
   const uint8_t* cand = con::glyphs_width_candidates(n);
   GlyphLimits cjk;
-  for (std::size_t i = 0; i < n; ++i) cjk.wide.push_back(cp437_to_unicode(cand[i]));
-  std::sort(cjk.wide.begin(), cjk.wide.end());
+  for (std::size_t i = 0; i < n; ++i) cjk.wide[cand[i]] = true;
   expect_picks(cjk, {{0xCD, U'='}, {0xB1, U'\u2591'}, {0xB2, U'#'}, {0x82, U'e'}, {0x87, U'\u00E7'},
                      {0xF9, U'\u2219'}});
 }
 
 TEST(Glyphs, FontAndWidthLimitsTogether) {
-  GlyphLimits limits;
-  limits.font = cyrillic_font();
-  limits.wide = {0x2592};
+  GlyphLimits limits = font_limits(cyrillic_font());
+  mark_wide(limits, {0x2592});
   expect_picks(limits, {{0xB1, U'\u2591'}, {0xB2, U'\u2593'}, {0x82, U'e'}});
 }
 
@@ -235,38 +240,95 @@ TEST(Probe, Utf8FromTheTwoColumns) {
   }
 }
 
-TEST(Probe, EachWidthCandidateIsDrawnAtTheLineStartThenReported) {
-  auto out = std::make_unique<con::OutBuf>();
-  const int asked = con::probe_widths(*out);
+std::vector<int> all_candidates() {
   std::size_t n = 0;
   const uint8_t* cand = con::glyphs_width_candidates(n);
-  ASSERT_EQ(asked, static_cast<int>(n));
+  return std::vector<int>(cand, cand + n);
+}
+
+// What the runs draw: the codes of each run, one list a report.
+std::vector<std::vector<int>> runs_of(const con::WidthProbe& p) {
+  std::vector<std::vector<int>> runs;
+  int at = 0;
+  for (int r = 0; r < p.runs; ++r) {
+    runs.emplace_back();
+    for (int i = 0; i < p.run_len[r]; ++i) runs.back().push_back(p.codes[at++]);
+  }
+  return runs;
+}
+
+TEST(Probe, WidthRunsFitOnTheLineAndCoverEveryCandidate) {
+  for (int cols : {80, 132, 30, 6, 2}) {
+    SCOPED_TRACE(cols);
+    con::WidthProbe p;
+    con::probe_widths_start(p, cols);
+    std::vector<int> all;
+    for (const auto& run : runs_of(p)) {
+      EXPECT_LE(1 + 2 * static_cast<int>(run.size()), std::max(cols, 3));
+      all.insert(all.end(), run.begin(), run.end());
+    }
+    EXPECT_EQ(all, all_candidates());
+    if (cols == 80) {
+      EXPECT_EQ(p.runs, 3);
+    }
+  }
+}
+
+TEST(Probe, EachRunIsDrawnAtTheLineStartThenReported) {
+  con::WidthProbe p;
+  con::probe_widths_start(p, 80);
+  auto out = std::make_unique<con::OutBuf>();
+  ASSERT_EQ(con::probe_widths_put(p, *out), p.runs);
   std::string want;
-  for (std::size_t i = 0; i < n; ++i) {
-    char u[4];
-    want += "\r" + std::string(u, static_cast<std::size_t>(con::cp437_utf8(cand[i], u))) + "\x1b[6n";
+  for (const auto& run : runs_of(p)) {
+    want += "\r";
+    for (int code : run) {
+      char u[4];
+      want += std::string(u, static_cast<std::size_t>(con::cp437_utf8(static_cast<uint8_t>(code), u)));
+    }
+    want += "\x1b[6n";
   }
   EXPECT_EQ(bytes(*out), want);
 }
 
-TEST(Probe, WideAreThoseWhoseReportIsNotColumnTwo) {
-  std::size_t n = 0;
-  const uint8_t* cand = con::glyphs_width_candidates(n);
-  std::vector<int> cols(n, 2);
-  EXPECT_TRUE(con::probe_wide(cols.data(), static_cast<int>(n)).empty());
-  cols[0] = 3;
-  cols[5] = 3;
-  cols[n - 1] = 1;  // drawn in no cell at all
-  const std::vector<char32_t> want = [&] {
-    std::vector<char32_t> w = {cp437_to_unicode(cand[0]), cp437_to_unicode(cand[5]),
-                               cp437_to_unicode(cand[n - 1])};
-    std::sort(w.begin(), w.end());
-    return w;
-  }();
-  EXPECT_EQ(con::probe_wide(cols.data(), static_cast<int>(n)), want);
-  // Reports that never came: those glyphs count as narrow.
-  EXPECT_EQ(con::probe_wide(cols.data(), 5), std::vector<char32_t>{cp437_to_unicode(cand[0])});
-  EXPECT_TRUE(con::probe_wide(cols.data(), 0).empty());
+TEST(Probe, RunsWithAWideGlyphAreAskedAgainGlyphByGlyph) {
+  con::WidthProbe p;
+  con::probe_widths_start(p, 80);
+  const std::vector<std::vector<int>> first = runs_of(p);
+  ASSERT_EQ(first.size(), 3u);
+  GlyphLimits limits;
+  // The middle run came back two columns long: one wide glyph in it.
+  std::vector<int> cols;
+  for (std::size_t r = 0; r < first.size(); ++r) cols.push_back(1 + static_cast<int>(first[r].size()) + (r == 1));
+  ASSERT_TRUE(con::probe_widths_answered(p, cols.data(), static_cast<int>(cols.size()), limits));
+  std::vector<std::vector<int>> again;
+  for (int code : first[1]) again.push_back({code});
+  EXPECT_EQ(runs_of(p), again);
+  for (bool w : limits.wide) EXPECT_FALSE(w);
+
+  // Glyph by glyph: the fourth is wide, the last took no cell at all.
+  std::vector<int> single(again.size(), 2);
+  single[3] = 3;
+  single.back() = 1;
+  EXPECT_FALSE(con::probe_widths_answered(p, single.data(), static_cast<int>(single.size()), limits));
+  EXPECT_EQ(p.runs, 0);
+  for (int c = 0; c < 256; ++c) {
+    const bool want = c == first[1][3] || c == first[1].back();
+    EXPECT_EQ(limits.wide[c], want) << c;
+  }
+}
+
+TEST(Probe, ReportsThatNeverCameLeaveTheGlyphsNarrow) {
+  for (int got : {0, 1}) {
+    SCOPED_TRACE(got);
+    con::WidthProbe p;
+    con::probe_widths_start(p, 80);
+    const std::vector<std::vector<int>> first = runs_of(p);
+    const int cols[3] = {1 + static_cast<int>(first[0].size()), 99, 99};
+    GlyphLimits limits;
+    EXPECT_FALSE(con::probe_widths_answered(p, cols, got, limits));
+    for (bool w : limits.wide) EXPECT_FALSE(w);
+  }
 }
 
 }  // namespace

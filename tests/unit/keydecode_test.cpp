@@ -273,7 +273,11 @@ const std::vector<Case>& complete_keys() {
       {E + "[104;5u", {K(8)}},      // Ctrl+H is Backspace's code
       {E + "[109;5u", {K(13)}},     // Ctrl+M is Enter's
       {E + "[91;5u", {K(27)}},      // Ctrl+[
-      {E + "[13~", {X(61)}},        // F3 in kitty's form
+      {E + "[P", {X(59)}},          // F1, F2, F3, F4 in kitty's forms
+      {E + "[Q", {X(60)}},
+      {E + "[13~", {X(61)}},
+      {E + "[S", {X(62)}},
+      {E + "[1;5S", {X(97)}},
       {E + "[57376u", {X(84)}},     // F13: Shift+F1
       {E + "[57387;2u", {X(136)}},  // F24: Shift+F12
       {E + "[57399u", {K('0')}},    // the keypad
@@ -509,9 +513,18 @@ TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
 
 }  // namespace
 
+namespace {
+
 // The Linux console sends End for Ctrl+End too: its shift state tells.
+int g_shift_state = 0;
+int g_shift_asked = 0;
+int fake_shift_state() {
+  ++g_shift_asked;
+  return g_shift_state;
+}
+
 TEST(KeyDecode, ConsoleEndWithCtrlHeldIsCtrlEnd) {
-  struct Case {
+  struct EndCase {
     const char* name;
     KeyEvent key;
     int shift_state;  // -1: the ioctl failed
@@ -519,7 +532,7 @@ TEST(KeyDecode, ConsoleEndWithCtrlHeldIsCtrlEnd) {
     bool asks;
   };
   constexpr int kShift = 1, kAltGr = 2, kCtrl = 4, kAlt = 8, kCtrlL = 64;
-  const Case cases[] = {
+  const EndCase cases[] = {
       {"End alone", X(79), 0, X(79), true},
       {"End with Ctrl", X(79), kCtrl, X(117), true},
       {"End with Ctrl and Shift", X(79), kCtrl | kShift | kCtrlL, X(117), true},
@@ -530,17 +543,18 @@ TEST(KeyDecode, ConsoleEndWithCtrlHeldIsCtrlEnd) {
       {"code 79 ('O')", K(79), kCtrl, K(79), false},
       {"Ctrl+End already", X(117), 0, X(117), false},
   };
-  for (const Case& c : cases) {
+  for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
-    int asked = 0;
-    const KeyEvent got = con::console_refine_key(c.key, [&] {
-      ++asked;
-      return c.shift_state;
-    });
+    g_shift_state = c.shift_state;
+    g_shift_asked = 0;
+    const KeyEvent got = con::console_refine_key(c.key, fake_shift_state);
     EXPECT_EQ(show({got}), show({c.want}));
-    EXPECT_EQ(asked, c.asks ? 1 : 0);
+    EXPECT_EQ(g_shift_asked, c.asks ? 1 : 0);
   }
   KeyEvent brk;
   brk.brk = true;
-  EXPECT_TRUE(con::console_refine_key(brk, [] { return 4; }).brk);
+  g_shift_state = kCtrl;
+  EXPECT_TRUE(con::console_refine_key(brk, fake_shift_state).brk);
 }
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The text console: an 80x25 cell screen with one window, a cursor, an
+// attribute byte, PC key codes, line entry, speaker and break handling.
+// All state lives in memory here; the terminal is reached only through
+// backend.h, so every function below runs the same against a test script.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textutil/pstring.h"
+
+namespace con {
+
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+constexpr int kRowBytes = kCols * 2;
+constexpr int kScreenBytes = kRows * kRowBytes;
+
+// Paragraphs of the two PC text buffers; the console shows the colour one.
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint16_t kColourSegment = 0xB800;
+
+// The switches the programs set at start.
+struct Settings {
+  bool break_check = false;
+  bool eof_check = false;
+  bool snow_check = false;
+  bool direct_output = true;
+};
+
+struct State {
+  uint8_t screen[kScreenBytes];  // character, attribute; 160 bytes a row
+  int win_x1 = 1, win_y1 = 1, win_x2 = kCols, win_y2 = kRows;  // screen coords
+  int cur_x = 1, cur_y = 1;  // screen coords, always inside the window
+  uint8_t text_attr = 7;
+  uint16_t screen_mode = 3;
+  int pending_scan = -1;     // scan code owed by read_key after a 0
+  bool input_ended = false;  // Ctrl+Z seen with eof_check on
+  Settings settings;
+};
+
+// The one console of the process.
+State& state();
+
+// Starts the console: the backend is opened, the screen taken as found
+// (blank, attribute 7), the window the whole screen, cursor at (1, 1).
+void console_init(uint16_t mode, uint8_t start_attr);
+
+// Direct cell access by screen column and row (1-based).
+uint8_t* video_memory(uint16_t segment);
+uint8_t cell_char(int col, int row);
+uint8_t cell_attr(int col, int row);
+void set_cell_char(int col, int row, uint8_t c);
+void set_cell_attr(int col, int row, uint8_t a);
+
+// Window, cursor and colour.
+void set_window(int x1, int y1, int x2, int y2);
+void clear_window();
+void move_cursor(int x, int y);
+int cursor_column();
+int cursor_row();
+void set_foreground(int c);
+void set_background(int c);
+
+// Output at the cursor in text_attr, with the controls 7, 8, 10 and 13.
+void console_write(uint8_t c);
+void console_write(std::string_view s);
+void console_write(const textutil::Str255& s);
+template <std::size_t N>
+void console_write(const textutil::PString<N>& s) {
+  for (uint8_t i = 0; i < s.len; ++i) console_write(s.chars[i]);
+}
+void console_write_number(long value, int width = 0);
+void console_line_end();
+
+// Keyboard. read_key_literal takes Ctrl+C as code 3 instead of a break.
+uint8_t read_key();
+uint8_t read_key_literal();
+
+// Line entry with echo, at most 126 characters.
+textutil::Str255 input_line();
+int32_t input_number();
+
+// The number in one word: optional sign and decimal digits, or "$" and hex
+// digits, within 32 bits; any other word gives 0.
+int32_t parse_number_word(const uint8_t* word, int n);
+
+// Speaker and time.
+void tone_on(int hz);
+void tone_off();
+void wait_ms(int ms);
+
+// Ends the program: the last frame is drawn and the terminal restored.
+[[noreturn]] void console_exit(int status);
+
+}  // namespace con

@@ -1,0 +1,155 @@
+#include "console/frame.h"
+
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace con {
+namespace {
+
+// PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
+int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
+  if (m.utf8) {
+    char u[4];
+    out.put(u, static_cast<std::size_t>(cp437_utf8(c, u)));
+  } else {
+    out.put(cp437_ascii_standin(c));
+  }
+}
+
+}  // namespace
+
+void OutBuf::put_number(int n) {
+  char tmp[12];
+  int k = 0;
+  if (n < 0) {
+    put('-');
+    n = -n;
+  }
+  do {
+    tmp[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k > 0) put(tmp[--k]);
+}
+
+void frame_sgr(int from, uint8_t to, OutBuf& out) {
+  if (from == to) return;
+  const int fg = to & 15, bg = (to >> 4) & 7;
+  const bool blink = (to & 0x80) != 0;
+  out.put("\x1b[");
+  bool first = true;
+  auto sep = [&] {
+    if (!first) out.put(';');
+    first = false;
+  };
+  if (from < 0) {
+    out.put('0');
+    first = false;
+    if (blink) out.put(";5");
+    sep();
+    out.put_number((fg < 8 ? 30 : 90) + ansi_colour(fg));
+    sep();
+    out.put_number(40 + ansi_colour(bg));
+    out.put('m');
+    return;
+  }
+  if (((from & 0x80) != 0) != blink) {
+    sep();
+    out.put(blink ? "5" : "25");
+  }
+  if ((from & 15) != fg) {
+    sep();
+    out.put_number((fg < 8 ? 30 : 90) + ansi_colour(fg));
+  }
+  if (((from >> 4) & 7) != bg) {
+    sep();
+    out.put_number(40 + ansi_colour(bg));
+  }
+  out.put('m');
+}
+
+void frame_move(Mirror& m, int col, int row, OutBuf& out) {
+  if (m.cur_x == col && m.cur_y == row) return;
+  if (m.cur_y == row && m.cur_x > 0) {
+    const int d = col - m.cur_x;
+    if (col == 1) {
+      out.put('\r');
+    } else if (d > 0) {
+      out.put("\x1b[");
+      if (d > 1) out.put_number(d);
+      out.put('C');
+    } else {
+      out.put("\x1b[");
+      if (d < -1) out.put_number(-d);
+      out.put('D');
+    }
+  } else {
+    out.put("\x1b[");
+    if (row != 1 || col != 1) {
+      out.put_number(row);
+      if (col != 1) {
+        out.put(';');
+        out.put_number(col);
+      }
+    }
+    out.put('H');
+  }
+  m.cur_x = col;
+  m.cur_y = row;
+}
+
+void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out) {
+  if (!m.valid) {
+    // Clear in light grey on black, so every unchanged cell is right.
+    m.attr = -1;
+    frame_sgr(m.attr, 7, out);
+    m.attr = 7;
+    out.put("\x1b[H\x1b[2J");
+    for (int i = 0; i < kScreenBytes; i += 2) {
+      m.cells[i] = ' ';
+      m.cells[i + 1] = 7;
+    }
+    m.cur_x = m.cur_y = 1;
+    m.valid = true;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    const int base = (row - 1) * kRowBytes;
+    if (std::memcmp(m.cells + base, cells + base, kRowBytes) == 0) continue;
+    for (int col = 1; col <= kCols; ++col) {
+      const int at = base + (col - 1) * 2;
+      if (m.cells[at] == cells[at] && m.cells[at + 1] == cells[at + 1]) continue;
+      // A short run of unchanged cells in the same colours is cheaper to
+      // draw again than to jump over.
+      if (m.cur_y == row && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
+        bool same = true;
+        for (int c = m.cur_x; c < col; ++c) {
+          const int a = base + (c - 1) * 2;
+          if (cells[a + 1] != m.attr || cells[a] >= 0x7F || cells[a] < 0x20) same = false;
+        }
+        if (same) {
+          for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * 2]));
+          m.cur_x = col;
+        }
+      }
+      frame_move(m, col, row, out);
+      frame_sgr(m.attr, cells[at + 1], out);
+      m.attr = cells[at + 1];
+      put_glyph(m, cells[at], out);
+      m.cells[at] = cells[at];
+      m.cells[at + 1] = cells[at + 1];
+      // After the last column the terminal holds a pending wrap: the
+      // position is not to be trusted until the next absolute move.
+      if (col == kCols) {
+        m.cur_x = m.cur_y = 0;
+      } else {
+        ++m.cur_x;
+      }
+    }
+  }
+  frame_move(m, cursor_col, cursor_row, out);
+}
+
+}  // namespace con

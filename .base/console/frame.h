@@ -1,0 +1,46 @@
+// Brings a terminal from what it shows (the mirror) to the console's cells,
+// sending only the cells that changed. Pure: the bytes go to a buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+
+namespace con {
+
+struct OutBuf {
+  char data[1 << 16];
+  std::size_t len = 0;
+  void put(char c) {
+    if (len < sizeof data) data[len++] = c;
+  }
+  void put(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) put(s[i]);
+  }
+  void put(const char* s) {
+    while (*s) put(*s++);
+  }
+  void put_number(int n);
+};
+
+struct Mirror {
+  uint8_t cells[kScreenBytes];
+  bool valid = false;       // false: the next frame redraws everything
+  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown
+  int attr = -1;            // colours the terminal draws with; -1 = unknown
+  bool utf8 = true;         // false: ASCII stand-ins for the glyphs
+};
+
+// Appends to out what turns the mirror's picture into `cells` with the
+// cursor at (cursor_col, cursor_row); the mirror then equals the cells.
+void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out);
+
+// Appends the colour sequence that changes the terminal from attribute
+// `from` (-1 unknown) to `to`.
+void frame_sgr(int from, uint8_t to, OutBuf& out);
+
+// Appends a cursor move from the mirror's position to (col, row).
+void frame_move(Mirror& m, int col, int row, OutBuf& out);
+
+}  // namespace con

@@ -1,0 +1,413 @@
+#include "console/keydecode.h"
+
+#include "console/cp437.h"
+
+namespace con {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+// Keys without a character code, as the decoder names them before the
+// modifiers pick the PC scan code.
+enum Named : uint8_t {
+  kNone, kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kCenter, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+};
+
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+
+// Scan codes of the cursor block: alone (or with Shift), with Ctrl, with Alt.
+struct CursorScan { uint8_t base, ctrl, alt; };
+constexpr CursorScan kCursorScan[] = {
+    {71, 119, 151},  // Home
+    {72, 141, 152},  // Up
+    {73, 132, 153},  // PgUp
+    {75, 115, 155},  // Left
+    {76, 143, 0},    // keypad 5
+    {77, 116, 157},  // Right
+    {79, 117, 159},  // End
+    {80, 145, 160},  // Down
+    {81, 118, 161},  // PgDn
+    {82, 146, 162},  // Ins
+    {83, 147, 163},  // Del
+};
+
+// The PC scan code of a named key under the modifiers; 0 when it has none.
+// Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
+uint8_t pc_scan(Named k, int mods) {
+  if (k >= kF1 && k <= kF10) {
+    const int n = k - kF1;
+    if (mods & kAlt) return static_cast<uint8_t>(104 + n);
+    if (mods & kCtrl) return static_cast<uint8_t>(94 + n);
+    if (mods & kShift) return static_cast<uint8_t>(84 + n);
+    return static_cast<uint8_t>(59 + n);
+  }
+  if (k == kF11 || k == kF12) {
+    const int n = k - kF11;
+    if (mods & kAlt) return static_cast<uint8_t>(139 + n);
+    if (mods & kCtrl) return static_cast<uint8_t>(137 + n);
+    if (mods & kShift) return static_cast<uint8_t>(135 + n);
+    return static_cast<uint8_t>(133 + n);
+  }
+  if (k >= kHome && k <= kDel) {
+    const CursorScan& s = kCursorScan[k - kHome];
+    if (mods & kAlt) return s.alt;
+    if (mods & kCtrl) return s.ctrl;
+    return s.base;
+  }
+  return 0;
+}
+
+// Alt with a character: the scan code of its key, or 0 when it has none.
+uint8_t alt_scan(uint8_t c) {
+  static constexpr char kTop[] = "qwertyuiop";   // 16-25
+  static constexpr char kMid[] = "asdfghjkl";    // 30-38
+  static constexpr char kLow[] = "zxcvbnm";      // 44-50
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+  for (int i = 0; kTop[i]; ++i) if (c == kTop[i]) return static_cast<uint8_t>(16 + i);
+  for (int i = 0; kMid[i]; ++i) if (c == kMid[i]) return static_cast<uint8_t>(30 + i);
+  for (int i = 0; kLow[i]; ++i) if (c == kLow[i]) return static_cast<uint8_t>(44 + i);
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  switch (c) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    case 8: case 127: return 14;  // Alt+Backspace
+    case 13: return 28;           // Alt+Enter
+    case kEsc: return 1;          // Alt+Esc
+    default: return 0;
+  }
+}
+
+KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
+KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
+
+// A single byte that arrives on its own.
+KeyEvent byte_key(uint8_t b) {
+  if (b == 0) return scan_key(3);     // Ctrl+@ comes as extended key 3
+  if (b == 127) return code_key(8);   // Backspace, whichever byte it sends
+  return code_key(b);
+}
+
+// Parses up to two numeric parameters of a CSI or SS3 body. Returns false
+// for private forms (a leading ?, >, = or <), which are replies, not keys.
+bool parse_params(const uint8_t* p, std::size_t n, int out[2], int& count) {
+  out[0] = out[1] = 0;
+  count = 0;
+  if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t c = p[i];
+    if (c >= '0' && c <= '9') {
+      if (count < 2 && out[count] < 10000) out[count] = out[count] * 10 + (c - '0');
+      any = true;
+    } else if (c == ';' || c == ':') {
+      // kitty adds ":event" to the modifier: only the part before it counts
+      if (c == ':' && count == 1) {
+        while (i + 1 < n && p[i + 1] != ';') ++i;
+        continue;
+      }
+      if (count < 2) ++count;
+      any = true;
+    } else {
+      return false;
+    }
+  }
+  if (any) ++count;
+  if (count > 2) count = 2;
+  return true;
+}
+
+int modifier_bits(int param) {
+  if (param < 2) return 0;
+  const int m = param - 1;
+  return (m & 1 ? kShift : 0) | (m & 2 ? kAlt : 0) | (m & 4 ? kCtrl : 0) |
+         (m & 8 ? kAlt : 0);  // Meta counts as Alt
+}
+
+Named letter_key(uint8_t f) {
+  switch (f) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'E': case 'G': return kCenter;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF2;
+    case 'R': return kF3;
+    case 'S': return kF4;
+    default: return kNone;
+  }
+}
+
+// The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
+// rxvt and the Linux console send Shift+F3..F10 as F13..F20.
+Named tilde_key(int n, int& mods) {
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: return kF1;
+    case 12: return kF2;
+    case 13: return kF3;
+    case 14: return kF4;
+    case 15: return kF5;
+    case 17: return kF6;
+    case 18: return kF7;
+    case 19: return kF8;
+    case 20: return kF9;
+    case 21: return kF10;
+    case 23: return kF11;
+    case 24: return kF12;
+    default: break;
+  }
+  static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i) {
+    if (n == kShifted[i]) {
+      mods |= kShift;
+      return static_cast<Named>(kF3 + i);
+    }
+  }
+  return kNone;
+}
+
+int emit_named(Named k, int mods, KeyEvent out[2]) {
+  const uint8_t s = pc_scan(k, mods);
+  if (s == 0) return 0;
+  out[0] = scan_key(s);
+  return 1;
+}
+
+// A character with modifiers, as kitty's keyboard protocol reports it.
+int emit_char(int cp, int mods, KeyEvent out[2]) {
+  if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) {
+    uint8_t c = static_cast<uint8_t>(cp == 127 ? 8 : cp);
+    if (mods & kAlt) {
+      const uint8_t s = alt_scan(c);
+      if (s) { out[0] = scan_key(s); return 1; }
+    }
+    if (c == 9 && (mods & kShift)) { out[0] = scan_key(15); return 1; }
+    if (c == 13 && (mods & kCtrl)) c = 10;
+    out[0] = code_key(c);
+    return 1;
+  }
+  if (cp >= 0x20 && cp < 0x7F) {
+    uint8_t c = static_cast<uint8_t>(cp);
+    if (mods & kAlt) {
+      const uint8_t s = alt_scan(c);
+      if (!s) return 0;
+      out[0] = scan_key(s);
+      return 1;
+    }
+    if (mods & kCtrl) {
+      if (c >= 'a' && c <= 'z') { out[0] = code_key(static_cast<uint8_t>(c - 96)); return 1; }
+      if (c >= '@' && c <= '_') { out[0] = c == '@' ? scan_key(3) : code_key(static_cast<uint8_t>(c - 64)); return 1; }
+      if (c == ' ' || c == '2') { out[0] = scan_key(3); return 1; }
+      return 0;
+    }
+    if ((mods & kShift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    out[0] = code_key(c);
+    return 1;
+  }
+  const int pc = unicode_to_cp437(static_cast<char32_t>(cp));
+  if (pc < 0 || (mods & (kAlt | kCtrl))) return 0;
+  out[0] = code_key(static_cast<uint8_t>(pc));
+  return 1;
+}
+
+// A complete ESC [ ... sequence: buf[2..len-2] are its parameters, buf[len-1]
+// its final byte.
+int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
+  int p[2];
+  int count;
+  if (!parse_params(body, n, p, count)) return 0;
+  const int mods = count == 2 ? modifier_bits(p[1]) : 0;
+  switch (final) {
+    case '~': case '^': case '$': case '@': {
+      int m = mods;
+      if (final == '^') m |= kCtrl;
+      if (final == '$') m |= kShift;
+      if (final == '@') m |= kCtrl | kShift;
+      const Named k = tilde_key(p[0], m);
+      return emit_named(k, m, out);
+    }
+    case 'Z':
+      out[0] = scan_key(15);  // Shift+Tab
+      return 1;
+    case 'u':
+      return emit_char(p[0], mods, out);
+    case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
+      return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
+    case 'R':
+      // A cursor position report ESC [ row ; col R; xterm's modified F3 is
+      // ESC [ 1 ; m R. Only the second form is a key.
+      if (count == 2 && (p[0] != 1 || p[1] > 16)) return 0;
+      [[fallthrough]];
+    default: {
+      const Named k = letter_key(final);
+      return k == kNone ? 0 : emit_named(k, mods, out);
+    }
+  }
+}
+
+// A complete ESC O sequence: an optional modifier digit, then the final.
+int decode_ss3(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
+  int p[2];
+  int count;
+  if (!parse_params(body, n, p, count)) return 0;
+  const int mods = count >= 1 ? modifier_bits(p[count - 1]) : 0;
+  if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
+    return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kCtrl, out);
+  if (final == 'M') { out[0] = code_key(13); return 1; }  // keypad Enter
+  // Application keypad: * + , - . / 0-9 and =
+  if (final >= 'j' && final <= 'y') {
+    static constexpr char kPad[] = "*+,-./0123456789";
+    out[0] = code_key(static_cast<uint8_t>(kPad[final - 'j']));
+    return 1;
+  }
+  if (final == 'X') { out[0] = code_key('='); return 1; }
+  const Named k = letter_key(final);
+  return k == kNone ? 0 : emit_named(k, mods, out);
+}
+
+int utf8_length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+int emit_unicode(char32_t u, KeyEvent out[2]) {
+  const int pc = unicode_to_cp437(u);
+  if (pc < 0) return 0;
+  out[0] = code_key(static_cast<uint8_t>(pc));
+  return 1;
+}
+
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is
+// kept of it can never parse as a key, and it is dropped whole at its end.
+constexpr uint8_t kOverflow = 0x7F;
+
+void hold(KeyDecoder& d, uint8_t b) {
+  if (d.len < sizeof d.buf) d.buf[d.len++] = b;
+  else d.buf[sizeof d.buf - 1] = kOverflow;
+}
+
+int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
+  if (b == kEsc) {
+    d.buf[0] = b;
+    d.len = 1;
+    return 0;
+  }
+  if (b < 0x80) {
+    out[0] = byte_key(b);
+    return 1;
+  }
+  if (!d.utf8) return emit_unicode(b, out);  // Latin-1
+  if (utf8_length(b) == 0) return 0;         // a stray continuation byte
+  d.buf[0] = b;
+  d.len = 1;
+  return 0;
+}
+
+}  // namespace
+
+int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
+  if (d.len == 0) return feed_fresh(d, b, out);
+
+  if (d.buf[0] != kEsc) {  // inside a UTF-8 character
+    if ((b & 0xC0) != 0x80) {
+      d.len = 0;  // broken character: dropped, the byte starts afresh
+      return feed_fresh(d, b, out);
+    }
+    hold(d, b);
+    const int need = utf8_length(d.buf[0]);
+    if (static_cast<int>(d.len) < need) return 0;
+    char32_t u = d.buf[0] & (0xFF >> (need + 1));
+    for (int i = 1; i < need; ++i) u = (u << 6) | (d.buf[i] & 0x3F);
+    d.len = 0;
+    return emit_unicode(u, out);
+  }
+
+  if (d.len == 1) {
+    if (b == '[' || b == 'O') {
+      hold(d, b);
+      return 0;
+    }
+    d.len = 0;
+    if (b == kEsc) {  // ESC, then a new key that starts with ESC
+      out[0] = code_key(kEsc);
+      d.buf[0] = kEsc;
+      d.len = 1;
+      return 1;
+    }
+    const uint8_t s = alt_scan(b);
+    if (s) {  // ESC and a key in one burst: the terminal's Alt
+      out[0] = scan_key(s);
+      return 1;
+    }
+    out[0] = code_key(kEsc);
+    return 1 + feed_fresh(d, b, out + 1);
+  }
+
+  const bool ss3 = d.buf[1] == 'O';
+  if (b < 0x20 || b > 0x7E) {  // not part of any sequence: drop what is held
+    d.len = 0;
+    return feed_fresh(d, b, out);
+  }
+  if (!ss3 && d.len == 2 && b == '[') {  // Linux console ESC [ [ A..E
+    hold(d, b);
+    return 0;
+  }
+  if (!ss3 && d.len == 3 && d.buf[2] == '[') {
+    d.len = 0;
+    if (b >= 'A' && b <= 'E') return emit_named(static_cast<Named>(kF1 + (b - 'A')), 0, out);
+    return 0;
+  }
+  const bool param = b >= 0x30 && b <= 0x3F;
+  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
+  // replies (ESC [ ? n ; m $ y).
+  const bool replied = d.len > 2 && (d.buf[2] == '?' || d.buf[2] == '>' || d.buf[2] == '=' || d.buf[2] == '<');
+  const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
+  if (param || inter) {
+    hold(d, b);
+    return 0;
+  }
+  // A final byte.
+  const uint8_t* body = d.buf + 2;
+  const std::size_t n = d.len - 2;
+  d.len = 0;
+  return ss3 ? decode_ss3(body, n, b, out) : decode_csi(body, n, b, out);
+}
+
+int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
+  if (d.len == 0) return 0;
+  const std::size_t n = d.len;
+  d.len = 0;
+  if (d.buf[0] != kEsc) return 0;  // an unfinished character is dropped
+  if (n == 1) {
+    out[0] = code_key(kEsc);
+    return 1;
+  }
+  if (n == 2) {  // ESC [ or ESC O and nothing more: Alt with that key
+    out[0] = scan_key(d.buf[1] == '[' ? 26 : 24);
+    return 1;
+  }
+  return 0;  // an unfinished sequence is consumed whole
+}
+
+}  // namespace con

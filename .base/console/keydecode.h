@@ -1,0 +1,34 @@
+// Turns the bytes a terminal sends into PC key codes. Pure: time reaches it
+// only through decoder_timeout, so every form is table-tested without a tty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace con {
+
+// A key as the PC keyboard gives it: code, or code 0 and a scan code.
+struct KeyEvent {
+  uint8_t code = 0;
+  uint8_t scan = 0;
+  bool brk = false;  // a break requested from outside, not a key
+  bool operator==(const KeyEvent&) const = default;
+};
+
+struct KeyDecoder {
+  uint8_t buf[64];
+  std::size_t len = 0;
+  bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
+};
+
+// Feeds one byte. Returns the number of keys completed (0-2) into out.
+int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+
+// No further byte came within the escape wait: completes or drops what is
+// held (a lone ESC becomes key 27). Returns the number of keys (0-1).
+int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);
+
+// True while bytes of an unfinished key are held.
+inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }
+
+}  // namespace con

@@ -1,0 +1,362 @@
+// The console's backend on a Unix terminal: raw mode on the controlling tty,
+// frames of changed cells in one write, keys through the decoder, the
+// speaker ioctl on the Linux console, and the terminal restored on every
+// way out.
+#include <fcntl.h>
+#include <poll.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console/backend.h"
+#include "console/frame.h"
+
+namespace con {
+namespace {
+
+constexpr int kEscWaitMs = 40;    // a lone ESC, told from a key's sequence
+constexpr int kProbeWaitMs = 200; // a terminal that does not answer queries
+
+struct Tty {
+  int fd = -1;
+  termios saved{};
+  bool raw = false;
+  bool vt = false;  // the Linux console, with its speaker
+  int rows = kRows, cols = kCols;
+  bool too_small = false;
+  int notice_rows = 0, notice_cols = 0;
+  Mirror mirror;
+  OutBuf out;
+  const uint8_t* cells = nullptr;  // the console's screen, for redraws
+  int cur_col = 1, cur_row = 1;
+  KeyDecoder decoder;
+  uint8_t in[4096];
+  std::size_t in_pos = 0, in_len = 0;
+  KeyEvent queue[4];
+  int queued = 0;
+};
+
+Tty t;
+
+volatile sig_atomic_t g_break = 0;
+volatile sig_atomic_t g_term_signal = 0;
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_stop = 0;
+
+void on_signal(int sig) {
+  switch (sig) {
+    case SIGINT: g_break = 1; break;
+    case SIGWINCH: g_resized = 1; break;
+    case SIGTSTP: g_stop = 1; break;
+    default: g_term_signal = sig; break;
+  }
+}
+
+void install_handlers() {
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns so flags are seen
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead
+}
+
+bool write_all(const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(t.fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+void restore_terminal();
+[[noreturn]] void terminal_lost();
+
+void flush_out() {
+  if (t.out.len == 0) return;
+  const bool ok = write_all(t.out.data, t.out.len);
+  t.out.len = 0;
+  if (!ok) terminal_lost();
+}
+
+void enter_raw() {
+  termios raw = t.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | ISTRIP);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSANOW keeps keys typed ahead of the program.
+  if (tcsetattr(t.fd, TCSANOW, &raw) == 0) t.raw = true;
+}
+
+void read_size() {
+  winsize ws{};
+  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    t.rows = ws.ws_row;
+    t.cols = ws.ws_col;
+  }
+  t.too_small = t.rows < kRows || t.cols < kCols;
+}
+
+void show_notice() {
+  if (t.notice_rows == t.rows && t.notice_cols == t.cols) return;
+  t.notice_rows = t.rows;
+  t.notice_cols = t.cols;
+  t.out.put("\x1b[0m\x1b[H\x1b[2J");
+  char msg[96];
+  const int n = std::snprintf(msg, sizeof msg, "Please make the terminal at least 80x25 (it is %dx%d).", t.cols,
+                              t.rows);
+  t.out.put(msg, static_cast<std::size_t>(n < t.cols ? n : t.cols));
+  t.mirror.valid = false;
+  flush_out();
+}
+
+void draw() {
+  if (!t.cells) return;
+  if (t.too_small) {
+    show_notice();
+    return;
+  }
+  t.notice_rows = t.notice_cols = 0;
+  frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
+  flush_out();
+}
+
+// The row below the last one the program used: where the shell goes on.
+int exit_row() {
+  int last = 0;
+  if (t.cells) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const uint8_t* c = t.cells + (row - 1) * kRowBytes + (col - 1) * 2;
+        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
+      }
+    }
+  }
+  return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
+}
+
+// Leaves the picture readable, the cursor below it, the modes as found.
+void restore_terminal() {
+  if (t.fd < 0) return;
+  if (!t.too_small && t.mirror.valid) {
+    const int row = exit_row();
+    if (row <= t.rows) {
+      frame_move(t.mirror, 1, row, t.out);
+    } else {
+      frame_move(t.mirror, 1, t.rows, t.out);
+      t.out.put("\r\n");
+    }
+  }
+  t.out.put("\x1b[0m\x1b[?25h");
+  if (t.vt) ioctl(t.fd, KIOCSOUND, 0);
+  write_all(t.out.data, t.out.len);
+  t.out.len = 0;
+  if (t.raw) tcsetattr(t.fd, TCSADRAIN, &t.saved);
+  t.raw = false;
+}
+
+// The terminal went away or stopped taking output: nothing more can be
+// shown, so the program ends without saving.
+void terminal_lost() {
+  if (t.raw) tcsetattr(t.fd, TCSANOW, &t.saved);
+  _exit(1);
+}
+
+void stop_and_continue() {
+  g_stop = 0;
+  restore_terminal();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  // Running again: raw mode back and the whole picture redrawn.
+  install_handlers();
+  tcgetattr(t.fd, &t.saved);
+  enter_raw();
+  read_size();
+  t.mirror.valid = false;
+  draw();
+}
+
+// Acts on signals that arrived; returns true when a break was asked for.
+bool handle_signals() {
+  if (g_term_signal) {
+    const int sig = g_term_signal;
+    restore_terminal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
+  }
+  if (g_stop) stop_and_continue();
+  if (g_resized) {
+    g_resized = 0;
+    read_size();
+    t.mirror.valid = false;
+    draw();
+  }
+  return g_break != 0;
+}
+
+// Answers to the start-up query are parsed out of the input; anything else
+// that arrives meanwhile is kept as typed keys.
+bool read_cpr(int& row, int& col, long deadline_ms) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  uint8_t rep[32];
+  std::size_t rl = 0;
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= deadline_ms) break;
+    pollfd p{t.fd, POLLIN, 0};
+    const int pr = poll(&p, 1, static_cast<int>(deadline_ms - spent));
+    if (pr < 0 && errno == EINTR) continue;
+    if (pr <= 0) break;
+    uint8_t b;
+    if (::read(t.fd, &b, 1) != 1) break;
+    if (rl == 0 && b != 0x1B) {
+      if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
+      continue;
+    }
+    rep[rl++] = b;
+    if (b == 'R' && rl >= 6 && rep[1] == '[') {
+      int r = 0, c = 0, i = 2;
+      while (i < static_cast<int>(rl) && rep[i] >= '0' && rep[i] <= '9') r = r * 10 + (rep[i++] - '0');
+      if (rep[i] == ';') {
+        ++i;
+        while (i < static_cast<int>(rl) && rep[i] >= '0' && rep[i] <= '9') c = c * 10 + (rep[i++] - '0');
+        if (rep[i] == 'R') {
+          row = r;
+          col = c;
+          return true;
+        }
+      }
+    }
+    const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
+    if (!seq || rl == sizeof rep) {
+      // Not an answer: the bytes were a key typed ahead.
+      for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
+      rl = 0;
+    }
+  }
+  for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
+  return false;
+}
+
+// A two-byte character between two cursor reports moves the cursor by one
+// column on a terminal that decodes UTF-8, by two on one that does not.
+void probe_utf8() {
+  t.out.put("\r\x1b[6n\xc3\xa9\x1b[6n\r");
+  flush_out();
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (!read_cpr(r1, c1, kProbeWaitMs)) return;
+  if (!read_cpr(r2, c2, kProbeWaitMs)) return;
+  if (r1 == r2 && c2 - c1 == 2) t.mirror.utf8 = false;
+  t.decoder.utf8 = t.mirror.utf8;
+}
+
+}  // namespace
+
+int backend_open() {
+  t.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (t.fd < 0 || !isatty(t.fd) || tcgetattr(t.fd, &t.saved) != 0) {
+    const char* msg = "msgmaker: needs a terminal, and there is none (cannot use /dev/tty)\n";
+    (void)!::write(2, msg, std::strlen(msg));
+    std::exit(1);
+  }
+  int mode = 0;
+  t.vt = ioctl(t.fd, KDGETMODE, &mode) == 0;
+  install_handlers();
+  enter_raw();
+  read_size();
+  probe_utf8();
+  return t.rows;
+}
+
+void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
+  t.cells = cells;
+  t.cur_col = cursor_col;
+  t.cur_row = cursor_row;
+  handle_signals();
+  draw();
+}
+
+KeyEvent backend_next_key() {
+  for (;;) {
+    if (t.queued > 0) {
+      const KeyEvent k = t.queue[0];
+      for (int i = 1; i < t.queued; ++i) t.queue[i - 1] = t.queue[i];
+      --t.queued;
+      return k;
+    }
+    if (handle_signals()) {
+      g_break = 0;
+      KeyEvent k;
+      k.brk = true;
+      return k;
+    }
+    if (t.in_pos < t.in_len) {
+      KeyEvent got[2];
+      const int n = decoder_feed(t.decoder, t.in[t.in_pos++], got);
+      for (int i = 0; i < n; ++i) t.queue[t.queued++] = got[i];
+      continue;
+    }
+    t.in_pos = t.in_len = 0;
+    pollfd p{t.fd, POLLIN, 0};
+    const int pr = poll(&p, 1, decoder_pending(t.decoder) ? kEscWaitMs : -1);
+    if (pr < 0) {
+      if (errno == EINTR) continue;
+      terminal_lost();
+    }
+    if (pr == 0) {
+      KeyEvent got[2];
+      const int n = decoder_timeout(t.decoder, got);
+      for (int i = 0; i < n; ++i) t.queue[t.queued++] = got[i];
+      continue;
+    }
+    const ssize_t r = ::read(t.fd, t.in, sizeof t.in);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) terminal_lost();  // end of file or an error: the terminal is gone
+    t.in_len = static_cast<std::size_t>(r);
+  }
+}
+
+bool backend_break_requested() { return g_break != 0; }
+
+void backend_tone(int hz) {
+  if (t.vt && ioctl(t.fd, KIOCSOUND, hz > 0 ? 1193180 / hz : 0) == 0) return;
+  if (hz > 0) backend_bell();
+}
+
+void backend_bell() {
+  t.out.put('\a');
+  flush_out();
+}
+
+void backend_wait_ms(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    if (g_term_signal || g_stop || g_resized) handle_signals();
+  }
+}
+
+void backend_exit(int status) {
+  draw();
+  restore_terminal();
+  std::exit(status);
+}
+
+}  // namespace con

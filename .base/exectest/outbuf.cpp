@@ -1,0 +1,40 @@
+#include "exectest/outbuf.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace exectest {
+
+int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
+  if (size == 0) return 0;
+  if (fn == nullptr) fn = ::write;
+  ssize_t n;
+  do {
+    n = fn(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == ENOSPC ? kDiskFull : errno;
+  return static_cast<std::size_t>(n) < size ? kDiskFull : 0;
+}
+
+int out_flush(OutBuf& out) {
+  const std::size_t n = out.used;
+  out.used = 0;
+  return write_whole(out.write_fn, out.fd, out.data, n);
+}
+
+int out_put(OutBuf& out, std::string_view text) {
+  for (char ch : text) {
+    out.data[out.used++] = ch;
+    if (out.used == kBlockSize) {
+      if (const int err = out_flush(out)) return err;
+    }
+  }
+  return 0;
+}
+
+int out_end_statement(OutBuf& out) {
+  return out.per_statement ? out_flush(out) : 0;
+}
+
+}  // namespace exectest

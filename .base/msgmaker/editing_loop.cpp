@@ -1,0 +1,121 @@
+#include "console/console.h"
+#include "msgmaker/msgmaker.h"
+
+namespace mm {
+
+namespace {
+
+constexpr uint8_t kBlank = 32;
+
+void step_forward() {
+  if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+    bump();
+  } else if (g.edit_x == kWinWidth) {
+    g.edit_x = 1;
+    ++g.edit_y;
+  } else {
+    ++g.edit_x;
+  }
+}
+
+void step_back() {
+  if (g.edit_x == 1 && g.edit_y == 1) {
+    bump();
+  } else if (g.edit_x == 1) {
+    g.edit_x = kWinWidth;
+    --g.edit_y;
+  } else {
+    --g.edit_x;
+  }
+}
+
+// End goes one column past the row's last non-blank character.
+void end_of_row() {
+  g.edit_x = kWinWidth;
+  while (win_char(g.edit_x, g.edit_y) == kBlank && g.edit_x > 1) --g.edit_x;
+  if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
+}
+
+void extended_key(uint8_t scan) {
+  switch (scan) {
+    case 59: center_line(); break;
+    case 63: load_message(); break;
+    case 65: delete_line(); break;
+    case 66: insert_line(); break;
+    case 68: g.done = true; break;
+    case 71: g.edit_x = 1; break;
+    case 72:
+      if (g.edit_y == 1) bump();
+      else --g.edit_y;
+      break;
+    case 75: step_back(); break;
+    case 77: step_forward(); break;
+    case 79: end_of_row(); break;
+    case 80:
+      if (g.edit_y == kWinHeight) bump();
+      else ++g.edit_y;
+      break;
+    case 82: insert_blank(); break;
+    case 83: delete_char(); break;
+    case 117: clear_to_end(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void bump() {
+  con::tone_on(500);
+  con::wait_ms(100);
+  con::tone_off();
+}
+
+void editing_loop() {
+  while (!g.done) {
+    // The console ignores a position outside the window (0 at the start,
+    // 41 after typing in column 40), so reading it back puts the editing
+    // position where the console's cursor really is.
+    con::move_cursor(g.edit_x, g.edit_y);
+    g.edit_x = static_cast<int16_t>(con::cursor_column());
+    g.edit_y = static_cast<int16_t>(con::cursor_row());
+
+    const uint8_t key = con::read_key();
+    if (key == 27) {
+      // Any code at all, Ctrl+C included, goes into the cell as it is.
+      set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
+      step_forward();
+    } else if (key >= 32 && key <= 125) {
+      if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+        bump();
+      } else {
+        con::console_write(key);
+        ++g.edit_x;
+      }
+    } else if (key == 8) {
+      if (g.edit_x == 1 && g.edit_y == 1) {
+        bump();
+      } else {
+        if (g.edit_x == 1) {
+          g.edit_x = kWinWidth;
+          --g.edit_y;
+        } else {
+          --g.edit_x;
+        }
+        delete_char();
+      }
+    } else if (key == 13) {
+      if (g.edit_y == kWinHeight) {
+        bump();
+      } else {
+        g.edit_x = 1;
+        ++g.edit_y;
+      }
+    } else if (key == 0) {
+      extended_key(con::read_key());
+    }
+  }
+  con::set_window(1, 1, con::kCols, con::kRows);
+  con::move_cursor(1, 1);
+}
+
+}  // namespace mm

@@ -1,0 +1,11 @@
+#include "console/backend.h"
+#include "console/console.h"
+#include "msgmaker/msgmaker.h"
+
+int main() {
+  const int rows = con::backend_open();
+  con::console_init(rows > con::kRows ? 259 : 3, 7);
+  mm::draw_editor_screen();
+  mm::editing_loop();
+  con::console_exit(mm::save_dialogue());
+}

@@ -1,0 +1,302 @@
+#include <sys/stat.h>
+
+#include "console/cp437.h"
+#include "tests/e2e/msgmaker_fixture.h"
+
+namespace {
+
+// PC colour numbers as the terminal's palette indices (blue and red swap).
+int pc_index(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(Msgmaker, StartupScreenCellForCell) {
+  start();
+  const char* text[] = {
+      "VORNtal2 Msg Maker",
+      "                   1234567890123456789012345678901234567890",
+      "ESC = Any char   1",
+      "F1  = Center     2",
+      "F5  = Load       3",
+      "F7  = Del line   4",
+      "F8  = Ins line   5",
+      "F10 = Exit       6",
+  };
+  for (int r = 1; r <= 8; ++r) {
+    std::string got = t.row_text(r);
+    if (r >= 4) got = got.substr(0, 61);
+    EXPECT_EQ(trimmed(got), text[r - 1]) << "row " << r;
+  }
+  for (int r = 3; r <= 22; ++r) {
+    const std::string num = (r - 2 < 10 ? " " : "") + std::to_string(r - 2);
+    EXPECT_EQ(t.row_text(r).substr(16, 2), num);
+  }
+  int code = 0;
+  for (int r = 4; r <= 19; ++r) {
+    const std::string label = std::to_string(code);
+    EXPECT_EQ(t.row_text(r).substr(61, 3), std::string(3 - label.size(), ' ') + label);
+    for (int c = 65; c <= 80; ++c, ++code) {
+      const e2e::Cell cell = t.cell(c, r);
+      EXPECT_EQ(cell.ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << "code " << code;
+      EXPECT_EQ(cell.width, 1);
+    }
+  }
+  // A few glyphs written out, so the table itself is checked too.
+  EXPECT_EQ(t.cell(66, 4).ch, U'☺');
+  EXPECT_EQ(t.cell(72, 4).ch, U'•');
+  EXPECT_EQ(t.cell(80, 4).ch, U'☼');
+  EXPECT_EQ(t.cell(66, 15).ch, U'▒');
+  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
+  EXPECT_EQ(t.cell(65, 4).ch, U' ');
+
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      int pc = 7;
+      if (c >= 20 && c <= 59 && r >= 3 && r <= 22) pc = 28;
+      if (c >= 65 && r >= 4 && r <= 19) pc = 12;
+      const e2e::Cell cell = t.cell(c, r);
+      ASSERT_EQ(cell.fg, pc_index(pc & 15)) << c << "," << r;
+      ASSERT_EQ(cell.bg, pc_index((pc >> 4) & 7)) << c << "," << r;
+      ASSERT_FALSE(cell.blink);
+      ASSERT_FALSE(cell.bold);
+    }
+  }
+  EXPECT_EQ(t.cursor(), (std::pair{20, 3}));
+}
+
+TEST_F(Msgmaker, TypingWrapsAndTheLastCellBeeps) {
+  start();
+  keys(std::string(40, 'a') + "b");
+  EXPECT_EQ(row(1), std::string(40, 'a') + "|");
+  EXPECT_EQ(row(2), pad("b"));
+  EXPECT_EQ(window_cursor(), (std::pair{2, 2}));
+  EXPECT_EQ(t.cell(21, 4).fg, 9);  // light red on blue
+  EXPECT_EQ(t.cell(21, 4).bg, 4);
+  for (int i = 0; i < 18; ++i) key(VTERM_KEY_DOWN);
+  key(VTERM_KEY_END);
+  for (int i = 0; i < 39; ++i) key(VTERM_KEY_RIGHT);  // to (40, 20)
+  const int bells = t.bells();
+  beeping("z");
+  EXPECT_EQ(t.bells(), bells + 1);
+  EXPECT_EQ(row(20), pad(""));
+  EXPECT_EQ(window_cursor(), (std::pair{40, 20}));
+  EXPECT_EQ(row(1), std::string(40, 'a') + "|");  // nothing scrolled
+}
+
+TEST_F(Msgmaker, EscapeEntersAnyCode) {
+  start();
+  esc_then("\x1b");  // ESC ESC: code 27
+  esc_then("\x07");  // the bell's code, shown as its glyph
+  esc_then("\x0d");
+  esc_then("\x03");  // Ctrl+C after ESC is code 3, not a break
+  esc_then("~");
+  esc_then("\xc3\xa9");  // é is code 130
+  const int bells = t.bells();
+  EXPECT_EQ(t.cell(20, 3).ch, U'←');
+  EXPECT_EQ(t.cell(21, 3).ch, U'•');
+  EXPECT_EQ(t.cell(22, 3).ch, U'♪');
+  EXPECT_EQ(t.cell(23, 3).ch, U'♥');
+  EXPECT_EQ(t.cell(24, 3).ch, U'~');
+  EXPECT_EQ(t.cell(25, 3).ch, U'é');
+  EXPECT_EQ(window_cursor(), (std::pair{7, 1}));
+  EXPECT_EQ(t.bells(), bells);
+  EXPECT_FALSE(t.exited());
+}
+
+TEST_F(Msgmaker, EscapeThenF1StoresZeroAndTypesASemicolon) {
+  start();
+  keys("abcd");
+  esc_then("\x1bOP");
+  EXPECT_EQ(row(1), pad("abcd ;"));
+  EXPECT_EQ(window_cursor(), (std::pair{7, 1}));
+  // ESC and F1 sent as one burst decode the same way.
+  keys("\x1b\x1bOP");
+  EXPECT_EQ(row(1), pad("abcd ; ;"));
+}
+
+TEST_F(Msgmaker, CursorKeysHomeEndAndBackspace) {
+  start();
+  keys("hello\rworld");
+  EXPECT_EQ(window_cursor(), (std::pair{6, 2}));
+  key(VTERM_KEY_HOME);
+  EXPECT_EQ(window_cursor(), (std::pair{1, 2}));
+  key(VTERM_KEY_LEFT);  // wraps back to the end of row 1
+  EXPECT_EQ(window_cursor(), (std::pair{40, 1}));
+  key(VTERM_KEY_END);
+  EXPECT_EQ(window_cursor(), (std::pair{6, 1}));
+  key(VTERM_KEY_DOWN);
+  key(VTERM_KEY_HOME);
+  keys("\x7f");  // Backspace at column 1 deletes column 40 of the row above
+  EXPECT_EQ(window_cursor(), (std::pair{40, 1}));
+  key(VTERM_KEY_END);
+  keys("\x7f\x7f");
+  EXPECT_EQ(row(1), pad("hel"));
+  const int bells = t.bells();
+  beeping("\x1b[A");  // Up in row 1
+  EXPECT_EQ(t.bells(), bells + 1);
+  EXPECT_EQ(window_cursor(), (std::pair{4, 1}));
+  // tmux and the Linux console send Home and End as ESC [ 1 ~ and ESC [ 4 ~.
+  keys("\x1b[1~");
+  EXPECT_EQ(window_cursor(), (std::pair{1, 1}));
+  keys("\x1b[4~");
+  EXPECT_EQ(window_cursor(), (std::pair{4, 1}));
+}
+
+TEST_F(Msgmaker, LineOperationsThroughTheirKeys) {
+  start();
+  keys("abc\rsecond\rthird");
+  key(VTERM_KEY_UP);
+  key(VTERM_KEY_FUNCTION(1));  // centre "second"
+  EXPECT_EQ(row(2), pad(std::string(17, ' ') + "second"));
+  key(VTERM_KEY_FUNCTION(7));  // delete row 2
+  EXPECT_EQ(row(2), pad("third"));
+  key(VTERM_KEY_FUNCTION(8));  // insert a blank row 2
+  EXPECT_EQ(row(2), pad(""));
+  EXPECT_EQ(row(3), pad("third"));
+  key(VTERM_KEY_UP);
+  key(VTERM_KEY_HOME);
+  key(VTERM_KEY_INS);
+  EXPECT_EQ(row(1), pad(" abc"));
+  key(VTERM_KEY_DEL);
+  key(VTERM_KEY_DEL);
+  EXPECT_EQ(row(1), pad("bc"));
+  key(VTERM_KEY_RIGHT);
+  key(VTERM_KEY_END, VTERM_MOD_CTRL);  // clear to the end of the row
+  EXPECT_EQ(row(1), pad("b"));
+  // Column 40 pushed out shows right of the window, in the start-up colours.
+  keys(std::string(38, 'x') + "Z");
+  key(VTERM_KEY_UP);
+  key(VTERM_KEY_HOME);
+  key(VTERM_KEY_INS);
+  EXPECT_EQ(t.cell(60, 3).ch, U'Z');
+  EXPECT_EQ(t.cell(60, 3).fg, 7);
+  EXPECT_EQ(t.cell(60, 3).bg, 0);
+}
+
+TEST_F(Msgmaker, CtrlCEndsWith255AndRestoresTheTerminal) {
+  // The modes before and after, as the shell around the program sees them.
+  start({"/bin/sh", "-c", "stty -g > before; " MSGMAKER_BIN "; s=$?; stty -g > after; exit $s"});
+  keys("typed");
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(), 255);
+  EXPECT_EQ(read_file("before"), read_file("after"));
+  EXPECT_FALSE(read_file("before").empty());
+  EXPECT_NE(t.output().find("^C"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path("vorntal2.dat")));
+}
+
+TEST_F(Msgmaker, SavesTheMessageByteForByte) {
+  start();
+  keys("Hello, world!\r");
+  esc_then("\x01");      // code 1
+  keys("\r  padded  ");  // row 3 keeps its trailing blanks when not last
+  keys("\rlast line   ");
+  answer("4", "Signed by me", " exectest ");
+  EXPECT_EQ(t.wait_exit(), 0);
+  const std::string want = header("Signed by me", "EXECTEST", 129) + pad("Hello, world!").substr(0, 40) +
+                           pad("\x01").substr(0, 40) + pad("  padded  ").substr(0, 40) + "last line";
+  EXPECT_EQ(read_file("vorntal2.dat"), want);
+  EXPECT_NE(find_row("Wrote 209 bytes (129 chars) to VORNtal2.Dat"), 0) << t.screen_dump();
+}
+
+TEST_F(Msgmaker, F5LoadsWhatWasSaved) {
+  std::string text = std::string(40, 'L') + "second row";
+  write_file("vorntal2.dat", header("", "", static_cast<int>(text.size())) + text);
+  start();
+  keys("garbage");
+  key(VTERM_KEY_FUNCTION(5));
+  EXPECT_EQ(row(1), std::string(40, 'L') + "|");
+  EXPECT_EQ(row(2), pad("second row"));
+  EXPECT_EQ(row(3), pad(""));
+  EXPECT_EQ(window_cursor(), (std::pair{8, 1}));  // the editing position is kept
+  answer("2", "", "");
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_EQ(read_file("vorntal2.dat"), header("", "", 50) + text);
+}
+
+TEST_F(Msgmaker, F5WithoutAFileBeepsLow) {
+  start();
+  keys("x");
+  const int bells = t.bells();
+  t.key(VTERM_KEY_FUNCTION(5));
+  beeping("");
+  EXPECT_EQ(t.bells(), bells + 1);
+  EXPECT_EQ(row(1), pad("x"));
+}
+
+TEST_F(Msgmaker, ReadOnlyFileGivesTheErrorLineAndStatus1) {
+  write_file("vorntal2.dat", "old bytes");
+  ::chmod(path("vorntal2.dat").c_str(), 0444);
+  start();
+  keys("new");
+  answer("1", "", "");
+  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_NE(find_row("Could not write vorntal2.dat: Permission denied"), 0) << t.screen_dump();
+  EXPECT_EQ(find_row("Wrote "), 0);
+  EXPECT_EQ(read_file("vorntal2.dat"), "old bytes");
+}
+
+TEST_F(Msgmaker, SaveBeyondTheFileSizeLimitKeepsTheOldFile) {
+  write_file("vorntal2.dat", "old bytes");
+  // 1 block of 512 bytes: the header fits, the full message does not.
+  start({"/bin/sh", "-c", "ulimit -f 1; exec " MSGMAKER_BIN});
+  for (int i = 0; i < 20; ++i) keys(std::string(40, 'f'));
+  answer("20", "", "");
+  EXPECT_EQ(t.wait_exit(), 1);
+  EXPECT_NE(find_row("Could not write vorntal2.dat: File too large"), 0) << t.screen_dump();
+  EXPECT_EQ(read_file("vorntal2.dat"), "old bytes");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary file left
+}
+
+TEST_F(Msgmaker, NotWritingAnythingEndsWith0) {
+  write_file("vorntal2.dat", "old bytes");
+  start();
+  answer("0", "", "");
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_NE(find_row("Not writing anything."), 0);
+  EXPECT_EQ(read_file("vorntal2.dat"), "old bytes");
+}
+
+TEST_F(Msgmaker, ATypedCharacterCostsOneByte) {
+  start();
+  keys("a");  // the first one may set the colours
+  const std::size_t before = t.bytes_received();
+  keys("b");
+  EXPECT_EQ(t.bytes_received() - before, 1u);
+  EXPECT_EQ(row(1), pad("ab"));
+}
+
+TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
+  start();
+  keys("before");
+  t.resize(20, 60);
+  t.settle(100);
+  EXPECT_NE(t.row_text(1).find("80x25"), std::string::npos) << t.screen_dump();
+  keys(" during");  // typed while too small: kept
+  t.resize(25, 80);
+  t.settle(100);
+  EXPECT_EQ(row(1), pad("before during"));
+  EXPECT_EQ(t.row_text(1).substr(0, 18), "VORNtal2 Msg Maker");
+  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
+  EXPECT_EQ(window_cursor(), (std::pair{14, 1}));
+}
+
+TEST_F(Msgmaker, WithoutATerminalSaysSoAndExits1) {
+  const std::string cmd = "setsid -w " MSGMAKER_BIN " </dev/null 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  std::string out;
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = ::pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("terminal"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+#include "tests/e2e/vtharness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ms_since(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+void nap() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+constexpr uint32_t kWideRightHalf = 0xFFFFFFFFu;  // libvterm's mark for it
+
+int colour_index(const VTermColor& c) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return -2;
+}
+
+// Sets KEY=VALUE in env, replacing an entry with the same key.
+void put_env(std::vector<std::string>& env, const std::string& entry) {
+  const auto eq = entry.find('=');
+  const std::string prefix = entry.substr(0, eq == std::string::npos ? entry.size() : eq + 1);
+  for (auto& e : env) {
+    if (e.compare(0, prefix.size(), prefix) == 0) {
+      e = entry;
+      return;
+    }
+  }
+  env.push_back(entry);
+}
+
+}  // namespace
+
+std::string utf8(char32_t c) {
+  std::string s;
+  const auto u = static_cast<uint32_t>(c);
+  auto byte = [&s](uint32_t b) { s.push_back(static_cast<char>(static_cast<unsigned char>(b))); };
+  if (u < 0x80) {
+    byte(u);
+  } else if (u < 0x800) {
+    byte(0xC0 | (u >> 6));
+    byte(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    byte(0xE0 | (u >> 12));
+    byte(0x80 | ((u >> 6) & 0x3F));
+    byte(0x80 | (u & 0x3F));
+  } else {
+    byte(0xF0 | (u >> 18));
+    byte(0x80 | ((u >> 12) & 0x3F));
+    byte(0x80 | ((u >> 6) & 0x3F));
+    byte(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+Term::Term(int rows, int cols) : rows_(rows), cols_(cols) {
+  if (rows < 1 || cols < 1) throw std::invalid_argument("Term: bad size");
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Term::on_output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  // libvterm keeps the pointer, so the table must outlive the screen.
+  static const VTermScreenCallbacks callbacks = {
+      nullptr, nullptr, nullptr, nullptr, &Term::on_bell, nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+Term::~Term() {
+  if (pid_ > 0 && !reaped_) {
+    // forkpty made the child a session and group leader; until it is reaped
+    // the group id is ours, so this also takes whatever it started.
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
+                 const std::vector<std::string>& extra_env) {
+  if (pid_ > 0 || argv.empty()) return false;
+
+  std::string home = cwd;
+  if (home.empty()) {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf) == nullptr) return false;
+    home = buf;
+  }
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                  "HOME=" + home};
+  for (const auto& e : extra_env) put_env(env, e);
+
+  // Everything the child needs is built before fork.
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const char* dir = cwd.empty() ? nullptr : cwd.c_str();
+
+  // The child reports a failed chdir/exec through this pipe; a successful
+  // exec closes it empty.
+  int err_pipe[2];
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) return false;
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) {
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    return false;
+  }
+  if (pid == 0) {
+    close(err_pipe[0]);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int err = 0;
+    if (dir != nullptr && chdir(dir) != 0) {
+      err = errno;
+    } else {
+      environ = envp.data();
+      execvp(args[0], args.data());
+      err = errno;
+    }
+    if (write(err_pipe[1], &err, sizeof err) < 0) {
+      // nothing more to do: the parent then sees a plain exit 127
+    }
+    _exit(127);
+  }
+
+  close(err_pipe[1]);
+  int child_err = 0;
+  ssize_t n;
+  do {
+    n = read(err_pipe[0], &child_err, sizeof child_err);
+  } while (n < 0 && errno == EINTR);
+  close(err_pipe[0]);
+
+  if (n > 0) {
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    close(master);
+    return false;
+  }
+  pid_ = pid;
+  master_ = master;
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void Term::on_output(const char* s, std::size_t len, void* user) {
+  auto* t = static_cast<Term*>(user);
+  if (!t->answer_ && !t->typing_) return;
+  t->pending_input_.append(s, len);
+}
+
+int Term::on_bell(void* user) {
+  ++static_cast<Term*>(user)->bells_;
+  return 1;
+}
+
+void Term::flush_input() {
+  if (master_ < 0 || hung_up_) {
+    pending_input_.clear();
+    return;
+  }
+  while (!pending_input_.empty()) {
+    const ssize_t n = write(master_, pending_input_.data(), pending_input_.size());
+    if (n > 0) {
+      pending_input_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return;  // the program is not reading; pump() retries
+    } else {
+      pending_input_.clear();
+      return;
+    }
+  }
+}
+
+void Term::send(std::string_view bytes) {
+  pending_input_.append(bytes);
+  flush_input();
+}
+
+void Term::key(VTermKey k, VTermModifier m) {
+  typing_ = true;
+  vterm_keyboard_key(vt_, k, m);
+  typing_ = false;
+  flush_input();
+}
+
+void Term::unichar(uint32_t c, VTermModifier m) {
+  typing_ = true;
+  vterm_keyboard_unichar(vt_, c, m);
+  typing_ = false;
+  flush_input();
+}
+
+void Term::key(int k, int mods) {
+  key(static_cast<VTermKey>(k), static_cast<VTermModifier>(mods));
+}
+
+void Term::unichar(uint32_t c, int mods) { unichar(c, static_cast<VTermModifier>(mods)); }
+
+void Term::answer_queries(bool on) { answer_ = on; }
+
+void Term::feed(const char* data, std::size_t len) {
+  output_.append(data, len);
+  vterm_input_write(vt_, data, len);
+  flush_input();  // replies libvterm produced for queries in the data
+}
+
+bool Term::pump(int timeout_ms) {
+  if (master_ < 0 || hung_up_) return false;
+  flush_input();
+  pollfd p{};
+  p.fd = master_;
+  p.events = static_cast<short>(POLLIN | (pending_input_.empty() ? 0 : POLLOUT));
+  const int r = poll(&p, 1, std::max(timeout_ms, 0));
+  if (r <= 0) return false;
+  if (p.revents & POLLOUT) flush_input();
+  if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+  // A bounded number of reads, so a program that never stops writing
+  // cannot keep the caller from looking at its clock.
+  bool got = false;
+  char buf[4096];
+  for (int reads = 0; reads < 16;) {
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      feed(buf, static_cast<std::size_t>(n));
+      got = true;
+      ++reads;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      // EOF or EIO: every holder of the pty's slave side has closed it.
+      hung_up_ = true;
+      pending_input_.clear();
+      break;
+    }
+  }
+  return got;
+}
+
+bool Term::settle(int quiet_ms, int max_ms) {
+  const auto start = Clock::now();
+  auto last = start;
+  for (;;) {
+    if (hung_up_) return true;
+    const int quiet = ms_since(last);
+    const int elapsed = ms_since(start);
+    if (quiet >= quiet_ms) return true;
+    if (elapsed >= max_ms) return false;
+    if (pump(std::min(quiet_ms - quiet, max_ms - elapsed))) last = Clock::now();
+  }
+}
+
+bool Term::wait_for(std::function<bool()> pred, int max_ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (pred()) return true;
+    const int left = max_ms - ms_since(start);
+    if (left <= 0) return false;
+    if (hung_up_) {
+      if (reap(false)) return pred();  // nothing on screen can change now
+      nap();
+    } else {
+      pump(std::min(left, 20));
+    }
+  }
+}
+
+bool Term::wait_text(int row, std::string_view text, int max_ms) {
+  check_pos(1, row);
+  return wait_for([&] { return row_text(row).find(text) != std::string::npos; }, max_ms);
+}
+
+bool Term::reap(bool block) const {
+  if (reaped_) return true;
+  if (pid_ <= 0) return false;
+  int st = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &st, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid_) return false;
+  reaped_ = true;
+  if (WIFEXITED(st)) {
+    status_ = WEXITSTATUS(st);
+  } else if (WIFSIGNALED(st)) {
+    status_ = 128 + WTERMSIG(st);
+  }
+  return true;
+}
+
+bool Term::exited() const { return reap(false); }
+
+int Term::wait_exit(int max_ms) {
+  if (pid_ <= 0) return -1;
+  const auto start = Clock::now();
+  while (!reap(false)) {
+    const int left = max_ms - ms_since(start);
+    if (left <= 0) return -1;
+    if (hung_up_) {
+      nap();
+    } else {
+      pump(std::min(left, 20));
+    }
+  }
+  // The program's own output is all in the pty by now. Read it up to the
+  // hang-up; if something it started still holds the terminal, stop once
+  // that goes quiet.
+  while (!hung_up_ && ms_since(start) < max_ms) {
+    if (!pump(200)) break;
+  }
+  return status_;
+}
+
+void Term::check_pos(int col, int row) const {
+  if (row < 1 || row > rows_ || col < 1 || col > cols_) {
+    throw std::out_of_range("Term: position (" + std::to_string(col) + "," +
+                            std::to_string(row) + ") outside the screen");
+  }
+}
+
+Cell Term::cell(int col, int row) const {
+  check_pos(col, row);
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+  Cell out{};
+  if (c.chars[0] == kWideRightHalf) {
+    out.ch = 0;
+    out.width = 0;
+  } else {
+    out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    out.width = c.width;
+  }
+  out.fg = colour_index(c.fg);
+  out.bg = colour_index(c.bg);
+  out.blink = c.attrs.blink != 0;
+  out.bold = c.attrs.bold != 0;
+  return out;
+}
+
+std::string Term::row_text(int row) const {
+  check_pos(1, row);
+  std::string s;
+  for (int col = 0; col < cols_; ++col) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &c);
+    if (c.chars[0] == kWideRightHalf) continue;
+    if (c.chars[0] == 0) {
+      s.push_back(' ');
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
+      s += utf8(static_cast<char32_t>(c.chars[i]));
+    }
+  }
+  return s;
+}
+
+std::string Term::screen_dump() const {
+  std::string s;
+  for (int row = 1; row <= rows_; ++row) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d|", row);
+    s += num;
+    s += row_text(row);
+    s += "|\n";
+  }
+  const auto [col, row] = cursor();
+  s += "cursor at col " + std::to_string(col) + ", row " + std::to_string(row) + "\n";
+  return s;
+}
+
+std::pair<int, int> Term::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.col + 1, pos.row + 1};
+}
+
+void Term::resize(int rows, int cols) {
+  if (rows < 1 || cols < 1) throw std::invalid_argument("Term: bad size");
+  if (master_ >= 0) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  vterm_set_size(vt_, rows, cols);
+  rows_ = rows;
+  cols_ = cols;
+}
+
+termios Term::tty_modes() const {
+  termios t{};
+  if (master_ >= 0) tcgetattr(master_, &t);
+  return t;
+}
+
+}  // namespace e2e

@@ -1,0 +1,563 @@
+#include "console/frame.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+
+using con::frame_encode;
+using con::frame_move;
+using con::frame_sgr;
+using con::kCols;
+using con::kRowBytes;
+using con::kRows;
+using con::kScreenBytes;
+using con::Mirror;
+using con::OutBuf;
+
+namespace {
+
+// ANSI colour n is PC colour kAnsiToPc[n] (and the other way round).
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// An 80x25 terminal that understands just what the encoder may send:
+// CUP, CUF, CUB, CR, ED 2, SGR 0 5 25 30-37 40-47 90-97 and UTF-8 text,
+// with xterm's pending wrap after the last column. Anything else is a
+// failure.
+struct Term {
+  struct Cell {
+    char32_t ch = U'?';
+    int fg = -1, bg = -1;  // -1: the terminal's default colour
+    bool blink = false;
+  };
+  Cell cell[kRows][kCols];
+  int x = 1, y = 1;
+  bool wrap_pending = false;
+  int fg = -1, bg = -1;
+  bool blink = false;
+  bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
+
+  void feed(const char* data, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+      const auto b = static_cast<uint8_t>(data[i]);
+      if (b == 0x1B) {
+        i = escape(data, n, i);
+      } else if (b == '\r') {
+        x = 1;
+        wrap_pending = false;
+        ++i;
+      } else if (b < 0x20 || b == 0x7F) {
+        ADD_FAILURE() << "control byte " << int{b} << " at " << i;
+        ++i;
+      } else {
+        i = text(data, n, i);
+      }
+    }
+  }
+
+  std::size_t escape(const char* data, std::size_t n, std::size_t i) {
+    if (i + 1 >= n || data[i + 1] != '[') {
+      ADD_FAILURE() << "ESC not followed by [ at " << i;
+      return i + 1;
+    }
+    std::size_t j = i + 2;
+    std::vector<int> params;
+    int cur = -1;
+    while (j < n && ((data[j] >= '0' && data[j] <= '9') || data[j] == ';')) {
+      if (data[j] == ';') {
+        params.push_back(cur);
+        cur = -1;
+      } else {
+        cur = (cur < 0 ? 0 : cur * 10) + (data[j] - '0');
+      }
+      ++j;
+    }
+    params.push_back(cur);
+    if (j >= n) {
+      ADD_FAILURE() << "sequence cut off at " << i;
+      return n;
+    }
+    const char final = data[j];
+    auto arg = [&](std::size_t k, int dflt) {
+      return k < params.size() && params[k] > 0 ? params[k] : dflt;
+    };
+    switch (final) {
+      case 'H':
+        EXPECT_LE(params.size(), 2u);
+        y = std::min(arg(0, 1), kRows);
+        x = std::min(arg(1, 1), kCols);
+        wrap_pending = false;
+        break;
+      case 'C':
+        EXPECT_EQ(params.size(), 1u);
+        x = std::min(x + arg(0, 1), kCols);
+        wrap_pending = false;
+        break;
+      case 'D':
+        EXPECT_EQ(params.size(), 1u);
+        x = std::max(x - arg(0, 1), 1);
+        wrap_pending = false;
+        break;
+      case 'J':
+        EXPECT_EQ(params.size(), 1u);
+        EXPECT_EQ(params[0], 2) << "only the whole screen is cleared";
+        for (auto& row : cell)
+          for (Cell& c : row) c = Cell{U' ', fg, bg, blink};
+        break;
+      case 'm':
+        for (int p : params) sgr(p < 0 ? 0 : p);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected sequence final '" << final << "'";
+    }
+    return j + 1;
+  }
+
+  void sgr(int p) {
+    if (p == 0) {
+      fg = bg = -1;
+      blink = false;
+    } else if (p == 5) {
+      blink = true;
+    } else if (p == 25) {
+      blink = false;
+    } else if (p >= 30 && p <= 37) {
+      fg = kAnsiToPc[p - 30];
+    } else if (p >= 90 && p <= 97) {
+      fg = kAnsiToPc[p - 90] + 8;
+    } else if (p >= 40 && p <= 47) {
+      bg = kAnsiToPc[p - 40];
+    } else {
+      ADD_FAILURE() << "unexpected SGR " << p;
+    }
+  }
+
+  std::size_t text(const char* data, std::size_t n, std::size_t i) {
+    const auto b = static_cast<uint8_t>(data[i]);
+    char32_t u = b;
+    std::size_t len = 1;
+    if (b >= 0x80) {
+      EXPECT_FALSE(ascii_only) << "non-ASCII byte " << int{b} << " for an ASCII terminal";
+      len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+      if (len == 0 || i + len > n) {
+        ADD_FAILURE() << "broken UTF-8 at " << i;
+        return i + 1;
+      }
+      u = b & (0x7F >> len);
+      for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<uint8_t>(data[i + k]);
+        if ((c & 0xC0) != 0x80) {
+          ADD_FAILURE() << "broken UTF-8 at " << i;
+          return i + 1;
+        }
+        u = (u << 6) | (c & 0x3F);
+      }
+    }
+    put(u);
+    return i + len;
+  }
+
+  void put(char32_t u) {
+    if (wrap_pending) {
+      x = 1;
+      wrap_pending = false;
+      if (y == kRows) {
+        ADD_FAILURE() << "the encoder made the screen scroll";
+      } else {
+        ++y;
+      }
+    }
+    cell[y - 1][x - 1] = Cell{u, fg, bg, blink};
+    if (x == kCols) {
+      wrap_pending = true;
+    } else {
+      ++x;
+    }
+  }
+
+  void feed(const OutBuf& out) { feed(out.data, out.len); }
+};
+
+char32_t expected_glyph(uint8_t c, bool utf8) {
+  return utf8 ? con::cp437_to_unicode(c) : static_cast<char32_t>(con::cp437_ascii_standin(c));
+}
+
+// The terminal shows `cells` with the cursor at (col, row).
+::testing::AssertionResult shows(const Term& t, const uint8_t* cells, int col, int row, bool utf8) {
+  int wrong = 0;
+  std::string first;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const uint8_t* at = cells + (r - 1) * kRowBytes + (c - 1) * 2;
+      const Term::Cell& got = t.cell[r - 1][c - 1];
+      const int attr = at[1];
+      if (got.ch != expected_glyph(at[0], utf8) || got.fg != (attr & 15) || got.bg != ((attr >> 4) & 7) ||
+          got.blink != ((attr & 0x80) != 0)) {
+        if (wrong++ == 0) {
+          first = "cell (" + std::to_string(c) + "," + std::to_string(r) + "): code " + std::to_string(at[0]) +
+                  " attr " + std::to_string(attr) + " shown as U+" + std::to_string(static_cast<int>(got.ch)) +
+                  " fg " + std::to_string(got.fg) + " bg " + std::to_string(got.bg) + " blink " +
+                  std::to_string(got.blink);
+        }
+      }
+    }
+  }
+  if (wrong) return ::testing::AssertionFailure() << wrong << " cells wrong, first " << first;
+  if (t.x != col || t.y != row || t.wrap_pending) {
+    return ::testing::AssertionFailure() << "cursor at (" << t.x << "," << t.y << ")"
+                                         << (t.wrap_pending ? " with a wrap pending" : "") << ", wanted (" << col
+                                         << "," << row << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Screen {
+  uint8_t b[kScreenBytes];
+  void fill(uint8_t code, uint8_t attr) {
+    for (int i = 0; i < kScreenBytes; i += 2) {
+      b[i] = code;
+      b[i + 1] = attr;
+    }
+  }
+  void set(int col, int row, uint8_t code, uint8_t attr) {
+    uint8_t* at = b + (row - 1) * kRowBytes + (col - 1) * 2;
+    at[0] = code;
+    at[1] = attr;
+  }
+};
+
+// One frame: encodes, shows it on the terminal and returns its bytes.
+std::string frame(Mirror& m, Term& t, const Screen& s, int col, int row) {
+  auto out = std::make_unique<OutBuf>();
+  frame_encode(m, s.b, col, row, *out);
+  EXPECT_LT(out->len, sizeof out->data) << "output buffer full";
+  t.feed(*out);
+  EXPECT_EQ(std::memcmp(m.cells, s.b, kScreenBytes), 0) << "mirror differs from the cells";
+  EXPECT_EQ(m.cur_x, col);
+  EXPECT_EQ(m.cur_y, row);
+  return std::string(out->data, out->len);
+}
+
+TEST(Frame, FirstFrameClearsInLightGreyOnBlack) {
+  Mirror m;
+  Term t;
+  Screen s;
+  s.fill(' ', 7);
+  EXPECT_EQ(frame(m, t, s, 1, 1), "\x1b[0;37;40m\x1b[H\x1b[2J");
+  EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+  EXPECT_TRUE(m.valid);
+  EXPECT_EQ(m.attr, 7);
+
+  // Only what is not a blank in light grey is drawn on top of the clear.
+  Mirror m2;
+  Term t2;
+  s.set(10, 5, 'A', 7);
+  s.set(11, 5, ' ', 0x1F);
+  const std::string bytes = frame(m2, t2, s, 1, 1);
+  EXPECT_TRUE(shows(t2, s.b, 1, 1, true));
+  EXPECT_LT(bytes.size(), 40u);
+}
+
+TEST(Frame, UnchangedScreenCostsNothing) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  Mirror m;
+  Term t;
+  Screen s;
+  for (uint8_t& b : s.b) b = static_cast<uint8_t>(byte(rng));
+  frame(m, t, s, 33, 7);
+  EXPECT_EQ(frame(m, t, s, 33, 7), "");
+  // Only the cursor moved: only a move is sent.
+  const std::string moved = frame(m, t, s, 34, 7);
+  EXPECT_FALSE(moved.empty());
+  EXPECT_LE(moved.size(), 3u);
+  EXPECT_TRUE(shows(t, s.b, 34, 7, true));
+}
+
+TEST(Frame, TypingAtTheCursorCostsOneByte) {
+  const struct {
+    int col, row;
+    uint8_t attr;
+  } cases[] = {{1, 1, 7}, {40, 12, 0x1F}, {79, 25, 0x4E}, {2, 3, 0x87}, {79, 1, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+    Mirror m;
+    Term t;
+    Screen s;
+    s.fill(' ', c.attr);
+    frame(m, t, s, c.col, c.row);
+    s.set(c.col, c.row, 'x', c.attr);
+    EXPECT_EQ(frame(m, t, s, c.col + 1, c.row), "x");
+    EXPECT_TRUE(shows(t, s.b, c.col + 1, c.row, true));
+  }
+}
+
+TEST(Frame, ColourSequences) {
+  const struct {
+    int from;
+    uint8_t to;
+    const char* want;
+  } cases[] = {
+      {-1, 0x07, "\x1b[0;37;40m"},
+      {-1, 0x01, "\x1b[0;34;40m"},     // PC blue is ANSI 4
+      {-1, 0x04, "\x1b[0;31;40m"},     // PC red is ANSI 1
+      {-1, 0x06, "\x1b[0;33;40m"},
+      {-1, 0x09, "\x1b[0;94;40m"},     // bright without bold
+      {-1, 0x1C, "\x1b[0;91;44m"},
+      {-1, 0x4E, "\x1b[0;93;41m"},
+      {-1, 0x8F, "\x1b[0;5;97;40m"},
+      {0x07, 0x07, ""},
+      {0x07, 0x0F, "\x1b[97m"},
+      {0x0F, 0x07, "\x1b[37m"},
+      {0x07, 0x17, "\x1b[44m"},
+      {0x07, 0x87, "\x1b[5m"},
+      {0x87, 0x07, "\x1b[25m"},
+      {0x1E, 0xC1, "\x1b[5;34;41m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    OutBuf out;
+    frame_sgr(c.from, c.to, out);
+    EXPECT_EQ(std::string(out.data, out.len), c.want);
+  }
+}
+
+TEST(Frame, EveryColourChangeReachesItsTarget) {
+  auto t_owner = std::make_unique<Term>();
+  Term& t = *t_owner;
+  for (int from = -1; from < 256; ++from) {
+    for (int to = 0; to < 256; ++to) {
+      t.fg = 3;  // whatever the terminal had before, when `from` is unknown
+      t.bg = 5;
+      t.blink = true;
+      if (from >= 0) {
+        t.fg = from & 15;
+        t.bg = (from >> 4) & 7;
+        t.blink = (from & 0x80) != 0;
+      }
+      OutBuf out;
+      frame_sgr(from, static_cast<uint8_t>(to), out);
+      t.feed(out);
+      if (t.fg != (to & 15) || t.bg != ((to >> 4) & 7) || t.blink != ((to & 0x80) != 0)) {
+        ADD_FAILURE() << from << " -> " << to << ": " << std::string(out.data, out.len);
+        return;
+      }
+    }
+  }
+}
+
+TEST(Frame, CursorMovesLandOnTheCell) {
+  const int cols[] = {1, 2, 3, 40, 78, 79, 80};
+  const int rows[] = {1, 2, 13, 24, 25};
+  std::vector<std::pair<int, int>> spots;
+  for (int r : rows)
+    for (int c : cols) spots.emplace_back(c, r);
+  for (auto [fc, fr] : spots) {
+    for (auto [tc, tr] : spots) {
+      for (bool known : {true, false}) {
+        Term t;
+        t.x = fc;
+        t.y = fr;
+        Mirror m;
+        m.cur_x = known ? fc : 0;
+        m.cur_y = known ? fr : 0;
+        OutBuf out;
+        frame_move(m, tc, tr, out);
+        t.feed(out);
+        if (t.x != tc || t.y != tr || m.cur_x != tc || m.cur_y != tr) {
+          ADD_FAILURE() << "(" << fc << "," << fr << ") -> (" << tc << "," << tr << ") known " << known << ": "
+                        << std::string(out.data, out.len);
+          return;
+        }
+        if (known && fc == tc && fr == tr) {
+          EXPECT_EQ(out.len, 0u);
+        }
+      }
+    }
+  }
+}
+
+// Random screen changes, frame after frame: the terminal always shows the
+// cells and the cursor stands where it was asked to.
+void random_frames(bool utf8, unsigned seed, int frames) {
+  std::mt19937 rng(seed);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const uint8_t palette[] = {0x07, 0x1F, 0x1E, 0x4E, 0x70, 0x8C, 0x0F, 0xF0};
+  auto attr = [&] {
+    return static_cast<uint8_t>(rnd(0, 2) == 0 ? rnd(0, 255) : palette[rnd(0, static_cast<int>(std::size(palette)) - 1)]);
+  };
+  auto code = [&] {
+    return static_cast<uint8_t>(rnd(0, 1) == 0 ? rnd(0, 255) : rnd(0, 3) == 0 ? ' ' : rnd('a', 'z'));
+  };
+  Mirror m;
+  m.utf8 = utf8;
+  Term t;
+  t.ascii_only = !utf8;
+  Screen s;
+  s.fill(' ', 7);
+  int col = 1, row = 1;
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const int changes = rnd(0, 3);
+    for (int k = 0; k < changes; ++k) {
+      switch (rnd(0, 6)) {
+        case 0: {  // scattered cells
+          for (int n = rnd(1, 20); n > 0; --n) s.set(rnd(1, kCols), rnd(1, kRows), code(), attr());
+          break;
+        }
+        case 1: {  // text typed in one colour, perhaps to the row's end
+          const int r = rnd(1, kRows), c0 = rnd(1, kCols);
+          const uint8_t a = attr();
+          for (int c = c0; c <= std::min(kCols, c0 + rnd(0, 30)); ++c) s.set(c, r, code(), a);
+          break;
+        }
+        case 2: {  // every other cell of a stretch, the gaps unchanged
+          const int r = rnd(1, kRows), c0 = rnd(1, kCols);
+          const int step = rnd(2, 5);
+          const uint8_t a = attr();
+          for (int c = c0; c <= kCols; c += step) s.set(c, r, code(), a);
+          break;
+        }
+        case 3: {  // the last column and the bottom-right cell
+          for (int n = rnd(1, 5); n > 0; --n) s.set(kCols, rnd(1, kRows), code(), attr());
+          s.set(kCols, kRows, code(), attr());
+          break;
+        }
+        case 4: {  // a whole row
+          const int r = rnd(1, kRows);
+          for (int c = 1; c <= kCols; ++c) s.set(c, r, code(), attr());
+          break;
+        }
+        case 5: {  // a whole new screen
+          for (uint8_t& b : s.b) b = static_cast<uint8_t>(rnd(0, 255));
+          break;
+        }
+        default: {  // the window cleared in one colour
+          s.fill(rnd(0, 1) ? ' ' : 0, attr());
+          break;
+        }
+      }
+    }
+    switch (rnd(0, 5)) {
+      case 0: col = rnd(1, kCols); row = rnd(1, kRows); break;
+      case 1: col = kCols; row = kRows; break;
+      case 2: col = 1; row = 1; break;
+      case 3: col = kCols; break;
+      default: break;
+    }
+    switch (rnd(0, 19)) {  // the backend forgetting what the terminal has
+      case 0:  // something else was drawn: colours reset, cursor anywhere
+        m.valid = false;
+        t.sgr(0);
+        t.x = rnd(1, kCols);
+        t.y = rnd(1, kRows);
+        t.cell[rnd(0, kRows - 1)][rnd(0, kCols - 1)].ch = U'!';
+        break;
+      case 1: m.attr = -1; t.fg = 2; t.bg = 6; t.blink = true; break;
+      case 2: m.cur_x = m.cur_y = 0; t.x = rnd(1, kCols); t.y = rnd(1, kRows); break;
+      default: break;
+    }
+    frame(m, t, s, col, row);
+    ASSERT_TRUE(shows(t, s.b, col, row, utf8));
+  }
+}
+
+TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, 12345, 400); }
+
+TEST(Frame, RandomChangesShowExactlyAscii) { random_frames(false, 999, 150); }
+
+TEST(Frame, EveryCodeDrawsAsItsGlyph) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "utf8" : "ascii");
+    Mirror m;
+    m.utf8 = utf8;
+    Term t;
+    t.ascii_only = !utf8;
+    Screen s;
+    s.fill(' ', 7);
+    for (int c = 0; c < 256; ++c) s.set(c % 64 + 1, c / 64 + 1, static_cast<uint8_t>(c), 7);
+    frame(m, t, s, 1, 10);
+    EXPECT_TRUE(shows(t, s.b, 1, 10, utf8));
+    // Changes with a few unchanged cells of every kind between them.
+    for (int step = 2; step <= 5; ++step) {
+      SCOPED_TRACE(step);
+      for (int c = step - 1; c < 256; c += step) s.set(c % 64 + 1, c / 64 + 1, static_cast<uint8_t>(255 - c), 7);
+      frame(m, t, s, 1, 10);
+      EXPECT_TRUE(shows(t, s.b, 1, 10, utf8));
+    }
+  }
+}
+
+TEST(FrameGlyphs, KnownGlyphs) {
+  const struct {
+    uint8_t code;
+    char32_t u;
+    char ascii;
+  } cases[] = {
+      {0, U' ', ' '},       {1, U'\u263A', 'o'}, {3, U'\u2665', 'v'}, {32, U' ', ' '},
+      {65, U'A', 'A'},      {126, U'~', '~'},    {127, U'\u2302', '^'}, {130, U'\u00E9', 'e'},
+      {176, U'\u2591', '#'}, {196, U'\u2500', '-'}, {219, U'\u2588', '#'}, {255, U'\u00A0', ' '},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.code});
+    EXPECT_EQ(con::cp437_to_unicode(c.code), c.u);
+    EXPECT_EQ(con::cp437_ascii_standin(c.code), c.ascii);
+  }
+}
+
+TEST(FrameGlyphs, UpperHalfMatchesTheSystemCodePage) {
+  iconv_t cd = iconv_open("UTF-32LE", "IBM437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter";
+  for (int c = 0x80; c < 0x100; ++c) {
+    char in = static_cast<char>(c);
+    char outb[8] = {};
+    char* ip = &in;
+    char* op = outb;
+    std::size_t il = 1, ol = sizeof outb;
+    ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<std::size_t>(-1)) << c;
+    const char32_t u = static_cast<uint8_t>(outb[0]) | static_cast<uint8_t>(outb[1]) << 8 |
+                       static_cast<uint8_t>(outb[2]) << 16;
+    EXPECT_EQ(con::cp437_to_unicode(static_cast<uint8_t>(c)), u) << "code " << c;
+  }
+  iconv_close(cd);
+}
+
+TEST(FrameGlyphs, EncodingsAreConsistent) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const auto code = static_cast<uint8_t>(c);
+    const char32_t u = con::cp437_to_unicode(code);
+    // One code per glyph, except that code 0 draws as a blank too.
+    EXPECT_EQ(con::unicode_to_cp437(u), c == 0 ? 32 : c);
+    // UTF-8 bytes, decoded again, give the glyph.
+    char b[4];
+    const int n = con::cp437_utf8(code, b);
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 3);
+    Term t;
+    t.feed(b, static_cast<std::size_t>(n));
+    EXPECT_EQ(t.cell[0][0].ch, u);
+    EXPECT_EQ(t.x, 2);
+    // The stand-in is a printable ASCII character, the character itself
+    // where it is ASCII.
+    const char a = con::cp437_ascii_standin(code);
+    EXPECT_GE(a, 0x20);
+    EXPECT_LT(a, 0x7F);
+    if (c >= 0x20 && c < 0x7F) {
+      EXPECT_EQ(a, c);
+    }
+  }
+}
+
+}  // namespace

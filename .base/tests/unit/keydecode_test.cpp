@@ -1,0 +1,481 @@
+#include "console/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+
+using con::decoder_feed;
+using con::decoder_pending;
+using con::decoder_timeout;
+using con::KeyDecoder;
+using con::KeyEvent;
+
+namespace {
+
+KeyEvent K(int code) { return KeyEvent{static_cast<uint8_t>(code), 0, false}; }
+KeyEvent X(int scan) { return KeyEvent{0, static_cast<uint8_t>(scan), false}; }
+
+using Keys = std::vector<KeyEvent>;
+
+std::string show(const Keys& keys) {
+  std::string s;
+  for (const KeyEvent& k : keys) {
+    s += k.code ? std::to_string(k.code) : "0+" + std::to_string(k.scan);
+    if (k.brk) s += "!";
+    s += ' ';
+  }
+  return s.empty() ? "(none)" : s;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      s += "\\E";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
+  for (unsigned char b : bytes) {
+    KeyEvent out[2];
+    const int n = decoder_feed(d, b, out);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, 2);
+    for (int i = 0; i < n; ++i) got.push_back(out[i]);
+  }
+}
+
+void timeout(KeyDecoder& d, Keys& got) {
+  KeyEvent out[2];
+  const int n = decoder_timeout(d, out);
+  ASSERT_GE(n, 0);
+  ASSERT_LE(n, 1);
+  for (int i = 0; i < n; ++i) got.push_back(out[i]);
+}
+
+// The keys of `bytes` arriving in one burst, then the escape wait running out.
+Keys decode(const std::string& bytes, bool utf8 = true) {
+  KeyDecoder d;
+  d.utf8 = utf8;
+  Keys got;
+  feed(d, bytes, got);
+  timeout(d, got);
+  EXPECT_FALSE(decoder_pending(d));
+  return got;
+}
+
+const std::string E = "\x1b";
+
+struct Case {
+  std::string bytes;
+  Keys keys;
+};
+
+// Keys that arrive complete: each decodes without waiting for the timeout.
+const std::vector<Case>& complete_keys() {
+  static const std::vector<Case> cases = {
+      // Plain bytes
+      {"a", {K('a')}},
+      {"Z", {K('Z')}},
+      {" ", {K(32)}},
+      {"~", {K(126)}},
+      {"\r", {K(13)}},
+      {"\n", {K(10)}},
+      {"\t", {K(9)}},
+      {"\x08", {K(8)}},
+      {"\x7f", {K(8)}},
+      {"\x01", {K(1)}},
+      {"\x1a", {K(26)}},
+      {"\x03", {K(3)}},
+      {"\x1c", {K(28)}},
+      {std::string(1, '\0'), {X(3)}},
+      // UTF-8 of code page 437 glyphs
+      {"\xc3\xa9", {K(130)}},      // é
+      {"\xc2\xa3", {K(156)}},      // £
+      {"\xe2\x96\x91", {K(176)}},  // ░
+      {"\xe2\x99\xa5", {K(3)}},    // ♥
+      {"\xe2\x8c\x82", {K(127)}},  // ⌂
+      {"\xc2\xa0", {K(255)}},      // no-break space
+      {"\xc3\x87", {K(128)}},      // Ç
+      {"\xcf\x80", {K(227)}},      // π
+      {"\xe2\x98\xba", {K(1)}},    // ☺
+      {"\xe2\x96\xba", {K(16)}},   // ►
+      {"\xe2\x96\x88", {K(219)}},  // █
+      // xterm, normal and application cursor keys
+      {E + "[A", {X(72)}},
+      {E + "[B", {X(80)}},
+      {E + "[C", {X(77)}},
+      {E + "[D", {X(75)}},
+      {E + "[H", {X(71)}},
+      {E + "[F", {X(79)}},
+      {E + "[E", {X(76)}},
+      {E + "OA", {X(72)}},
+      {E + "OB", {X(80)}},
+      {E + "OC", {X(77)}},
+      {E + "OD", {X(75)}},
+      {E + "OH", {X(71)}},
+      {E + "OF", {X(79)}},
+      {E + "OE", {X(76)}},
+      {E + "[2~", {X(82)}},
+      {E + "[3~", {X(83)}},
+      {E + "[5~", {X(73)}},
+      {E + "[6~", {X(81)}},
+      // xterm function keys
+      {E + "OP", {X(59)}},
+      {E + "OQ", {X(60)}},
+      {E + "OR", {X(61)}},
+      {E + "OS", {X(62)}},
+      {E + "[15~", {X(63)}},
+      {E + "[17~", {X(64)}},
+      {E + "[18~", {X(65)}},
+      {E + "[19~", {X(66)}},
+      {E + "[20~", {X(67)}},
+      {E + "[21~", {X(68)}},
+      {E + "[23~", {X(133)}},
+      {E + "[24~", {X(134)}},
+      // xterm modifiers: m = 1 + Shift 1 + Alt 2 + Ctrl 4
+      {E + "[1;2P", {X(84)}},
+      {E + "[1;2S", {X(87)}},
+      {E + "[15;2~", {X(88)}},
+      {E + "[21;2~", {X(93)}},
+      {E + "[1;5P", {X(94)}},
+      {E + "[1;2R", {X(86)}},
+      {E + "[1;5R", {X(96)}},
+      {E + "[21;5~", {X(103)}},
+      {E + "[1;3P", {X(104)}},
+      {E + "[21;3~", {X(113)}},
+      {E + "[23;2~", {X(135)}},
+      {E + "[24;2~", {X(136)}},
+      {E + "[23;5~", {X(137)}},
+      {E + "[24;5~", {X(138)}},
+      {E + "[23;3~", {X(139)}},
+      {E + "[24;3~", {X(140)}},
+      {E + "[1;5F", {X(117)}},
+      {E + "[1;5H", {X(119)}},
+      {E + "[1;5D", {X(115)}},
+      {E + "[1;5C", {X(116)}},
+      {E + "[1;5A", {X(141)}},
+      {E + "[1;5B", {X(145)}},
+      {E + "[5;5~", {X(132)}},
+      {E + "[6;5~", {X(118)}},
+      {E + "[2;5~", {X(146)}},
+      {E + "[3;5~", {X(147)}},
+      {E + "[1;3H", {X(151)}},
+      {E + "[1;3A", {X(152)}},
+      {E + "[5;3~", {X(153)}},
+      {E + "[1;3D", {X(155)}},
+      {E + "[1;3C", {X(157)}},
+      {E + "[1;3F", {X(159)}},
+      {E + "[1;3B", {X(160)}},
+      {E + "[6;3~", {X(161)}},
+      {E + "[2;3~", {X(162)}},
+      {E + "[3;3~", {X(163)}},
+      {E + "[1;2A", {X(72)}},   // Shift+cursor key is the key alone
+      {E + "[1;2F", {X(79)}},
+      {E + "[1;7F", {X(159)}},  // Ctrl+Alt: Alt wins
+      {E + "[1;6F", {X(117)}},  // Ctrl+Shift: Ctrl wins
+      {E + "[Z", {X(15)}},      // Shift+Tab
+      // tmux and the Linux console
+      {E + "[1~", {X(71)}},
+      {E + "[4~", {X(79)}},
+      {E + "[[A", {X(59)}},
+      {E + "[[B", {X(60)}},
+      {E + "[[C", {X(61)}},
+      {E + "[[D", {X(62)}},
+      {E + "[[E", {X(63)}},
+      // rxvt
+      {E + "[7~", {X(71)}},
+      {E + "[8~", {X(79)}},
+      {E + "[11~", {X(59)}},
+      {E + "[12~", {X(60)}},
+      {E + "[13~", {X(61)}},
+      {E + "[14~", {X(62)}},
+      {E + "[7^", {X(119)}},
+      {E + "[8^", {X(117)}},
+      {E + "[2^", {X(146)}},
+      {E + "[3^", {X(147)}},
+      {E + "[5^", {X(132)}},
+      {E + "[6^", {X(118)}},
+      {E + "Oa", {X(141)}},
+      {E + "Ob", {X(145)}},
+      {E + "Oc", {X(116)}},
+      {E + "Od", {X(115)}},
+      {E + "[11^", {X(94)}},
+      {E + "[21^", {X(103)}},
+      {E + "[23^", {X(137)}},
+      {E + "[25~", {X(86)}},  // Shift+F3 .. Shift+F10 as F13 .. F20
+      {E + "[26~", {X(87)}},
+      {E + "[28~", {X(88)}},
+      {E + "[29~", {X(89)}},
+      {E + "[31~", {X(90)}},
+      {E + "[32~", {X(91)}},
+      {E + "[33~", {X(92)}},
+      {E + "[34~", {X(93)}},
+      {E + "[23$", {X(135)}},
+      {E + "[a", {X(72)}},  // Shift+Up
+      // Alt as ESC and the key, in one burst
+      {E + "a", {X(30)}},
+      {E + "A", {X(30)}},
+      {E + "q", {X(16)}},
+      {E + "p", {X(25)}},
+      {E + "l", {X(38)}},
+      {E + "z", {X(44)}},
+      {E + "m", {X(50)}},
+      {E + "1", {X(120)}},
+      {E + "9", {X(128)}},
+      {E + "0", {X(129)}},
+      {E + "-", {X(130)}},
+      {E + "=", {X(131)}},
+      {E + "\x7f", {X(14)}},
+      {E + "\r", {X(28)}},
+      // ESC, then a key that starts with ESC
+      {E + E + "OP", {K(27), X(59)}},
+      {E + E + E + "OP", {K(27), K(27), X(59)}},
+      {E + E + "[A", {K(27), X(72)}},
+      {E + "\xc3\xa9", {K(27), K(130)}},
+      // kitty's CSI u
+      {E + "[27u", {K(27)}},
+      {E + "[97;5u", {K(1)}},
+      {E + "[122;5u", {K(26)}},
+      {E + "[97;3u", {X(30)}},
+      {E + "[97u", {K('a')}},
+      {E + "[97;2u", {K('A')}},
+      {E + "[13u", {K(13)}},
+      {E + "[9;2u", {X(15)}},
+      {E + "[127u", {K(8)}},
+      {E + "[233u", {K(130)}},
+      {E + "[97;5:1u", {K(1)}},
+  };
+  return cases;
+}
+
+TEST(KeyDecode, EveryFormOfEveryKey) {
+  for (const Case& c : complete_keys()) {
+    SCOPED_TRACE(printable(c.bytes));
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+TEST(KeyDecode, CompleteKeysNeedNoTimeout) {
+  for (const Case& c : complete_keys()) {
+    SCOPED_TRACE(printable(c.bytes));
+    KeyDecoder d;
+    Keys got;
+    feed(d, c.bytes, got);
+    EXPECT_EQ(show(got), show(c.keys));
+    EXPECT_FALSE(decoder_pending(d));
+  }
+}
+
+// Keys follow each other in one read: each must end where the next begins.
+TEST(KeyDecode, BackToBackKeysInOneBurst) {
+  const std::vector<Case>& cases = complete_keys();
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<std::size_t> pick(0, cases.size() - 1);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    Keys want;
+    const int n = 2 + round % 6;
+    for (int i = 0; i < n; ++i) {
+      const Case& c = cases[pick(rng)];
+      bytes += c.bytes;
+      want.insert(want.end(), c.keys.begin(), c.keys.end());
+    }
+    SCOPED_TRACE(printable(bytes));
+    EXPECT_EQ(show(decode(bytes)), show(want));
+  }
+}
+
+TEST(KeyDecode, LatinOneInput) {
+  const Case cases[] = {
+      {"\xe9", {K(130)}},          // é
+      {"\xa3", {K(156)}},          // £
+      {"\xa0", {K(255)}},          // no-break space
+      {"\xe1", {K(160)}},          // á, what xterm sends for Alt+a by default
+      {"\xc3\xe9", {K(130)}},      // Ã has no PC glyph; é follows
+      {"\xae", {}},                // ®
+      {"a\xe9", {K('a'), K(130)}},
+      {E + "[A\xe9", {X(72), K(130)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.bytes));
+    EXPECT_EQ(show(decode(c.bytes, false)), show(c.keys));
+  }
+}
+
+TEST(KeyDecode, GlyphsThatAreNoneOfThe256AreIgnored) {
+  const Case cases[] = {
+      {"\xe2\x82\xac", {}},                // €
+      {"\xf0\x9f\x98\x80", {}},            // an emoji
+      {"\xc2\xae", {}},                    // ®
+      {"\xe2\x82\xacx", {K('x')}},         // the next key still comes
+      {"\xa9", {}},                        // a stray continuation byte
+      {"\xc3" "a", {K('a')}},              // a broken character
+      {"\xe2\x96" "b", {K('b')}},
+      {"\xff\xfe", {}},                    // never in UTF-8
+      {"\xc3\xa9\xc2\xa3", {K(130), K(156)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.bytes));
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+TEST(KeyDecode, EveryGlyphTypedAsUtf8GivesItsCode) {
+  for (int c = 1; c < 256; ++c) {
+    char u[4];
+    const int n = con::cp437_utf8(static_cast<uint8_t>(c), u);
+    const std::string bytes(u, static_cast<std::size_t>(n));
+    SCOPED_TRACE("code " + std::to_string(c) + " " + printable(bytes));
+    EXPECT_EQ(show(decode(bytes)), show({K(c)}));
+  }
+}
+
+TEST(KeyDecode, LoneEscapeWaitsForTheTimeout) {
+  KeyDecoder d;
+  Keys got;
+  feed(d, E, got);
+  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(decoder_pending(d));
+  timeout(d, got);
+  EXPECT_EQ(show(got), show({K(27)}));
+  EXPECT_FALSE(decoder_pending(d));
+
+  // ESC ESC: the first is a key at once, the second waits.
+  got.clear();
+  feed(d, E + E, got);
+  EXPECT_EQ(show(got), show({K(27)}));
+  EXPECT_TRUE(decoder_pending(d));
+  timeout(d, got);
+  EXPECT_EQ(show(got), show({K(27), K(27)}));
+
+  // A timeout with nothing held gives nothing.
+  got.clear();
+  timeout(d, got);
+  EXPECT_TRUE(got.empty());
+}
+
+TEST(KeyDecode, EscapeThenAKeyTypedLater) {
+  // ESC, the wait runs out, then a letter: Esc and the letter, not Alt.
+  KeyDecoder d;
+  Keys got;
+  feed(d, E, got);
+  timeout(d, got);
+  feed(d, "a", got);
+  EXPECT_EQ(show(got), show({K(27), K('a')}));
+  // ESC, the wait, then F1.
+  got.clear();
+  feed(d, E, got);
+  timeout(d, got);
+  feed(d, E + "OP", got);
+  EXPECT_EQ(show(got), show({K(27), X(59)}));
+}
+
+TEST(KeyDecode, UnknownSequencesAreConsumedWhole) {
+  const std::string overlong_params = [] {
+    std::string s;
+    for (int i = 0; i < 50; ++i) s += "1;";
+    return s;
+  }();
+  const std::string overlong_digits(100, '1');
+  const std::string cases[] = {
+      E + "[?1;2c",          // primary device attributes reply
+      E + "[?62;22c",
+      E + "[>41;379;0c",     // secondary device attributes reply
+      E + "[200~",           // bracketed paste start and end
+      E + "[201~",
+      E + "[99~",
+      E + "[0~",
+      E + "[12;40R",         // cursor position reports
+      E + "[1;40R",
+      E + "[25;80R",
+      E + "[?2004;2$y",      // mode report
+      E + "[I",              // focus in and out
+      E + "[O",
+      E + "[1;5X",
+      E + "[[Z",
+      E + "O5Z",
+      E + "[" + overlong_params + "~",
+      E + "[" + overlong_params + "A",
+      E + "[" + overlong_digits + "~",
+      E + "[1" + overlong_params + "u",
+  };
+  for (const std::string& seq : cases) {
+    SCOPED_TRACE(printable(seq));
+    EXPECT_EQ(show(decode(seq + "x")), show({K('x')}));
+    EXPECT_EQ(show(decode(seq)), show({}));
+  }
+}
+
+TEST(KeyDecode, IncompleteSequences) {
+  const Case cases[] = {
+      {E + "[1;5", {}},        // dropped at the timeout
+      {E + "[2", {}},
+      {E + "[[", {}},
+      {E + "O5", {}},
+      {E + "[", {X(26)}},      // ESC [ alone is Alt+[
+      {E + "O", {X(24)}},      // ESC O alone is Alt+O
+      {E + "[1" + E + "[A", {X(72)}},  // a new ESC drops the unfinished one
+      {E + "[1;5\r", {K(13)}},         // so does a control byte
+      {"\xe2\x96", {}},        // an unfinished character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(printable(c.bytes));
+    EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
+  }
+}
+
+// Whatever arrives, the decoder ends up holding nothing after a timeout and
+// gives only well-formed keys.
+TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
+  static const char kAlphabet[] = "\x1b\x1b\x1b[[[OOO0123456789;;;:~~^$@?>uABCDEFHPQRSZabcdxyz\r\x7f";
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::uniform_int_distribution<std::size_t> from_alphabet(0, sizeof kAlphabet - 2);
+  std::uniform_int_distribution<int> length(1, 40);
+  for (int round = 0; round < 2000; ++round) {
+    KeyDecoder d;
+    d.utf8 = round % 5 != 0;
+    Keys got;
+    const int n = length(rng);
+    for (int i = 0; i < n; ++i) {
+      const int k = kind(rng);
+      const uint8_t b = k < 3 ? static_cast<uint8_t>(any_byte(rng))
+                              : static_cast<uint8_t>(kAlphabet[from_alphabet(rng)]);
+      KeyEvent out[2];
+      const int got_n = decoder_feed(d, b, out);
+      ASSERT_GE(got_n, 0);
+      ASSERT_LE(got_n, 2);
+      for (int j = 0; j < got_n; ++j) got.push_back(out[j]);
+      ASSERT_LE(d.len, sizeof d.buf);
+      if (k == 9) timeout(d, got);
+    }
+    timeout(d, got);
+    EXPECT_FALSE(decoder_pending(d));
+    for (const KeyEvent& e : got) {
+      EXPECT_FALSE(e.brk);
+      if (e.code != 0) {
+        EXPECT_EQ(e.scan, 0) << show(got);
+      } else {
+        EXPECT_GE(e.scan, 1) << show(got);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <sys/stat.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+// An 80-byte header and the text, as the data file holds them.
+std::string file_bytes(const std::string& signature, const std::string& exec, int length, const std::string& text) {
+  std::string f(80, '\0');
+  f.replace(0, signature.size(), signature);
+  f.replace(40, exec.size(), exec);
+  f[78] = static_cast<char>(length & 0xFF);
+  f[79] = static_cast<char>((length >> 8) & 0xFF);
+  return f + text;
+}
+
+class MessageFile : public Editor {
+ protected:
+  ScopedTempDir dir;
+
+  void fill_window(char c) {
+    for (int y = 1; y <= 20; ++y) put_row(y, std::string(40, c));
+  }
+  void load() {
+    fake::ext(fake::F5);
+    run();
+  }
+  static int low_beeps() { return beeps(250); }
+};
+
+TEST_F(MessageFile, LoadsEveryRowButTheLastCell) {
+  std::string text;
+  for (int i = 0; i < 800; ++i) text.push_back(static_cast<char>('A' + i % 26));
+  dir.write("vorntal2.dat", file_bytes("sig", "PROG", 800, text));
+  fill_window('.');
+  go(7, 5);
+  load();
+  for (int y = 1; y <= 19; ++y) EXPECT_EQ(row(y), text.substr(static_cast<size_t>((y - 1) * 40), 40) + "|");
+  EXPECT_EQ(row(20), text.substr(760, 39) + ".|");
+  EXPECT_EQ(pos(), (std::pair{7, 5}));  // the editing position is kept
+  EXPECT_EQ(con::cell_attr(20, 3), 28);
+}
+
+TEST_F(MessageFile, ShortTextIsFollowedByBlanks) {
+  dir.write("vorntal2.dat", file_bytes("", "", 85, std::string(80, 'x') + "12345"));
+  fill_window('.');
+  load();
+  EXPECT_EQ(row(1), pad(std::string(40, 'x')));
+  EXPECT_EQ(row(2), pad(std::string(40, 'x')));
+  EXPECT_EQ(row(3), pad("12345"));
+  for (int y = 4; y <= 19; ++y) EXPECT_EQ(row(y), pad(""));
+  EXPECT_EQ(row(20), std::string(39, ' ') + ".|");
+  EXPECT_EQ(low_beeps(), 0);
+}
+
+TEST_F(MessageFile, HostileFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool beep;              // refused with the low beep, window unchanged
+    std::string row1, row3;  // otherwise
+  } cases[] = {
+      {"empty file", "", true, "", ""},
+      {"79 bytes", std::string(79, '\0'), true, "", ""},
+      {"length -1", file_bytes("", "", -1, "abc"), false, "", ""},
+      {"length -32768", file_bytes("", "", -32768, "abc"), false, "", ""},
+      {"length 0, 80 bytes", file_bytes("", "", 0, ""), false, "", ""},
+      {"length beyond the data", file_bytes("", "", 500, "hello"), false, "hello", ""},
+      {"length 32767", file_bytes("", "", 32767, std::string(2000, 'z')), false, std::string(40, 'z'),
+       std::string(40, 'z')},
+      {"binary text", file_bytes("", "", 3, std::string("\x07\x0a\xff", 3)), false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    dir.write("vorntal2.dat", c.bytes);
+    fill_window('.');
+    load();
+    EXPECT_EQ(low_beeps(), c.beep ? 1 : 0);
+    if (c.beep) {
+      EXPECT_EQ(row(1), pad(std::string(40, '.')));
+      continue;
+    }
+    if (std::string(c.name) == "binary text") continue;  // checked on its own below
+    EXPECT_EQ(row(1), pad(c.row1));
+    EXPECT_EQ(row(3), pad(c.row3));
+    EXPECT_EQ(mm::win_char(40, 20), '.');
+    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::win_char(41, y), ' ');  // overflow untouched
+  }
+}
+
+TEST_F(MessageFile, ControlCodesActOnTheRedraw) {
+  // 7 rings, 10 moves down a row, 255 shows as itself. The line feed puts
+  // everything after it one row lower, so the redraw runs past the last
+  // cell and the window scrolls up by one row: row 1 shows row 2.
+  dir.write("vorntal2.dat", file_bytes("", "", 4, std::string("a\x07\x0a\xff", 4)));
+  load();
+  EXPECT_EQ(row(1), pad(" \xff"));
+  EXPECT_EQ(row(20), pad(""));
+  int bells = 0;
+  for (const std::string& e : fake::rec().events) bells += e == "bell";
+  EXPECT_EQ(bells, 1);
+}
+
+TEST_F(MessageFile, MissingOrReadOnlyFileGivesTheLowBeep) {
+  fill_window('.');
+  load();
+  EXPECT_EQ(low_beeps(), 1);
+  EXPECT_EQ(fake::rec().events, (std::vector<std::string>{"tone 250", "wait 55", "tone 0"}));
+  EXPECT_EQ(row(1), pad(std::string(40, '.')));
+
+  start();
+  dir.write("vorntal2.dat", file_bytes("", "", 3, "abc"));
+  ::chmod("vorntal2.dat", 0444);
+  fill_window('.');
+  load();
+  EXPECT_EQ(low_beeps(), 1);
+  EXPECT_EQ(row(1), pad(std::string(40, '.')));
+}
+
+TEST_F(MessageFile, WriterLaysOutTheFieldsByteForByte) {
+  mm::LineTable lines{};
+  for (int k = 1; k <= 20; ++k) lines[k].assign(std::string(40, static_cast<char>('a' + k - 1)));
+  lines[3].assign("cc");
+  const auto r = mm::write_message_file(textutil::make_str(std::string(40, 'S')), textutil::make_str("EXEC.EXE"),
+                                        lines, 3);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(dir.read("vorntal2.dat"),
+            file_bytes(std::string(40, 'S'), "EXEC.EXE", 82, std::string(40, 'a') + std::string(40, 'b') + "cc"));
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);  // no temporary file left
+}
+
+TEST_F(MessageFile, WriterReplacesTheOldFileAndKeepsItsPermissions) {
+  dir.write("vorntal2.dat", "old content");
+  ::chmod("vorntal2.dat", 0640);
+  mm::LineTable lines{};
+  lines[1].assign("hi");
+  ASSERT_TRUE(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).ok());
+  EXPECT_EQ(dir.read("vorntal2.dat"), file_bytes("", "", 2, "hi"));
+  struct stat st{};
+  ::stat("vorntal2.dat", &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(MessageFile, WriterRefusesAReadOnlyFileAndLeavesItWhole) {
+  dir.write("vorntal2.dat", "old content");
+  ::chmod("vorntal2.dat", 0444);
+  mm::LineTable lines{};
+  lines[1].assign("hi");
+  const auto r = mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1);
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_EQ(dir.read("vorntal2.dat"), "old content");
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+TEST_F(MessageFile, WriterReportsADirectoryItCannotWriteIn) {
+  if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
+  ::chmod(".", 0555);
+  mm::LineTable lines{};
+  lines[1].assign("hi");
+  EXPECT_EQ(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).error, EACCES);
+  ::chmod(".", 0755);
+}
+
+TEST_F(MessageFile, SaveThenLoadRoundTrip) {
+  mm::LineTable lines{};
+  for (int k = 1; k <= 20; ++k) lines[k].assign(std::string(40, static_cast<char>(k * 12)));
+  lines[5].assign("five");
+  ASSERT_TRUE(mm::write_message_file(textutil::make_str("s"), textutil::make_str("X"), lines, 5).ok());
+  load();
+  for (int y = 1; y <= 4; ++y) EXPECT_EQ(row(y), std::string(40, static_cast<char>(y * 12)) + "|");
+  EXPECT_EQ(row(5), pad("five"));
+  EXPECT_EQ(row(6), pad(""));
+}
+
+}  // namespace
