@@ -170,3 +170,37 @@ TEST_F(Msgmaker, GlyphsDrawnWideGetOneCellStandIns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys typed before the program has asked its questions come in among the
+// answers and are kept, whatever the terminal answers.
+TEST_F(Msgmaker, KeysTypedAheadOfTheProbeAreKept) {
+  struct Case {
+    const char* name;
+    bool kitty, answers, wide;
+  };
+  const Case cases[] = {
+      {"plain", false, true, false},
+      {"kitty", true, true, false},
+      {"wide glyphs", false, true, true},
+      {"silent", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Term term;
+    term.kitty_keyboard(c.kitty);
+    term.answer_queries(c.answers);
+    if (c.wide) term.wide_in_reports({U'\u2592'});
+    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    term.send("abc\x1b[Dd");
+    ASSERT_TRUE(term.wait_for([&] { return term.cell(22, 3).ch == U'd'; }, 8000)) << term.screen_dump();
+    term.settle(40);
+    EXPECT_EQ(term.row_text(3).substr(19, 5), "abd  ");  // Left, then d over c
+    EXPECT_EQ(term.cursor(), (std::pair{23, 3}));
+    term.send("\x03");
+    EXPECT_EQ(term.wait_exit(), 255);
+  }
+}
+
+}  // namespace
