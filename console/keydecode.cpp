@@ -98,32 +98,36 @@ KeyEvent byte_key(uint8_t b) {
   return code_key(b);
 }
 
-// Parses up to two numeric parameters of a CSI or SS3 body. Returns false
-// for private forms (a leading ?, >, = or <), which are replies, not keys.
-bool parse_params(const uint8_t* p, std::size_t n, int out[2], int& count) {
+// Parses up to two numeric parameters of a CSI or SS3 body. Sub-parameters
+// after ':' (kitty's alternate keys and event type) are skipped; the event
+// type of the modifier field goes to event (0 when absent, 3 a release).
+// Returns false for private forms (a leading ?, >, = or <), which are
+// replies, not keys.
+bool parse_params(const uint8_t* p, std::size_t n, int out[2], int& count, int& event) {
   out[0] = out[1] = 0;
   count = 0;
+  event = 0;
   if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) return false;
   bool any = false;
+  int field = 0, sub = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t c = p[i];
     if (c >= '0' && c <= '9') {
-      if (count < 2 && out[count] < 10000) out[count] = out[count] * 10 + (c - '0');
+      if (sub == 0 && field < 2 && out[field] < 10000000) out[field] = out[field] * 10 + (c - '0');
+      if (sub == 1 && field == 1 && event < 100) event = event * 10 + (c - '0');
       any = true;
-    } else if (c == ';' || c == ':') {
-      // kitty adds ":event" to the modifier: only the part before it counts
-      if (c == ':' && count == 1) {
-        while (i + 1 < n && p[i + 1] != ';') ++i;
-        continue;
-      }
-      if (count < 2) ++count;
+    } else if (c == ';') {
+      ++field;
+      sub = 0;
+      any = true;
+    } else if (c == ':') {
+      ++sub;
       any = true;
     } else {
       return false;
     }
   }
-  if (any) ++count;
-  if (count > 2) count = 2;
+  if (any) count = field + 1 > 2 ? 2 : field + 1;
   return true;
 }
 
@@ -173,6 +177,7 @@ Named tilde_key(int n, int& mods) {
     case 21: return kF10;
     case 23: return kF11;
     case 24: return kF12;
+    case 57427: return kCenter;  // kitty's keypad 5
     default: break;
   }
   static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
@@ -192,8 +197,23 @@ int emit_named(Named k, int mods, KeyEvent out[2]) {
   return 1;
 }
 
+int emit_char(int cp, int mods, KeyEvent out[2]);
+
+// kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad 5
+// without Num Lock).
+int emit_keypad(int cp, int mods, KeyEvent out[2]) {
+  static constexpr char kText[] = "0123456789./*-+\r=,";
+  static constexpr Named kMoves[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel, kCenter};
+  const int i = cp - 57399;
+  if (i < 18) return emit_char(kText[i], mods, out);
+  return emit_named(kMoves[i - 18], mods, out);
+}
+
 // A character with modifiers, as kitty's keyboard protocol reports it.
 int emit_char(int cp, int mods, KeyEvent out[2]) {
+  if (cp >= 57399 && cp <= 57427) return emit_keypad(cp, mods, out);
+  if (cp >= 57376 && cp <= 57387)  // F13-F24: Shift+F1-F12, as xterm has them
+    return emit_named(static_cast<Named>(kF1 + (cp - 57376)), mods | kShift, out);
   if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) {
     uint8_t c = static_cast<uint8_t>(cp == 127 ? 8 : cp);
     if (mods & kAlt) {
@@ -233,8 +253,9 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
 // its final byte.
 int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
   int p[2];
-  int count;
-  if (!parse_params(body, n, p, count)) return 0;
+  int count, event;
+  if (!parse_params(body, n, p, count, event)) return 0;
+  if (event == 3) return 0;  // a key released
   const int mods = count == 2 ? modifier_bits(p[1]) : 0;
   switch (final) {
     case '~': case '^': case '$': case '@': {
@@ -267,8 +288,8 @@ int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2
 // A complete ESC O sequence: an optional modifier digit, then the final.
 int decode_ss3(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
   int p[2];
-  int count;
-  if (!parse_params(body, n, p, count)) return 0;
+  int count, event;
+  if (!parse_params(body, n, p, count, event)) return 0;
   const int mods = count >= 1 ? modifier_bits(p[count - 1]) : 0;
   if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
     return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kCtrl, out);
@@ -408,6 +429,15 @@ int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
     return 1;
   }
   return 0;  // an unfinished sequence is consumed whole
+}
+
+KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {
+  constexpr uint8_t kEndScan = 79, kCtrlEndScan = 117;
+  constexpr int kConsoleCtrl = 1 << 2;  // the console's KG_CTRL bit
+  if (k.code != 0 || k.scan != kEndScan || k.brk) return k;
+  const int state = shift_state();
+  if (state >= 0 && (state & kConsoleCtrl)) k.scan = kCtrlEndScan;
+  return k;
 }
 
 }  // namespace con

@@ -31,4 +31,9 @@ int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);
 // True while bytes of an unfinished key are held.
 inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }
 
+// The Linux console sends the same bytes for Ctrl+End as for End. Given a
+// decoded key, asks shift_state() (the console's modifier bits, -1 when
+// unknown) only for End, and turns End with Ctrl held into Ctrl+End.
+KeyEvent console_refine_key(KeyEvent k, int (*shift_state)());
+
 }  // namespace con

@@ -1,10 +1,14 @@
 // The console's backend on a Unix terminal: raw mode on the controlling tty,
 // frames of changed cells in one write, keys through the decoder, the
 // speaker ioctl on the Linux console, and the terminal restored on every
-// way out.
+// way out. At start queries find out whether the terminal decodes UTF-8,
+// reports keys in kitty's unambiguous form and draws any glyph two cells
+// wide; on the Linux console the font's glyph list and the shift state fill
+// in what the terminal cannot say.
 #include <fcntl.h>
 #include <poll.h>
 #include <linux/kd.h>
+#include <linux/tiocl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +22,8 @@
 
 #include "console/backend.h"
 #include "console/frame.h"
+#include "console/glyphs.h"
+#include "console/probe.h"
 
 namespace con {
 namespace {
@@ -42,6 +48,9 @@ struct Tty {
   std::size_t in_pos = 0, in_len = 0;
   KeyEvent queue[4];
   int queued = 0;
+  bool kitty = false;     // the terminal has kitty's keyboard enhancement
+  bool kitty_on = false;  // ... and it is switched on now
+  char32_t glyphs[256];   // what the codes are drawn as, when not their glyphs
 };
 
 Tty t;
@@ -162,6 +171,8 @@ void restore_terminal() {
     }
   }
   t.out.put("\x1b[0m\x1b[?25h");
+  if (t.kitty_on) t.out.put(kKittyPop);
+  t.kitty_on = false;
   if (t.vt) ioctl(t.fd, KIOCSOUND, 0);
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
@@ -172,6 +183,11 @@ void restore_terminal() {
 // The terminal went away or stopped taking output: nothing more can be
 // shown, so the program ends without saving.
 void terminal_lost() {
+  if (t.kitty_on) {
+    // One try, never blocking: the terminal may not be reading any more.
+    fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
+    (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
+  }
   if (t.raw) tcsetattr(t.fd, TCSANOW, &t.saved);
   _exit(1);
 }
@@ -186,6 +202,10 @@ void stop_and_continue() {
   tcgetattr(t.fd, &t.saved);
   enter_raw();
   read_size();
+  if (t.kitty) {
+    t.out.put(kKittyPush);
+    t.kitty_on = true;
+  }
   t.mirror.valid = false;
   draw();
 }
@@ -209,63 +229,144 @@ bool handle_signals() {
   return g_break != 0;
 }
 
-// Answers to the start-up query are parsed out of the input; anything else
-// that arrives meanwhile is kept as typed keys.
-bool read_cpr(int& row, int& col, long deadline_ms) {
+// Reads the terminal's answers to queries until `want` cursor reports have
+// come (their columns into cols) or wait_ms pass; returns how many came. A
+// kitty keyboard report sets t.kitty. Anything else that arrives meanwhile
+// is kept as typed keys.
+int read_answers(int want, int* cols, long wait_ms) {
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   uint8_t rep[32];
   std::size_t rl = 0;
-  for (;;) {
+  int got = 0;
+  auto keep = [&] {
+    for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
+    rl = 0;
+  };
+  while (got < want) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (spent >= deadline_ms) break;
+    if (spent >= wait_ms) break;
     pollfd p{t.fd, POLLIN, 0};
-    const int pr = poll(&p, 1, static_cast<int>(deadline_ms - spent));
+    const int pr = poll(&p, 1, static_cast<int>(wait_ms - spent));
     if (pr < 0 && errno == EINTR) continue;
     if (pr <= 0) break;
-    uint8_t b;
-    if (::read(t.fd, &b, 1) != 1) break;
-    if (rl == 0 && b != 0x1B) {
-      if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
-      continue;
-    }
-    rep[rl++] = b;
-    if (b == 'R' && rl >= 6 && rep[1] == '[') {
-      int r = 0, c = 0, i = 2;
-      while (i < static_cast<int>(rl) && rep[i] >= '0' && rep[i] <= '9') r = r * 10 + (rep[i++] - '0');
-      if (rep[i] == ';') {
-        ++i;
-        while (i < static_cast<int>(rl) && rep[i] >= '0' && rep[i] <= '9') c = c * 10 + (rep[i++] - '0');
-        if (rep[i] == 'R') {
-          row = r;
-          col = c;
-          return true;
+    uint8_t chunk[512];
+    const ssize_t r = ::read(t.fd, chunk, sizeof chunk);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    for (ssize_t at = 0; at < r; ++at) {
+      const uint8_t b = chunk[at];
+      if (got == want || (rl == 0 && b != 0x1B)) {
+        if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
+        continue;
+      }
+      rep[rl++] = b;
+      if (rl >= 4 && rep[1] == '[' && (b == 'R' || b == 'u')) {
+        // ESC [ row ; col R, or ESC [ ? flags u
+        const bool query_mark = rep[2] == '?';
+        int n[2] = {0, 0}, k = 0;
+        bool ok = true;
+        for (std::size_t i = query_mark ? 3 : 2; i + 1 < rl; ++i) {
+          if (rep[i] == ';' && k == 0) {
+            k = 1;
+          } else if (rep[i] >= '0' && rep[i] <= '9' && n[k] < 10000) {
+            n[k] = n[k] * 10 + (rep[i] - '0');
+          } else {
+            ok = false;
+          }
+        }
+        if (ok && b == 'u' && query_mark && k == 0) {
+          t.kitty = true;
+          rl = 0;
+          continue;
+        }
+        if (ok && b == 'R' && !query_mark && k == 1) {
+          cols[got++] = n[1];
+          rl = 0;
+          continue;
         }
       }
-    }
-    const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
-    if (!seq || rl == sizeof rep) {
-      // Not an answer: the bytes were a key typed ahead.
-      for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
-      rl = 0;
+      const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl == 3 && b == '?') ||
+                       (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
+      if (!seq || rl == sizeof rep) {
+        // Not an answer: a key typed ahead. An ESC in it may start one.
+        const bool restart = rl > 1 && b == 0x1B;
+        if (restart) --rl;
+        keep();
+        if (restart) rep[rl++] = b;
+      }
     }
   }
-  for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
-  return false;
+  keep();
+  return got;
 }
 
-// A two-byte character between two cursor reports moves the cursor by one
-// column on a terminal that decodes UTF-8, by two on one that does not.
-void probe_utf8() {
-  t.out.put("\r\x1b[6n\xc3\xa9\x1b[6n\r");
+// Marks the glyphs the Linux console's font lacks. A font whose map does not
+// fit counts as having every glyph.
+void console_font(GlyphLimits& limits) {
+  static unipair pairs[8192];
+  static char32_t font[8192];
+  unimapdesc d{};
+  d.entry_ct = static_cast<unsigned short>(sizeof pairs / sizeof pairs[0]);
+  d.entries = pairs;
+  if (ioctl(t.fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > sizeof pairs / sizeof pairs[0]) return;
+  for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
+  glyphs_font_has(limits, font, d.entry_ct);
+}
+
+int console_shift_state() {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(t.fd, TIOCLINUX, &arg) != 0) return -1;
+  return static_cast<unsigned char>(arg);
+}
+
+// The start-up queries. The first round trip asks for kitty's keyboard
+// enhancement and whether the terminal decodes UTF-8; a terminal that
+// answers nothing costs its one wait. Only one that decoded UTF-8 is then
+// shown the glyphs that may be wide. The probe's line is erased afterwards,
+// in the same write as the first frame.
+void probe_terminal() {
+  int cols[kMaxWidthCandidates];
+  const int asked = probe_first(t.out);
   flush_out();
-  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-  if (!read_cpr(r1, c1, kProbeWaitMs)) return;
-  if (!read_cpr(r2, c2, kProbeWaitMs)) return;
-  if (r1 == r2 && c2 - c1 == 2) t.mirror.utf8 = false;
+  const bool answered = read_answers(asked, cols, kProbeWaitMs) == asked;
+  if (answered && !probe_utf8(cols)) t.mirror.utf8 = false;
   t.decoder.utf8 = t.mirror.utf8;
+
+  GlyphLimits limits;
+  bool limited = false;
+  if (answered && t.mirror.utf8) {
+    // One round trip, and a second only for runs with a wide glyph in them.
+    WidthProbe widths;
+    probe_widths_start(widths, t.cols);
+    bool more = true;
+    while (more) {
+      const int runs = probe_widths_put(widths, t.out);
+      flush_out();
+      const int got = read_answers(runs, cols, kProbeWaitMs);
+      more = probe_widths_answered(widths, cols, got, limits);
+    }
+    for (bool w : limits.wide) limited = limited || w;
+  }
+  if (t.vt && t.mirror.utf8) {
+    console_font(limits);
+    limited = true;
+  }
+  t.out.put("\r\x1b[K");
+  if (limited) {
+    glyphs_choose(limits, t.glyphs);
+    t.mirror.glyphs = t.glyphs;
+  }
+  if (t.kitty) {
+    t.out.put(kKittyPush);
+    t.kitty_on = true;
+  }
+}
+
+void queue_key(const KeyEvent& k) {
+  t.queue[t.queued++] = t.vt ? console_refine_key(k, console_shift_state) : k;
 }
 
 }  // namespace
@@ -282,7 +383,7 @@ int backend_open() {
   install_handlers();
   enter_raw();
   read_size();
-  probe_utf8();
+  probe_terminal();
   return t.rows;
 }
 
@@ -311,7 +412,7 @@ KeyEvent backend_next_key() {
     if (t.in_pos < t.in_len) {
       KeyEvent got[2];
       const int n = decoder_feed(t.decoder, t.in[t.in_pos++], got);
-      for (int i = 0; i < n; ++i) t.queue[t.queued++] = got[i];
+      for (int i = 0; i < n; ++i) queue_key(got[i]);
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -324,7 +425,7 @@ KeyEvent backend_next_key() {
     if (pr == 0) {
       KeyEvent got[2];
       const int n = decoder_timeout(t.decoder, got);
-      for (int i = 0; i < n; ++i) t.queue[t.queued++] = got[i];
+      for (int i = 0; i < n; ++i) queue_key(got[i]);
       continue;
     }
     const ssize_t r = ::read(t.fd, t.in, sizeof t.in);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -184,6 +185,14 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
 void Term::on_output(const char* s, std::size_t len, void* user) {
   auto* t = static_cast<Term*>(user);
   if (!t->answer_ && !t->typing_) return;
+  int row = 0, col = 0;
+  char final = 0;
+  if (!t->typing_ && t->wide_extra_ > 0 &&
+      std::sscanf(std::string(s, len).c_str(), "\x1b[%d;%d%c", &row, &col, &final) == 3 && final == 'R') {
+    const std::string moved = "\x1b[" + std::to_string(row) + ";" + std::to_string(col + t->wide_extra_) + "R";
+    t->pending_input_ += moved;
+    return;
+  }
   t->pending_input_.append(s, len);
 }
 
@@ -239,9 +248,80 @@ void Term::unichar(uint32_t c, int mods) { unichar(c, static_cast<VTermModifier>
 
 void Term::answer_queries(bool on) { answer_ = on; }
 
+void Term::kitty_keyboard(bool on) { kitty_ = on; }
+
+void Term::wide_in_reports(std::vector<char32_t> code_points) { wide_ = std::move(code_points); }
+
+void Term::scan(unsigned char b) {
+  switch (scan_state_) {
+    case Scan::kText:
+      if (b == 0x1B) {
+        scan_state_ = Scan::kEsc;
+        utf8_need_ = 0;
+      } else if (b == '\r') {
+        wide_extra_ = 0;
+      } else if (b >= 0x80 && b < 0xC0 && utf8_need_ > 0) {
+        utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
+        if (--utf8_need_ == 0 && std::find(wide_.begin(), wide_.end(), utf8_cp_) != wide_.end()) ++wide_extra_;
+      } else if (b >= 0xC0) {
+        utf8_need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        utf8_cp_ = b & (0x3F >> utf8_need_);
+      } else {
+        utf8_need_ = 0;
+      }
+      break;
+    case Scan::kEsc:
+      scan_state_ = b == '[' ? Scan::kCsi : Scan::kText;
+      csi_.clear();
+      break;
+    case Scan::kCsi:
+      if (b >= 0x20 && b <= 0x3F) {
+        csi_.push_back(static_cast<char>(b));
+        break;
+      }
+      scan_state_ = Scan::kText;
+      if (b == 'H') wide_extra_ = 0;
+      if (b == 'n' && csi_ == "6") {
+        ++cursor_reports_;
+        split_here_ = true;  // libvterm answers it, with wide_extra_ as now
+      }
+      if (b == 'u' && !csi_.empty()) {
+        const char lead = csi_[0];
+        const int n = csi_.size() > 1 ? std::atoi(csi_.c_str() + 1) : 0;
+        if (lead == '?' && csi_.size() == 1) {
+          kitty_log_.push_back("query");
+          if (kitty_ && answer_) {
+            split_here_ = true;
+            after_split_ = "\x1b[?" + std::to_string(kitty_stack_.empty() ? 0 : kitty_stack_.back()) + "u";
+          }
+        } else if (lead == '>') {
+          kitty_log_.push_back("push " + std::to_string(n));
+          if (kitty_) kitty_stack_.push_back(n);
+        } else if (lead == '<') {
+          const int count = n > 0 ? n : 1;
+          kitty_log_.push_back("pop " + std::to_string(count));
+          for (int i = 0; i < count && kitty_ && !kitty_stack_.empty(); ++i) kitty_stack_.pop_back();
+        }
+      }
+      break;
+  }
+}
+
 void Term::feed(const char* data, std::size_t len) {
   output_.append(data, len);
-  vterm_input_write(vt_, data, len);
+  // libvterm gets the output in pieces cut after each query, so that every
+  // answer, its own or the harness's, goes back in the order asked.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < len; ++i) {
+    scan(static_cast<unsigned char>(data[i]));
+    if (!split_here_) continue;
+    split_here_ = false;
+    vterm_input_write(vt_, data + from, i + 1 - from);
+    from = i + 1;
+    pending_input_ += after_split_;
+    after_split_.clear();
+  }
+  if (from < len) vterm_input_write(vt_, data + from, len - from);
   flush_input();  // replies libvterm produced for queries in the data
 }
 

@@ -60,6 +60,22 @@ class Term {
   // reports, device attributes...), so the program sees a terminal that
   // never answers; send(), key() and unichar() still go through.
   void answer_queries(bool on);
+  // Off by default. On, the terminal has kitty's progressive keyboard
+  // enhancement: it answers ESC [ ? u with ESC [ ? flags u (the flags on top
+  // of its stack) and keeps the stack that ESC [ > flags u pushes and
+  // ESC [ < n u pops. Off, such queries go unanswered, as in a terminal
+  // that does not know them.
+  void kitty_keyboard(bool on);
+  // What the program sent of these, on or off, in order: "query", "push 1",
+  // "pop 1".
+  const std::vector<std::string>& kitty_log() const { return kitty_log_; }
+  std::size_t kitty_depth() const { return kitty_stack_.size(); }
+  // Cursor position reports as from a terminal that draws these code points
+  // two cells wide: each one written since the last carriage return or
+  // cursor position adds a column to the report. libvterm's own screen still
+  // draws them in one cell.
+  void wide_in_reports(std::vector<char32_t> code_points);
+  int cursor_reports() const { return cursor_reports_; }  // ESC [ 6 n seen
 
   // Feeds output into the screen until quiet_ms pass without any (or the
   // program has hung up). False if max_ms passed first.
@@ -118,6 +134,20 @@ class Term {
   mutable bool reaped_ = false;
   mutable int status_ = -1;
   bool answer_ = true;
+  // Output scanned for the queries the harness answers itself.
+  void scan(unsigned char b);
+  enum class Scan { kText, kEsc, kCsi } scan_state_ = Scan::kText;
+  std::string csi_;              // parameter bytes of the CSI being read
+  char32_t utf8_cp_ = 0;
+  int utf8_need_ = 0;
+  bool kitty_ = false;
+  std::vector<int> kitty_stack_;
+  std::vector<std::string> kitty_log_;
+  std::vector<char32_t> wide_;
+  int wide_extra_ = 0;           // wide code points since the last CR or CUP
+  int cursor_reports_ = 0;
+  bool split_here_ = false;      // a query ended: hand libvterm what came so far
+  std::string after_split_;      // the harness's answer to that query
   bool typing_ = false;         // inside key()/unichar()
   int bells_ = 0;
   std::string output_;

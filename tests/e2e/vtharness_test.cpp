@@ -79,6 +79,42 @@ TEST(Term, AnswersCursorPositionQueryOnlyWhenAsked) {
   }
 }
 
+TEST(Term, KittyKeyboardQueriesAnsweredFromItsStack) {
+  struct Case {
+    bool kitty;
+    const char* read_mode;
+    const char* expect;  // the two answers to ESC [ ? u, before and after a push
+    std::size_t depth;
+  };
+  const Case cases[] = {
+      {true, "min 1 time 0", "reply[ 1b 5b 3f 30 75 1b 5b 3f 31 75]", 1},
+      {false, "min 0 time 5", "reply[]", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kitty ? "kitty" : "plain");
+    Term t;
+    t.kitty_keyboard(c.kitty);
+    ASSERT_TRUE(run_sh(t, std::string("stty raw -echo ") + c.read_mode +
+                              "; printf '\\033[?u\\033[>1u\\033[?u\\033[>4u\\033[<u'; r=$(dd bs=1 count=10 "
+                              "2>/dev/null | od -An -tx1 | tr -d '\\n'); stty sane; echo \"reply[$r]\""));
+    ASSERT_EQ(t.wait_exit(), 0) << t.screen_dump();
+    EXPECT_NE(t.row_text(1).find(c.expect), std::string::npos) << t.screen_dump();
+    const std::vector<std::string> log = {"query", "push 1", "query", "push 4", "pop 1"};
+    EXPECT_EQ(t.kitty_log(), log);
+    EXPECT_EQ(t.kitty_depth(), c.depth);
+  }
+}
+
+TEST(Term, WideGlyphsMoveTheReportedColumn) {
+  Term t;
+  t.wide_in_reports({U'\u2550'});
+  ASSERT_TRUE(run_sh(t, "stty raw -echo; printf 'a\\342\\225\\220b\\033[6n'; r=$(dd bs=1 count=6 2>/dev/null); "
+                        "stty sane; echo; echo \"$r\" | od -An -c"));
+  ASSERT_EQ(t.wait_exit(), 0) << t.screen_dump();
+  EXPECT_NE(t.row_text(2).find("[   1   ;   5   R"), std::string::npos) << t.screen_dump();
+  EXPECT_EQ(t.cursor_reports(), 1);
+}
+
 TEST(Term, KeysArriveAsXtermSendsThemEvenWithoutAnswers) {
   struct Case {
     const char* name;

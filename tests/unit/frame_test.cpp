@@ -561,3 +561,33 @@ TEST(FrameGlyphs, EncodingsAreConsistent) {
 }
 
 }  // namespace
+
+// A glyph table draws stand-ins; the mirror keeps the codes themselves.
+TEST(Frame, GlyphTableDecidesWhatEachCodeDrawsAs) {
+  char32_t table[256];
+  for (int c = 0; c < 256; ++c) table[c] = con::cp437_to_unicode(static_cast<uint8_t>(c));
+  table[0x01] = U'\u263B';
+  table[0x82] = U'e';
+  table[0xB0] = U'#';
+  table[0xCD] = U'\u2500';
+  Mirror m;
+  m.glyphs = table;
+  Term t;
+  Screen s;
+  s.fill(' ', 7);
+  for (int c = 0; c < 256; ++c) s.set(c % 64 + 1, c / 64 + 1, static_cast<uint8_t>(c), 7);
+  const std::string first = frame(m, t, s, 1, 10);
+  EXPECT_NE(first.find("\xe2\x94\x80"), std::string::npos);
+  EXPECT_EQ(first.find("\xe2\x95\x90"), std::string::npos);  // no double line sent
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(static_cast<uint32_t>(t.cell[c / 64][c % 64].ch), static_cast<uint32_t>(table[c]));
+  }
+  EXPECT_EQ(t.x, 1);
+  EXPECT_EQ(t.y, 10);
+  // A code typed over another takes its stand-in too.
+  s.set(5, 12, 0xCD, 7);
+  frame(m, t, s, 6, 12);
+  EXPECT_EQ(t.cell[11][4].ch, U'\u2500');
+  EXPECT_EQ(m.cells[11 * kRowBytes + 4 * 2], 0xCD);
+}

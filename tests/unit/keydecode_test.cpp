@@ -259,6 +259,35 @@ const std::vector<Case>& complete_keys() {
       {E + "[127u", {K(8)}},
       {E + "[233u", {K(130)}},
       {E + "[97;5:1u", {K(1)}},
+      // ... as it comes with "disambiguate" pushed: what the editor uses
+      {E + "[99;5u", {K(3)}},       // Ctrl+C, the break
+      {E + "[27;3u", {X(1)}},       // Alt+Esc
+      {E + "[27;5u", {K(27)}},      // Ctrl+Esc
+      {E + "[13;5u", {K(10)}},
+      {E + "[13;3u", {X(28)}},
+      {E + "[127;3u", {X(14)}},
+      {E + "[9u", {K(9)}},
+      {E + "[97;6u", {K(1)}},       // Ctrl+Shift+a
+      {E + "[97;5:2u", {K(1)}},     // held down: repeats
+      {E + "[97:65;2u", {K('A')}},  // with the shifted key
+      {E + "[104;5u", {K(8)}},      // Ctrl+H is Backspace's code
+      {E + "[109;5u", {K(13)}},     // Ctrl+M is Enter's
+      {E + "[91;5u", {K(27)}},      // Ctrl+[
+      {E + "[P", {X(59)}},          // F1, F2, F3, F4 in kitty's forms
+      {E + "[Q", {X(60)}},
+      {E + "[13~", {X(61)}},
+      {E + "[S", {X(62)}},
+      {E + "[1;5S", {X(97)}},
+      {E + "[57376u", {X(84)}},     // F13: Shift+F1
+      {E + "[57387;2u", {X(136)}},  // F24: Shift+F12
+      {E + "[57399u", {K('0')}},    // the keypad
+      {E + "[57414u", {K(13)}},
+      {E + "[57416u", {K(',')}},
+      {E + "[57417u", {X(75)}},
+      {E + "[57424;5u", {X(117)}},
+      {E + "[57426u", {X(83)}},
+      {E + "[57427u", {X(76)}},
+      {E + "[57427~", {X(76)}},
   };
   return cases;
 }
@@ -413,6 +442,10 @@ TEST(KeyDecode, UnknownSequencesAreConsumedWhole) {
       E + "[" + overlong_params + "A",
       E + "[" + overlong_digits + "~",
       E + "[1" + overlong_params + "u",
+      E + "[?1u",            // kitty's keyboard flags reply
+      E + "[?0u",
+      E + "[97;5:3u",        // a key released
+      E + "[27;1:3u",
   };
   for (const std::string& seq : cases) {
     SCOPED_TRACE(printable(seq));
@@ -476,6 +509,52 @@ TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The Linux console sends End for Ctrl+End too: its shift state tells.
+int g_shift_state = 0;
+int g_shift_asked = 0;
+int fake_shift_state() {
+  ++g_shift_asked;
+  return g_shift_state;
+}
+
+TEST(KeyDecode, ConsoleEndWithCtrlHeldIsCtrlEnd) {
+  struct EndCase {
+    const char* name;
+    KeyEvent key;
+    int shift_state;  // -1: the ioctl failed
+    KeyEvent want;
+    bool asks;
+  };
+  constexpr int kShift = 1, kAltGr = 2, kCtrl = 4, kAlt = 8, kCtrlL = 64;
+  const EndCase cases[] = {
+      {"End alone", X(79), 0, X(79), true},
+      {"End with Ctrl", X(79), kCtrl, X(117), true},
+      {"End with Ctrl and Shift", X(79), kCtrl | kShift | kCtrlL, X(117), true},
+      {"End with Shift", X(79), kShift, X(79), true},
+      {"End with Alt or AltGr", X(79), kAlt | kAltGr, X(79), true},
+      {"End, no shift state", X(79), -1, X(79), true},
+      {"Home with Ctrl", X(71), kCtrl, X(71), false},
+      {"code 79 ('O')", K(79), kCtrl, K(79), false},
+      {"Ctrl+End already", X(117), 0, X(117), false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_shift_state = c.shift_state;
+    g_shift_asked = 0;
+    const KeyEvent got = con::console_refine_key(c.key, fake_shift_state);
+    EXPECT_EQ(show({got}), show({c.want}));
+    EXPECT_EQ(g_shift_asked, c.asks ? 1 : 0);
+  }
+  KeyEvent brk;
+  brk.brk = true;
+  g_shift_state = kCtrl;
+  EXPECT_TRUE(con::console_refine_key(brk, fake_shift_state).brk);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "console/probe.h"
+
+#include "console/cp437.h"
+
+namespace con {
+
+int probe_first(OutBuf& out) {
+  out.put("\r");
+  out.put(kKittyQuery);
+  out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
+  return 2;
+}
+
+bool probe_utf8(const int cols[2]) { return cols[1] - cols[0] != 2; }
+
+void probe_widths_start(WidthProbe& p, int term_cols) {
+  std::size_t n = 0;
+  const uint8_t* cand = glyphs_width_candidates(n);
+  if (n > static_cast<std::size_t>(kMaxWidthCandidates)) n = kMaxWidthCandidates;
+  // Two columns a glyph at most, and the cursor must stay on the line.
+  const int per_run = term_cols > 5 ? (term_cols - 2) / 2 : 1;
+  p.runs = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    p.codes[i] = cand[i];
+    if (i % static_cast<std::size_t>(per_run) == 0) p.run_len[p.runs++] = 0;
+    ++p.run_len[p.runs - 1];
+  }
+}
+
+int probe_widths_put(const WidthProbe& p, OutBuf& out) {
+  int at = 0;
+  for (int r = 0; r < p.runs; ++r) {
+    out.put("\r");
+    for (int i = 0; i < p.run_len[r]; ++i) {
+      char u[4];
+      out.put(u, static_cast<std::size_t>(cp437_utf8(p.codes[at++], u)));
+    }
+    out.put("\x1b[6n");
+  }
+  return p.runs;
+}
+
+bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits) {
+  // The codes left to ask move down in place, never past one still to be
+  // read; the run lengths are rewritten from a copy.
+  uint8_t len[kMaxWidthCandidates];
+  for (int r = 0; r < p.runs; ++r) len[r] = p.run_len[r];
+  int at = 0, kept = 0, runs = 0;
+  for (int r = 0; r < p.runs && r < got; ++r) {
+    const int n = len[r];
+    if (cols[r] != 1 + n) {
+      for (int i = 0; i < n; ++i) {
+        if (n == 1) {
+          limits.wide[p.codes[at + i]] = true;
+        } else {
+          p.codes[kept++] = p.codes[at + i];
+          p.run_len[runs++] = 1;
+        }
+      }
+    }
+    at += n;
+  }
+  p.runs = runs;
+  return runs > 0;
+}
+
+}  // namespace con

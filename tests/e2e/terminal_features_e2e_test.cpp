@@ -1,0 +1,206 @@
+// msgmaker against terminals that differ in what they answer at start:
+// kitty's keyboard enhancement or not, glyphs drawn two cells wide.
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/glyphs.h"
+#include "console/probe.h"
+#include "tests/e2e/msgmaker_fixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string show(const Log& log) {
+  std::string s;
+  for (const std::string& e : log) s += e + "; ";
+  return s;
+}
+
+class KittyTerminal : public Msgmaker {
+ protected:
+  void SetUp() override {
+    Msgmaker::SetUp();
+    t.kitty_keyboard(true);
+  }
+};
+
+TEST_F(KittyTerminal, PushedAtStartAndPoppedOnBreak) {
+  start();
+  EXPECT_EQ(show(t.kitty_log()), show({"query", "push 1"}));
+  EXPECT_EQ(t.kitty_depth(), 1u);
+  // Keys as the terminal now sends them: ESC as CSI 27 u, so ESC and a key
+  // that would otherwise be Alt+[ arrive together and still mean ESC, '['.
+  keys("hi\x1b[27u[");
+  EXPECT_EQ(row(1), pad("hi["));
+  keys("\x1b[27u\x1b[97;5u");  // ESC, Ctrl+A: code 1
+  EXPECT_EQ(t.cell(23, 3).ch, U'\u263A');
+  keys("\x1b[97;3u");  // Alt+A means nothing to the editor
+  EXPECT_EQ(row(1), "hi[\u263A" + std::string(36, ' ') + "|");
+  t.send("\x1b[99;5u");  // Ctrl+C
+  EXPECT_EQ(t.wait_exit(), 255);
+  EXPECT_NE(t.output().find("^C"), std::string::npos);
+  EXPECT_EQ(show(t.kitty_log()), show({"query", "push 1", "pop 1"}));
+  EXPECT_EQ(t.kitty_depth(), 0u);
+}
+
+TEST_F(KittyTerminal, PoppedOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: F10 and the dialogue's end
+    int status;
+  };
+  const Case cases[] = {
+      {"normal end", 0, 0},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Term fresh;
+    fresh.kitty_keyboard(true);
+    ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(fresh.wait_for([&] { return fresh.cursor() == std::pair{20, 3}; })) << fresh.screen_dump();
+    fresh.settle(40);
+    ASSERT_EQ(fresh.kitty_depth(), 1u);
+    if (c.signal == 0) {
+      fresh.key(VTERM_KEY_FUNCTION(10));
+      ASSERT_TRUE(fresh.wait_for([&] {
+        for (int r = 1; r <= fresh.rows(); ++r)
+          if (fresh.row_text(r).find("Number of lines to write: ") != std::string::npos) return true;
+        return false;
+      })) << fresh.screen_dump();
+      fresh.send("0\r");
+    } else {
+      ::kill(fresh.pid(), c.signal);
+    }
+    EXPECT_EQ(fresh.wait_exit(), c.status);
+    EXPECT_EQ(show(fresh.kitty_log()), show({"query", "push 1", "pop 1"}));
+    EXPECT_EQ(fresh.kitty_depth(), 0u);
+  }
+}
+
+TEST_F(KittyTerminal, PoppedWhileStoppedAndPushedAgain) {
+  start();
+  keys("ab");
+  ::kill(t.pid(), SIGTSTP);
+  ASSERT_TRUE(t.wait_for([&] { return t.kitty_log().size() >= 3; })) << show(t.kitty_log());
+  ::kill(t.pid(), SIGCONT);
+  ASSERT_TRUE(t.wait_for([&] { return t.kitty_log().size() >= 4; })) << show(t.kitty_log());
+  t.settle(60);
+  EXPECT_EQ(show(t.kitty_log()), show({"query", "push 1", "pop 1", "push 1"}));
+  EXPECT_EQ(t.kitty_depth(), 1u);
+  keys("c");
+  EXPECT_EQ(row(1), pad("abc"));
+  t.send("\x1b[99;5u");
+  EXPECT_EQ(t.wait_exit(), 255);
+  EXPECT_EQ(t.kitty_depth(), 0u);
+}
+
+// A terminal without the enhancement ignores the query: nothing is pushed
+// or popped, and ESC is told from a sequence by time as before.
+TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers cursor reports" : "answers nothing");
+    e2e::Term term;
+    term.answer_queries(answers);
+    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(term.wait_for([&] { return term.cursor() == std::pair{20, 3}; }, 8000)) << term.screen_dump();
+    term.settle(40);
+    term.send("\x1b");
+    term.settle(120);
+    term.send("\x01");
+    term.settle(40);
+    EXPECT_EQ(term.cell(20, 3).ch, U'\u263A');
+    term.send("\x03");
+    EXPECT_EQ(term.wait_exit(), 255);
+    EXPECT_EQ(show(term.kitty_log()), show({"query"}));
+    // The glyph widths are asked only of a terminal that answered, in one
+    // round trip when none is wide.
+    con::WidthProbe widths;
+    con::probe_widths_start(widths, 80);
+    EXPECT_EQ(term.cursor_reports(), answers ? 2 + widths.runs : 2);
+  }
+}
+
+// The chart's cell of a code.
+std::pair<int, int> chart(int code) { return {65 + code % 16, 4 + code / 16}; }
+
+TEST_F(Msgmaker, GlyphsDrawnWideGetOneCellStandIns) {
+  t.wide_in_reports({U'\u263A', U'\u2550', U'\u2592'});
+  start();
+  const struct {
+    int code;
+    char32_t drawn;
+  } cases[] = {
+      {0x01, U'\u263B'},  // ☺ as ☻
+      {0xCD, U'\u2500'},  // ═ as ─
+      {0xB1, U'\u2591'},  // ▒ as ░
+      {0x02, U'\u263B'},  // the others as themselves
+      {0xBA, U'\u2551'},
+      {0xB0, U'\u2591'},
+      {0x82, U'\u00E9'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto [col, row] = chart(c.code);
+    EXPECT_EQ(static_cast<uint32_t>(t.cell(col, row).ch), static_cast<uint32_t>(c.drawn));
+    EXPECT_EQ(t.cell(col, row).width, 1);
+  }
+  // Every other code as its glyph.
+  for (int code = 0; code < 256; ++code) {
+    if (code == 0x01 || code == 0xCD || code == 0xB1) continue;
+    const auto [col, row] = chart(code);
+    EXPECT_EQ(t.cell(col, row).ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << code;
+  }
+  // Typed into the message, the code itself is kept.
+  esc_then("\x01");
+  keys("x");
+  EXPECT_EQ(row(1), "\u263Bx" + std::string(38, ' ') + "|");
+  answer("1", "sig", "prog");
+  EXPECT_EQ(t.wait_exit(), 0);
+  const std::string file = read_file("vorntal2.dat");
+  ASSERT_EQ(file.size(), 82u);
+  EXPECT_EQ(file.substr(80), "\x01x");
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed before the program has asked its questions come in among the
+// answers and are kept, whatever the terminal answers.
+TEST_F(Msgmaker, KeysTypedAheadOfTheProbeAreKept) {
+  struct Case {
+    const char* name;
+    bool kitty, answers, wide;
+  };
+  const Case cases[] = {
+      {"plain", false, true, false},
+      {"kitty", true, true, false},
+      {"wide glyphs", false, true, true},
+      {"silent", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Term term;
+    term.kitty_keyboard(c.kitty);
+    term.answer_queries(c.answers);
+    if (c.wide) term.wide_in_reports({U'\u2592'});
+    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    term.send("abc\x1b[Dd");
+    ASSERT_TRUE(term.wait_for([&] { return term.cell(22, 3).ch == U'd'; }, 8000)) << term.screen_dump();
+    term.settle(40);
+    EXPECT_EQ(term.row_text(3).substr(19, 5), "abd  ");  // Left, then d over c
+    EXPECT_EQ(term.cursor(), (std::pair{23, 3}));
+    term.send("\x03");
+    EXPECT_EQ(term.wait_exit(), 255);
+  }
+}
+
+}  // namespace
