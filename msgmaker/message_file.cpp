@@ -98,6 +98,14 @@ void load_message() {
 
 namespace {
 
+template <typename F>
+int retry_eintr(F f) {
+  int r;
+  do r = f();
+  while (r != 0 && errno == EINTR);
+  return r;
+}
+
 int open_dir_for_sync(const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // Lock held on the temporary file while a save writes it: a lock nobody
@@ -120,6 +128,10 @@ void remove_stale_temps() {
   if (dir == nullptr) return;
   while (const dirent* e = ::readdir(dir)) {
     if (!is_temp_name(e->d_name)) continue;
+    // Only a plain file is ever opened: opening a device or a pipe may
+    // have effects of its own.
+    struct stat first{};
+    if (::lstat(e->d_name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
     const int fd = ::open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st{}, now{};
@@ -129,7 +141,7 @@ void remove_stale_temps() {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
         ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(e->d_name, &now) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino) {
-      file_ops->unlink(e->d_name);
+      retry_eintr([&] { return file_ops->unlink(e->d_name); });
     }
     ::close(fd);
   }
@@ -159,14 +171,6 @@ int create_temp(char* name) {
   }
   errno = EEXIST;
   return -1;
-}
-
-template <typename F>
-int retry_eintr(F f) {
-  int r;
-  do r = f();
-  while (r != 0 && errno == EINTR);
-  return r;
 }
 
 // Makes the rename itself durable. A directory that cannot be opened for
@@ -243,7 +247,7 @@ WriteResult write_message_file(const textutil::Str255& signature, const textutil
     err = errno;
   }
   if (!ok) {
-    file_ops->unlink(tmp_name);
+    retry_eintr([&] { return file_ops->unlink(tmp_name); });
     return {err ? err : EIO};
   }
   // The new file is in place; a failed directory sync means it may not
