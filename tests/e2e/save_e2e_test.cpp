@@ -1,10 +1,13 @@
-// msgmaker itself killed by SIGKILL, SIGTERM or SIGHUP at random moments of
-// its save, slowed down so that the signals land inside it.
+// msgmaker's own save with one of its calls failing, and killed by SIGKILL,
+// SIGTERM or SIGHUP at random moments, slowed down so that the signals land
+// inside it.
 #include <signal.h>
 #include <time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -22,7 +25,7 @@ const Message kShort = {"aaa", "1", "A", header("A", "", 3) + "aaa"};
 // Twenty lines, all but the first blank: the last one is cut to nothing.
 const Message kLong = {"bbb", "20", "B", header("B", "", 760) + "bbb" + std::string(757, ' ')};
 
-class MsgmakerKilled : public Msgmaker {
+class MsgmakerSave : public Msgmaker {
  protected:
   std::string current;  // what the data file holds
 
@@ -32,12 +35,15 @@ class MsgmakerKilled : public Msgmaker {
     return n;
   }
 
-  // Runs the program up to the last answer, slowed in its save; with sig,
-  // sends it delay_us after that answer. Returns the exit status, or -1
-  // when the program could not be driven to the save.
-  int run(const Message& m, int sig, long delay_us, long* save_us = nullptr) {
+  // Runs the program through the dialogue with the shim's settings; with
+  // sig, sends it delay_us after the last answer. Returns the exit status,
+  // or -1 when the program could not be driven to the save.
+  int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
+          long* save_us = nullptr, std::string* last_line = nullptr) {
     e2e::Term term;
-    if (!term.spawn({MSGMAKER_BIN}, dir, {"LD_PRELOAD=" SLOW_SAVE_LIB})) return -1;
+    std::vector<std::string> env = shim;
+    env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
+    if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
     auto shows = [&](std::string_view text) {
       return term.wait_for([&] {
         for (int r = 1; r <= term.rows(); ++r)
@@ -64,6 +70,13 @@ class MsgmakerKilled : public Msgmaker {
     if (save_us) {
       *save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     }
+    if (last_line) {
+      last_line->clear();
+      for (int r = term.rows(); r >= 1 && last_line->empty(); --r) {
+        *last_line = term.row_text(r);
+        while (!last_line->empty() && last_line->back() == ' ') last_line->pop_back();
+      }
+    }
     return status;
   }
 
@@ -82,13 +95,47 @@ class MsgmakerKilled : public Msgmaker {
   }
 };
 
-TEST_F(MsgmakerKilled, AtRandomMomentsOfTheSave) {
+// Each call of the save failing in turn: the old file stays whole, the
+// error line shows, the status is 1 and no temporary file is left.
+TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
+  struct Case {
+    const char* op;
+    int nth;
+    int err;
+  } cases[] = {
+      {"mkstemp", 1, ENOSPC}, {"write", 1, EIO},  {"write", 2, ENOSPC}, {"write", 3, EDQUOT},
+      {"write", 4, EFBIG},    {"fchmod", 1, EPERM}, {"fsync", 1, EIO},  {"close", 1, EDQUOT},
+      {"rename", 1, EXDEV},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = std::string(c.op) + ":" + std::to_string(c.nth) + ":" + std::to_string(c.err);
+    SCOPED_TRACE(fault);
+    write_file("vorntal2.dat", "the old file");
+    std::string last;
+    EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=" + fault}, 0, 0, nullptr, &last), 1);
+    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err));
+    EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
+    EXPECT_EQ(temp_files(), 0);
+  }
+  std::printf("msgmaker with a failing call: %d fault points injected\n", static_cast<int>(std::size(cases)));
+
+  // The directory's sync comes after the rename: the new file is in place,
+  // and the user is told it may not last.
+  std::string last;
+  EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=fsync:2:5"}, 0, 0, nullptr, &last), 1);
+  EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(EIO));
+  EXPECT_EQ(read_file("vorntal2.dat"), kShort.bytes);
+  EXPECT_EQ(temp_files(), 0);
+}
+
+TEST_F(MsgmakerSave, KilledAtRandomMoments) {
+  const std::vector<std::string> slow = {"SAVE_SHIM_PAUSE_US=300"};
   write_file("vorntal2.dat", "the first file");
   current = "the first file";
 
   // How long the rest of a whole slowed save takes here and now.
   long span_us = 0;
-  ASSERT_EQ(run(kLong, 0, 0, &span_us), 0);
+  ASSERT_EQ(run(kLong, slow, 0, 0, &span_us), 0);
   ASSERT_EQ(check(kLong, "unkilled"), 1);
   ASSERT_EQ(temp_files(), 0);
 
@@ -100,7 +147,7 @@ TEST_F(MsgmakerKilled, AtRandomMomentsOfTheSave) {
     const Message& m = current == kShort.bytes ? kLong : kShort;
     const int sig = sigs[runs % 3];
     const long delay = static_cast<long>(rng() % static_cast<unsigned>(span_us + 1));
-    const int status = run(m, sig, delay);
+    const int status = run(m, slow, sig, delay);
     const std::string what =
         "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us";
     ASSERT_NE(status, -1) << what << ": the program could not be driven";
@@ -125,7 +172,7 @@ TEST_F(MsgmakerKilled, AtRandomMomentsOfTheSave) {
 
   // The next save removes what the last killed one left.
   const Message& m = current == kShort.bytes ? kLong : kShort;
-  EXPECT_EQ(run(m, 0, 0), 0);
+  EXPECT_EQ(run(m, slow), 0);
   EXPECT_EQ(read_file("vorntal2.dat"), m.bytes);
   EXPECT_EQ(temp_files(), 0);
 }
