@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -143,6 +144,23 @@ TEST_F(MessageFile, WriterReplacesTheOldFileAndKeepsItsPermissions) {
   struct stat st{};
   ::stat("vorntal2.dat", &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The new file takes the old one's owner, group and mode, set-id bits too.
+TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  dir.write("vorntal2.dat", "old content");
+  ASSERT_EQ(::chown("vorntal2.dat", 65534, 65534), 0);
+  ASSERT_EQ(::chmod("vorntal2.dat", 04764), 0);
+  mm::LineTable lines{};
+  lines[1].assign("hi");
+  ASSERT_TRUE(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).ok());
+  EXPECT_EQ(dir.read("vorntal2.dat"), file_bytes("", "", 2, "hi"));
+  struct stat st{};
+  ::stat("vorntal2.dat", &st);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04764u);
 }
 
 TEST_F(MessageFile, WriterRefusesAReadOnlyFileAndLeavesItWhole) {

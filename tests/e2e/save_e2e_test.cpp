@@ -1,0 +1,180 @@
+// msgmaker's own save with one of its calls failing, and killed by SIGKILL,
+// SIGTERM or SIGHUP at random moments, slowed down so that the signals land
+// inside it.
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "tests/e2e/msgmaker_fixture.h"
+
+namespace {
+
+struct Message {
+  std::string typed, lines, signature;
+  std::string bytes;  // the file it makes
+};
+
+const Message kShort = {"aaa", "1", "A", header("A", "", 3) + "aaa"};
+// Twenty lines, all but the first blank: the last one is cut to nothing.
+const Message kLong = {"bbb", "20", "B", header("B", "", 760) + "bbb" + std::string(757, ' ')};
+
+class MsgmakerSave : public Msgmaker {
+ protected:
+  std::string current;  // what the data file holds
+
+  int temp_files() const {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename() != "vorntal2.dat";
+    return n;
+  }
+
+  // Runs the program through the dialogue with the shim's settings; with
+  // sig, sends it delay_us after the last answer. Returns the exit status,
+  // or -1 when the program could not be driven to the save.
+  int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
+          long* save_us = nullptr, std::string* last_line = nullptr) {
+    e2e::Term term;
+    std::vector<std::string> env = shim;
+    env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
+    if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
+    auto shows = [&](std::string_view text) {
+      return term.wait_for([&] {
+        for (int r = 1; r <= term.rows(); ++r)
+          if (term.row_text(r).find(text) != std::string::npos) return true;
+        return false;
+      });
+    };
+    if (!term.wait_for([&] { return term.row_text(19).find("240") != std::string::npos; })) return -1;
+    term.send(m.typed);
+    term.key(VTERM_KEY_FUNCTION(10));
+    if (!shows("Number of lines to write: ")) return -1;
+    term.send(m.lines + "\r");
+    if (!shows("Signature string: ")) return -1;
+    term.send(m.signature + "\r");
+    if (!shows("Filename to exec: ")) return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    term.send("\r");
+    if (sig) {
+      timespec ts{delay_us / 1000000, (delay_us % 1000000) * 1000};
+      while (::nanosleep(&ts, &ts) != 0) {}
+      ::kill(term.pid(), sig);
+    }
+    const int status = term.wait_exit(10000);
+    if (save_us) {
+      *save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (last_line) {
+      last_line->clear();
+      for (int r = term.rows(); r >= 1 && last_line->empty(); --r) {
+        *last_line = term.row_text(r);
+        while (!last_line->empty() && last_line->back() == ' ') last_line->pop_back();
+      }
+    }
+    return status;
+  }
+
+  // The file after a run that was to write m: the old or the new one,
+  // whole, and no more than the one temporary file a killed save left.
+  // Returns 0 for old, 1 for new, -1 for neither.
+  int check(const Message& m, const std::string& what) {
+    const std::string now = read_file("vorntal2.dat");
+    EXPECT_LE(temp_files(), 1) << what << ": temporary files pile up";
+    if (now != current && now != m.bytes) {
+      ADD_FAILURE() << what << ": the file is " << now.size() << " bytes, neither old nor new";
+      return -1;
+    }
+    current = now;
+    return now == m.bytes ? 1 : 0;
+  }
+};
+
+// Each call of the save failing in turn: the old file stays whole, the
+// error line shows, the status is 1 and no temporary file is left.
+TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
+  struct Case {
+    const char* op;
+    int nth;
+    int err;
+  } cases[] = {
+      {"mkstemp", 1, ENOSPC}, {"write", 1, EIO},  {"write", 2, ENOSPC}, {"write", 3, EDQUOT},
+      {"write", 4, EFBIG},    {"fchmod", 1, EPERM}, {"fsync", 1, EIO},  {"close", 1, EDQUOT},
+      {"rename", 1, EXDEV},
+  };
+  for (const Case& c : cases) {
+    const std::string fault = std::string(c.op) + ":" + std::to_string(c.nth) + ":" + std::to_string(c.err);
+    SCOPED_TRACE(fault);
+    write_file("vorntal2.dat", "the old file");
+    std::string last;
+    EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=" + fault}, 0, 0, nullptr, &last), 1);
+    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err));
+    EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
+    EXPECT_EQ(temp_files(), 0);
+  }
+  std::printf("msgmaker with a failing call: %d fault points injected\n", static_cast<int>(std::size(cases)));
+
+  // The directory's sync comes after the rename: the new file is in place,
+  // and the user is told it may not last.
+  std::string last;
+  EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=fsync:2:5"}, 0, 0, nullptr, &last), 1);
+  EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(EIO));
+  EXPECT_EQ(read_file("vorntal2.dat"), kShort.bytes);
+  EXPECT_EQ(temp_files(), 0);
+}
+
+TEST_F(MsgmakerSave, KilledAtRandomMoments) {
+  const std::vector<std::string> slow = {"SAVE_SHIM_PAUSE_US=300"};
+  write_file("vorntal2.dat", "the first file");
+  current = "the first file";
+
+  // How long the rest of a whole slowed save takes here and now.
+  long span_us = 0;
+  ASSERT_EQ(run(kLong, slow, 0, 0, &span_us), 0);
+  ASSERT_EQ(check(kLong, "unkilled"), 1);
+  ASSERT_EQ(temp_files(), 0);
+
+  std::mt19937 rng(std::random_device{}());
+  const int sigs[] = {SIGKILL, SIGTERM, SIGHUP};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  int runs = 0, finished = 0, kept[2] = {}, lost = 0, inside = 0;
+  for (; runs < 200 && std::chrono::steady_clock::now() < deadline; ++runs) {
+    const Message& m = current == kShort.bytes ? kLong : kShort;
+    const int sig = sigs[runs % 3];
+    const long delay = static_cast<long>(rng() % static_cast<unsigned>(span_us + 1));
+    const int status = run(m, slow, sig, delay);
+    const std::string what =
+        "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us";
+    ASSERT_NE(status, -1) << what << ": the program could not be driven";
+    inside += temp_files();
+    const int outcome = check(m, what);
+    if (status == 0) {
+      // Finished first, or caught SIGTERM or SIGHUP during the save, which
+      // runs to its end before the program acts on the signal.
+      ++finished;
+      EXPECT_EQ(outcome, 1) << what;
+    } else {
+      EXPECT_EQ(status, 128 + sig) << what;
+      if (outcome < 0) ++lost;
+      else ++kept[outcome];
+    }
+  }
+  std::printf("msgmaker killed: %d runs (rest of the save %ld us), %d ended by themselves, %d killed leaving the old "
+              "file (%d with a temporary file left), %d leaving the new one, %d neither\n",
+              runs, span_us, finished, kept[0], inside, kept[1], lost);
+  EXPECT_GT(kept[0], 0);
+  EXPECT_GT(kept[1], 0);
+
+  // The next save removes what the last killed one left.
+  const Message& m = current == kShort.bytes ? kLong : kShort;
+  EXPECT_EQ(run(m, slow), 0);
+  EXPECT_EQ(read_file("vorntal2.dat"), m.bytes);
+  EXPECT_EQ(temp_files(), 0);
+}
+
+}  // namespace

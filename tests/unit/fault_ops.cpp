@@ -1,0 +1,99 @@
+#include "fault_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace faults {
+
+namespace {
+
+Injector* g_inj = nullptr;
+
+// Counts the call and returns the errno it is to fail with, or 0.
+int enter(Op op) {
+  Injector& in = *g_inj;
+  const int nth = ++in.calls[op];
+  ++in.total;
+  in.order.push_back(op);
+  if (in.before) in.before(in.total);
+  return in.fail ? in.fail(op, nth) : 0;
+}
+
+template <typename R>
+R leave(R r) {
+  if (g_inj->after) {
+    const int saved = errno;
+    g_inj->after(g_inj->total);
+    errno = saved;
+  }
+  return r;
+}
+
+int fail_with(int err) {
+  errno = err;
+  return leave(-1);
+}
+
+int f_make_temp(char* name) {
+  if (const int e = enter(kMakeTemp)) return fail_with(e);
+  return leave(::mkstemp(name));
+}
+ssize_t f_write(int fd, const void* buf, size_t n) {
+  if (const int e = enter(kWrite)) return fail_with(e);
+  if (g_inj->write_nothing) return leave<ssize_t>(0);
+  if (g_inj->short_write != 0 && n > g_inj->short_write) n = g_inj->short_write;
+  return leave(::write(fd, buf, n));
+}
+int f_fchmod(int fd, mode_t mode) {
+  if (const int e = enter(kFchmod)) return fail_with(e);
+  return leave(::fchmod(fd, mode));
+}
+int f_fsync(int fd) {
+  if (const int e = enter(kFsync)) return fail_with(e);
+  return leave(::fsync(fd));
+}
+int f_close(int fd) {
+  if (const int e = enter(kClose)) {
+    ::close(fd);
+    return fail_with(e);
+  }
+  return leave(::close(fd));
+}
+int f_rename(const char* from, const char* to) {
+  if (const int e = enter(kRename)) return fail_with(e);
+  return leave(::rename(from, to));
+}
+int f_unlink(const char* name) {
+  if (const int e = enter(kUnlink)) return fail_with(e);
+  return leave(::unlink(name));
+}
+int f_open_dir(const char* name) {
+  if (const int e = enter(kOpenDir)) return fail_with(e);
+  return leave(mm::kSystemFileOps.open_dir(name));
+}
+
+const mm::FileOps kFaultOps = {f_make_temp, f_write, f_fchmod, f_fsync, f_close, f_rename, f_unlink, f_open_dir};
+
+}  // namespace
+
+const char* op_name(Op op) {
+  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir"};
+  return names[op];
+}
+
+ScopedFaults::ScopedFaults(Injector& injector) {
+  g_inj = &injector;
+  mm::file_ops = &kFaultOps;
+}
+
+ScopedFaults::~ScopedFaults() {
+  mm::file_ops = &mm::kSystemFileOps;
+  g_inj = nullptr;
+}
+
+}  // namespace faults

@@ -1,0 +1,40 @@
+// A file-operations table for the save that can fail any one call, make
+// writes short, or stop the process at a given call.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "msgmaker/file_ops.h"
+
+namespace faults {
+
+enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kOps };
+const char* op_name(Op op);
+
+struct Injector {
+  int calls[kOps] = {};  // calls of each kind so far
+  int total = 0;         // calls of any kind so far
+  std::vector<Op> order; // the kinds of all calls so far, in turn
+  // Asked before each call, with its kind and number among calls of that
+  // kind (from 1): 0 lets it through, otherwise the errno it fails with. A
+  // close that fails has closed the file all the same, as on Linux.
+  std::function<int(Op, int nth)> fail;
+  std::size_t short_write = 0;  // when not 0, a write passes at most this many bytes
+  bool write_nothing = false;   // every write returns 0
+  // Called before and after each call, with its number among all calls.
+  std::function<void(int total)> before, after;
+};
+
+// Swaps the table in for the life of the object; every call is counted in
+// the injector.
+class ScopedFaults {
+ public:
+  explicit ScopedFaults(Injector& injector);
+  ~ScopedFaults();
+  ScopedFaults(const ScopedFaults&) = delete;
+  ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+}  // namespace faults
