@@ -274,6 +274,21 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
   }
 }
 
+// Started as by nohup, a hang-up signal alone (the terminal still there)
+// does not end the editor.
+TEST_F(Faults, IgnoredHangUpSignalStaysIgnored) {
+  start({"/bin/sh", "-c", "trap '' HUP; exec " MSGMAKER_BIN});
+  keys("abc");
+  kill(t.pid(), SIGHUP);
+  t.settle(200);
+  ASSERT_FALSE(t.exited());
+  keys("d");
+  EXPECT_EQ(row(1), pad("abcd"));
+  answer("0", "", "");
+  EXPECT_EQ(t.wait_exit(), 0);
+  expect_modes_as_at_start();
+}
+
 // ---------------------------------------------------------------------------
 // Stopped from outside and continued.
 
