@@ -200,6 +200,7 @@ struct HangUp {
   const char* name;
   Program program;
   bool ignore_sighup;   // started as by nohup: only the dead tty tells
+  bool background;      // a background job that may not read: its reads fail with EIO
   bool existing_file;   // a data file there before, which must stay as it was
   void (*before)(Session&);  // brings the program to the moment
   void (*cut)(Session&);     // how the terminal goes
@@ -207,6 +208,8 @@ struct HangUp {
 
 void close_master(Session& f) { f.t.hang_up(); }
 void signal_hup(Session& f) { kill(f.t.pid(), SIGHUP); }
+
+void type_a_key(Session& f) { f.t.send("k"); }
 
 void nothing(Session&) {}
 void at_signature(Session& f) {
@@ -227,20 +230,24 @@ void in_a_beep(Session& f) { f.t.send("\x1b[A"); }
 
 TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
   const HangUp cases[] = {
-      {"SIGHUP while editing", Program::msgmaker, false, true, nothing, signal_hup},
-      {"window closed while editing", Program::msgmaker, false, true, nothing, close_master},
-      {"window closed while editing, SIGHUP ignored", Program::msgmaker, true, true, nothing, close_master},
-      {"window closed while editing, no file yet", Program::msgmaker, true, false, nothing, close_master},
-      {"window closed in a beep, SIGHUP ignored", Program::msgmaker, true, true, in_a_beep, close_master},
-      {"window closed at the signature", Program::msgmaker, false, true, at_signature, close_master},
-      {"window closed at the signature, SIGHUP ignored", Program::msgmaker, true, false, at_signature,
+      {"SIGHUP while editing", Program::msgmaker, false, false, true, nothing, signal_hup},
+      {"window closed while editing", Program::msgmaker, false, false, true, nothing, close_master},
+      {"window closed while editing, SIGHUP ignored", Program::msgmaker, true, false, true, nothing,
        close_master},
-      {"window closed at the program name, SIGHUP ignored", Program::msgmaker, true, true, at_program_name,
+      {"window closed while editing, no file yet", Program::msgmaker, true, false, false, nothing,
        close_master},
-      {"SIGHUP at the program name", Program::msgmaker, false, false, at_program_name, signal_hup},
-      {"SIGHUP in the key wait", Program::exectest, false, false, nothing, signal_hup},
-      {"window closed in the key wait", Program::exectest, false, false, nothing, close_master},
-      {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, nothing,
+      {"window closed in a beep, SIGHUP ignored", Program::msgmaker, true, false, true, in_a_beep,
+       close_master},
+      {"window closed at the signature", Program::msgmaker, false, false, true, at_signature, close_master},
+      {"window closed at the signature, SIGHUP ignored", Program::msgmaker, true, false, false, at_signature,
+       close_master},
+      {"window closed at the program name, SIGHUP ignored", Program::msgmaker, true, false, true,
+       at_program_name, close_master},
+      {"SIGHUP at the program name", Program::msgmaker, false, false, false, at_program_name, signal_hup},
+      {"a key read in the background fails", Program::msgmaker, false, true, true, nothing, type_a_key},
+      {"SIGHUP in the key wait", Program::exectest, false, false, false, nothing, signal_hup},
+      {"window closed in the key wait", Program::exectest, false, false, false, nothing, close_master},
+      {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, false, nothing,
        close_master},
   };
   for (const HangUp& c : cases) {
@@ -250,9 +257,12 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
     const std::string bin = c.program == Program::msgmaker ? MSGMAKER_BIN : EXECTEST_BIN;
     std::vector<std::string> argv = {bin};
     if (c.ignore_sighup) argv = {"/bin/sh", "-c", "trap '' HUP; exec " + bin};
+    // With job control on, the shell keeps the terminal and the program runs
+    // as a background job, allowed to set modes and write but not to read.
+    if (c.background) argv = {"/bin/sh", "-c", "trap '' TTIN TTOU; set -m; " + bin + " & wait $!"};
     if (c.program == Program::msgmaker) {
       f.start(argv);
-      f.keys("some text");
+      if (!c.background) f.keys("some text");
     } else {
       f.start_exectest(argv);
     }
@@ -270,7 +280,7 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
     } else {
       EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat")));
     }
-    if (c.cut == signal_hup) f.expect_modes_as_at_start();
+    if (c.cut != close_master) f.expect_modes_as_at_start();
   }
 }
 
