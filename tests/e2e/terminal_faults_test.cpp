@@ -110,7 +110,10 @@ class Session : public Faults {
   ~Session() override { TearDown(); }
   void TestBody() override {}
   using Msgmaker::answer;
+  using Msgmaker::key;
   using Msgmaker::keys;
+  using Msgmaker::pad;
+  using Msgmaker::row;
   using Msgmaker::path;
   using Msgmaker::read_file;
   using Msgmaker::start;
@@ -302,47 +305,95 @@ TEST_F(Faults, IgnoredHangUpSignalStaysIgnored) {
 // ---------------------------------------------------------------------------
 // Stopped from outside and continued.
 
-TEST_F(Faults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
-  t.run_as_job(true);
-  start();
-  keys("before the stop");
-  key(VTERM_KEY_ENTER);
-  keys("row two");
-  key(VTERM_KEY_LEFT);
-  const std::string was = picture(t);
-  // Modes the stop must undo, as if set before it.
-  t.scribble("\x1b[?25l\x1b[1;5;7;35;46m");
-  ASSERT_FALSE(t.cursor_visible());
+struct StopCase {
+  const char* name;
+  void (*before)(Session&);      // brings the program to the moment
+  void (*stop_now)(Session&);    // just before the stop
+  void (*afterwards)(Session&);  // goes on after the continue, to the end
+};
 
-  kill(t.pid(), SIGTSTP);
-  ASSERT_TRUE(t.wait_for([&] { return stopped(t.pid()); })) << "never stopped";
-  t.settle(100);
-  termios m{};
-  ASSERT_TRUE(t.slave_modes(m));
-  EXPECT_EQ(mode_differences(t.modes_at_start(), m), "");
-  EXPECT_TRUE(t.cursor_visible());
-  EXPECT_TRUE(t.pen_is_default());
+void two_rows(Session& f) {
+  f.keys("before the stop");
+  f.key(VTERM_KEY_ENTER);
+  f.keys("row two");
+  f.key(VTERM_KEY_LEFT);
+}
+void go_on_editing(Session& f) {
+  f.keys("!");
+  EXPECT_EQ(f.row(1), f.pad("before the stop"));
+  EXPECT_EQ(f.row(2), f.pad("row tw!"));
+  f.answer("0", "", "");
+  EXPECT_EQ(f.t.wait_exit(), 0);
+}
+void one_row(Session& f) { f.keys("in row one"); }
+void go_on_in_row_one(Session& f) {
+  f.keys("!");  // read once the rest of the beep's pause is over
+  EXPECT_TRUE(f.t.wait_for([&] { return f.row(1) == f.pad("in row one!"); })) << f.t.screen_dump();
+  f.answer("0", "", "");
+  EXPECT_EQ(f.t.wait_exit(), 0);
+}
+void to_the_signature(Session& f) {
+  f.keys("kept");
+  f.t.key(VTERM_KEY_FUNCTION(10));
+  ASSERT_TRUE(f.wait_screen("Number of lines to write: "));
+  f.keys("1\r");
+  ASSERT_TRUE(f.wait_screen("Signature string: "));
+  f.keys("sig");
+}
+void finish_the_answers(Session& f) {
+  f.keys("ned\r");
+  ASSERT_TRUE(f.wait_screen("Filename to exec: "));
+  f.keys("prog\r");
+  EXPECT_EQ(f.t.wait_exit(), 0);
+  EXPECT_EQ(f.read_file("vorntal2.dat"), header("signed", "PROG", 4) + "kept");
+}
+void beep_up(Session& f) { f.t.send("\x1b[A"); }  // Up in row 1: a 100 ms tone
+void no_key(Session&) {}
 
-  // What a shell might show meanwhile: cleared, text, colours, the cursor
-  // elsewhere.
-  t.scribble("\x1b[H\x1b[2J\x1b[1;33;45m[1]+  Stopped   msgmaker\r\n");
-  for (int r = 3; r <= 25; ++r) t.scribble("\x1b[" + std::to_string(r) + ";1H" + std::string(79, '#'));
-  t.scribble("\x1b[42m\x1b[12;40H$ ");
-  ASSERT_NE(picture(t), was);
+TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
+  const StopCase cases[] = {
+      {"waiting for a key", two_rows, no_key, go_on_editing},
+      {"in the pause of a beep", one_row, beep_up, go_on_in_row_one},
+      {"at a question of the save dialogue", to_the_signature, no_key, finish_the_answers},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session f;
+    e2e::Term& t = f.t;
+    t.run_as_job(true);
+    f.start();
+    c.before(f);
+    const std::string was = picture(t);
+    // Modes the stop must undo, as if set before it.
+    t.scribble("\x1b[?25l\x1b[1;5;7;35;46m");
+    ASSERT_FALSE(t.cursor_visible());
 
-  kill(t.pid(), SIGCONT);
-  EXPECT_TRUE(t.wait_for([&] { return picture(t) == was; })) << t.screen_dump();
-  termios raw{};
-  ASSERT_TRUE(t.slave_modes(raw));
-  EXPECT_TRUE(is_raw(raw));
+    c.stop_now(f);
+    kill(t.pid(), SIGTSTP);
+    ASSERT_TRUE(t.wait_for([&] { return stopped(t.pid()); })) << "never stopped";
+    t.settle(100);
+    termios m{};
+    ASSERT_TRUE(t.slave_modes(m));
+    EXPECT_EQ(mode_differences(t.modes_at_start(), m), "");
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_TRUE(t.pen_is_default());
 
-  // Editing goes on where it was.
-  keys("!");
-  EXPECT_EQ(row(1), pad("before the stop"));
-  EXPECT_EQ(row(2), pad("row tw!"));
-  answer("0", "", "");
-  EXPECT_EQ(t.wait_exit(), 0);
-  expect_modes_as_at_start();
+    // What a shell might show meanwhile: cleared, text, colours, the cursor
+    // elsewhere.
+    t.scribble("\x1b[H\x1b[2J\x1b[1;33;45m[1]+  Stopped   msgmaker\r\n");
+    for (int r = 3; r <= 25; ++r) t.scribble("\x1b[" + std::to_string(r) + ";1H" + std::string(79, '#'));
+    t.scribble("\x1b[42m\x1b[12;40H$ ");
+    ASSERT_NE(picture(t), was);
+
+    kill(t.pid(), SIGCONT);
+    EXPECT_TRUE(t.wait_for([&] { return picture(t) == was; })) << t.screen_dump();
+    termios raw{};
+    ASSERT_TRUE(t.slave_modes(raw));
+    EXPECT_TRUE(is_raw(raw));
+
+    c.afterwards(f);
+    f.expect_modes_as_at_start();
+  }
 }
 
 // ---------------------------------------------------------------------------
