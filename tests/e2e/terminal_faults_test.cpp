@@ -180,6 +180,8 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
     termios during{};
     ASSERT_TRUE(f.t.slave_modes(during));
     EXPECT_TRUE(is_raw(during));
+    // Terminal modes a way out must undo, as if the program had set them.
+    if (p.program == Program::msgmaker) f.t.scribble("\x1b[?25l\x1b[1;5;35;46m");
     p.leave(f);
     const int status = f.t.wait_exit(10000);
     ASSERT_NE(status, -1) << "still running\n" << f.t.screen_dump();
@@ -191,6 +193,7 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
       EXPECT_EQ(std::filesystem::exists(f.path("vorntal2.dat")) && f.read_file("vorntal2.dat") != "old bytes",
                 p.file_written);
       EXPECT_TRUE(f.t.cursor_visible());
+      EXPECT_TRUE(f.t.pen_is_default());
     }
   }
 }
