@@ -119,6 +119,7 @@ class Session : public Faults {
   using Msgmaker::start;
   using Msgmaker::t;
   using Msgmaker::wait_screen;
+  using Msgmaker::window_cursor;
   using Msgmaker::write_file;
   using Faults::expect_modes_as_at_start;
   using Faults::start_exectest;
@@ -313,6 +314,7 @@ struct StopCase {
   void (*before)(Session&);      // brings the program to the moment
   void (*stop_now)(Session&);    // just before the stop
   void (*afterwards)(Session&);  // goes on after the continue, to the end
+  const char* typed_while_stopped = "";  // echoed by the terminal, read on continue
 };
 
 void two_rows(Session& f) {
@@ -350,6 +352,16 @@ void finish_the_answers(Session& f) {
   EXPECT_EQ(f.t.wait_exit(), 0);
   EXPECT_EQ(f.read_file("vorntal2.dat"), header("signed", "PROG", 4) + "kept");
 }
+void typed_ahead_read(Session& f) {
+  EXPECT_TRUE(f.t.wait_for([&] { return f.row(2) == f.pad("row twxy"); })) << f.t.screen_dump();
+  EXPECT_EQ(f.window_cursor(), (std::pair{9, 2}));
+  // The terminal's echo while stopped is drawn over.
+  for (int r = 1; r <= 25; ++r) {
+    if (r != 4) EXPECT_EQ(f.t.row_text(r).find("xy"), std::string::npos) << "row " << r;
+  }
+  f.answer("0", "", "");
+  EXPECT_EQ(f.t.wait_exit(), 0);
+}
 void beep_up(Session& f) { f.t.send("\x1b[A"); }  // Up in row 1: a 100 ms tone
 void no_key(Session&) {}
 
@@ -358,6 +370,7 @@ TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
       {"waiting for a key", two_rows, no_key, go_on_editing},
       {"in the pause of a beep", one_row, beep_up, go_on_in_row_one},
       {"at a question of the save dialogue", to_the_signature, no_key, finish_the_answers},
+      {"keys typed while stopped", two_rows, no_key, typed_ahead_read, "xy"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,12 +400,15 @@ TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
     for (int r = 3; r <= 25; ++r) t.scribble("\x1b[" + std::to_string(r) + ";1H" + std::string(79, '#'));
     t.scribble("\x1b[42m\x1b[12;40H$ ");
     ASSERT_NE(picture(t), was);
+    t.send(c.typed_while_stopped);
+    t.settle(50);
 
     kill(t.pid(), SIGCONT);
-    EXPECT_TRUE(t.wait_for([&] { return picture(t) == was; })) << t.screen_dump();
+    if (*c.typed_while_stopped == 0) {
+      EXPECT_TRUE(t.wait_for([&] { return picture(t) == was; })) << t.screen_dump();
+    }
     termios raw{};
-    ASSERT_TRUE(t.slave_modes(raw));
-    EXPECT_TRUE(is_raw(raw));
+    EXPECT_TRUE(t.wait_for([&] { return t.slave_modes(raw) && is_raw(raw); }));
 
     c.afterwards(f);
     f.expect_modes_as_at_start();
