@@ -353,11 +353,13 @@ void finish_the_answers(Session& f) {
   EXPECT_EQ(f.read_file("vorntal2.dat"), header("signed", "PROG", 4) + "kept");
 }
 void typed_ahead_read(Session& f) {
-  EXPECT_TRUE(f.t.wait_for([&] { return f.row(2) == f.pad("row twxy"); })) << f.t.screen_dump();
+  EXPECT_TRUE(f.t.wait_for([&] { return f.row(2) == f.pad("row twQz"); })) << f.t.screen_dump();
   EXPECT_EQ(f.window_cursor(), (std::pair{9, 2}));
   // The terminal's echo while stopped is drawn over.
   for (int r = 1; r <= 25; ++r) {
-    if (r != 4) EXPECT_EQ(f.t.row_text(r).find("xy"), std::string::npos) << "row " << r;
+    if (r != 4) {
+      EXPECT_EQ(f.t.row_text(r).find("Qz"), std::string::npos) << "row " << r << "\n" << f.t.screen_dump();
+    }
   }
   f.answer("0", "", "");
   EXPECT_EQ(f.t.wait_exit(), 0);
@@ -370,7 +372,7 @@ TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
       {"waiting for a key", two_rows, no_key, go_on_editing},
       {"in the pause of a beep", one_row, beep_up, go_on_in_row_one},
       {"at a question of the save dialogue", to_the_signature, no_key, finish_the_answers},
-      {"keys typed while stopped", two_rows, no_key, typed_ahead_read, "xy"},
+      {"keys typed while stopped", two_rows, no_key, typed_ahead_read, "Qz"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
