@@ -208,6 +208,7 @@ struct HangUp {
   Program program;
   bool ignore_sighup;   // started as by nohup: only the dead tty tells
   bool background;      // a background job that may not read: its reads fail with EIO
+  bool as_job;          // a foreground job, not the session leader that the hang-up signals
   bool existing_file;   // a data file there before, which must stay as it was
   void (*before)(Session&);  // brings the program to the moment
   void (*cut)(Session&);     // how the terminal goes
@@ -231,36 +232,47 @@ void at_program_name(Session& f) {
   f.keys("er\r");
   ASSERT_TRUE(f.wait_screen("Filename to exec: "));
 }
-// Up in row 1 beeps: the program pauses, then draws again into a terminal
-// that is no longer there.
-void in_a_beep(Session& f) { f.t.send("\x1b[A"); }
+// Up in row 1 beeps: the program pauses, then takes the letter read with
+// it and draws it into a terminal that is no longer there.
+void in_a_beep(Session& f) { f.t.send("\x1b[AZ"); }
 
 TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
+  // program, SIGHUP ignored, background, as a job, a data file there before.
   const HangUp cases[] = {
-      {"SIGHUP while editing", Program::msgmaker, false, false, true, nothing, signal_hup},
-      {"window closed while editing", Program::msgmaker, false, false, true, nothing, close_master},
-      {"window closed while editing, SIGHUP ignored", Program::msgmaker, true, false, true, nothing,
+      {"SIGHUP while editing", Program::msgmaker, false, false, false, true, nothing, signal_hup},
+      {"window closed while editing", Program::msgmaker, false, false, false, true, nothing, close_master},
+      {"window closed while editing, SIGHUP ignored", Program::msgmaker, true, false, false, true, nothing,
        close_master},
-      {"window closed while editing, no file yet", Program::msgmaker, true, false, false, nothing,
+      {"window closed while editing, no file yet", Program::msgmaker, true, false, false, false, nothing,
        close_master},
-      {"window closed in a beep, SIGHUP ignored", Program::msgmaker, true, false, true, in_a_beep,
+      {"window closed while editing a job", Program::msgmaker, false, false, true, true, nothing,
        close_master},
-      {"window closed at the signature", Program::msgmaker, false, false, true, at_signature, close_master},
-      {"window closed at the signature, SIGHUP ignored", Program::msgmaker, true, false, false, at_signature,
+      {"window closed in a beep, SIGHUP ignored", Program::msgmaker, true, false, false, true, in_a_beep,
        close_master},
-      {"window closed at the program name, SIGHUP ignored", Program::msgmaker, true, false, true,
+      {"window closed at the signature", Program::msgmaker, false, false, false, true, at_signature,
+       close_master},
+      {"window closed at the signature, SIGHUP ignored", Program::msgmaker, true, false, false, false,
+       at_signature, close_master},
+      {"window closed at the program name, SIGHUP ignored", Program::msgmaker, true, false, false, true,
        at_program_name, close_master},
-      {"SIGHUP at the program name", Program::msgmaker, false, false, false, at_program_name, signal_hup},
-      {"a key read in the background fails", Program::msgmaker, false, true, true, nothing, type_a_key},
-      {"SIGHUP in the key wait", Program::exectest, false, false, false, nothing, signal_hup},
-      {"window closed in the key wait", Program::exectest, false, false, false, nothing, close_master},
-      {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, false, nothing,
+      {"window closed at the program name of a job", Program::msgmaker, false, false, true, false,
+       at_program_name, close_master},
+      {"SIGHUP at the program name", Program::msgmaker, false, false, false, false, at_program_name,
+       signal_hup},
+      {"a key read in the background fails", Program::msgmaker, false, true, false, true, nothing,
+       type_a_key},
+      {"SIGHUP in the key wait", Program::exectest, false, false, false, false, nothing, signal_hup},
+      {"window closed in the key wait", Program::exectest, false, false, false, false, nothing, close_master},
+      {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, false, false, nothing,
+       close_master},
+      {"window closed in the key wait of a job", Program::exectest, false, false, true, false, nothing,
        close_master},
   };
   for (const HangUp& c : cases) {
     SCOPED_TRACE(c.name);
     Session f;
     if (c.existing_file) f.write_file("vorntal2.dat", "old bytes");
+    f.t.run_as_job(c.as_job);
     const std::string bin = c.program == Program::msgmaker ? MSGMAKER_BIN : EXECTEST_BIN;
     std::vector<std::string> argv = {bin};
     if (c.ignore_sighup) argv = {"/bin/sh", "-c", "trap '' HUP; exec " + bin};

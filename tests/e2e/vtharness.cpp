@@ -163,7 +163,8 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
     if (as_job) job = fork();
     if (as_job && job != 0) {
       // The job's parent: it stays, so the job's group is not orphaned, and
-      // ends with the job's status.
+      // ends with the job's status, a hang-up included: it outlives it.
+      signal(SIGHUP, SIG_IGN);
       close(err_pipe[1]);
       if (write(job_pipe[1], &job, sizeof job) != sizeof job) _exit(126);
       int st = 0;
