@@ -449,12 +449,15 @@ TEST_F(Faults, ResizeStormLosesNoKey) {
     if (i % 25 == 0) t.settle(5);
   }
   t.resize(25, 80);
-  t.settle(200);
   ASSERT_EQ(typed.size(), 750u);
-  std::string window;
-  for (int y = 1; y <= 20; ++y) window += row(y).substr(0, 40);
-  EXPECT_EQ(window.substr(0, typed.size()), typed) << resizes << " resizes\n" << t.screen_dump();
-  EXPECT_EQ(window.substr(typed.size()), std::string(800 - typed.size(), ' '));
+  auto window = [&] {
+    std::string w;
+    for (int y = 1; y <= 20; ++y) w += row(y).substr(0, 40);
+    return w;
+  };
+  const std::string want = typed + std::string(800 - typed.size(), ' ');
+  t.wait_for([&] { return window() == want && window_cursor() == std::pair{31, 19}; }, 20000);
+  EXPECT_EQ(window(), want) << t.screen_dump();
   EXPECT_EQ(window_cursor(), (std::pair{31, 19}));
   std::printf("resize storm: %d resizes, %zu keys\n", resizes, typed.size());
 }
@@ -501,9 +504,11 @@ TEST_F(Faults, RandomKeysThroughThePty) {
   // Still answering: a known key sequence has its known effect.
   keys("\x1b[H\x1b[1;5F");  // Home, then clear to the end of the row
   keys("OK");
-  const int y = window_cursor().second;
-  EXPECT_EQ(window_cursor(), (std::pair{3, y}));
-  EXPECT_EQ(row(y), pad("OK"));
+  auto answered = [&] {
+    const auto [x, y] = window_cursor();
+    return x == 3 && y >= 1 && y <= 20 && row(y) == pad("OK");
+  };
+  EXPECT_TRUE(t.wait_for(answered, 20000)) << t.screen_dump();
   answer("0", "", "");
   EXPECT_EQ(t.wait_exit(), 0);
   expect_modes_as_at_start();
