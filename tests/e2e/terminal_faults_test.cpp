@@ -160,12 +160,14 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
          f.t.send("half\x03");
        },
        255, false},
+      {"SIGINT from outside", Program::msgmaker, [](Session& f) { kill(f.t.pid(), SIGINT); }, 255, false},
       {"SIGTERM", Program::msgmaker, [](Session& f) { kill(f.t.pid(), SIGTERM); }, 128 + SIGTERM, false},
       {"SIGHUP", Program::msgmaker, [](Session& f) { kill(f.t.pid(), SIGHUP); }, 128 + SIGHUP, false},
       {"SIGQUIT", Program::msgmaker, [](Session& f) { kill(f.t.pid(), SIGQUIT); }, 128 + SIGQUIT, false},
       {"a key", Program::exectest, [](Session& f) { f.t.send("k"); }, 0, false},
       {"a function key", Program::exectest, [](Session& f) { f.t.key(VTERM_KEY_FUNCTION(5)); }, 0, false},
       {"Ctrl+C", Program::exectest, [](Session& f) { f.t.send("\x03"); }, 255, false},
+      {"SIGINT from outside", Program::exectest, [](Session& f) { kill(f.t.pid(), SIGINT); }, 255, false},
       {"SIGTERM", Program::exectest, [](Session& f) { kill(f.t.pid(), SIGTERM); }, 128 + SIGTERM, false},
       {"SIGHUP", Program::exectest, [](Session& f) { kill(f.t.pid(), SIGHUP); }, 128 + SIGHUP, false},
   };
