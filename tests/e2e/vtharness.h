@@ -105,7 +105,7 @@ class Term {
   int master_fd() const { return master_; }
   termios tty_modes() const;  // the pty's current modes
   // The same read on the slave side, opened for the purpose; false when it
-  // cannot be opened or read (after a hang-up).
+  // cannot be opened or read (after hang_up()).
   bool slave_modes(termios& out) const;
 
   // The terminal window goes away: the master is closed, the program's
@@ -118,8 +118,8 @@ class Term {
   // bold, blink, reverse) is the default one.
   bool cursor_visible() const { return cursor_visible_; }
   bool pen_is_default() const;
-  // CPU time the program used, user and system, once it was reaped (a
-  // job's parent reports its own).
+  // CPU time the program used, user and system, once it was reaped (for
+  // a job: its parent's, which includes the job it waited for).
   long cpu_ms() const { return cpu_ms_; }
 
  private:
