@@ -296,6 +296,7 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
     // Spinning on a dead terminal until the limit would cost seconds of CPU;
     // a program that ends at once needs a few milliseconds.
     EXPECT_LT(f.t.cpu_ms(), 2000);
+    std::printf("%s: status %d, %ld ms of CPU\n", c.name, status, f.t.cpu_ms());
     if (c.existing_file) {
       EXPECT_EQ(f.read_file("vorntal2.dat"), "old bytes");
     } else {
