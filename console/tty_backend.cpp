@@ -69,12 +69,24 @@ void on_signal(int sig) {
   }
 }
 
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+bool g_ignored[NSIG];  // ignored when the program started (nohup): left so
+
 void install_handlers() {
+  static bool first = true;
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns so flags are seen
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP}) sigaction(sig, &sa, nullptr);
+  for (int sig : kHandled) {
+    if (first) {
+      struct sigaction old{};
+      sigaction(sig, nullptr, &old);
+      g_ignored[sig] = old.sa_handler == SIG_IGN;
+    }
+    if (!g_ignored[sig]) sigaction(sig, &sa, nullptr);
+  }
+  first = false;
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead
 }

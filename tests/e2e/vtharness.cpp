@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ Term::Term(int rows, int cols) : rows_(rows), cols_(cols) {
   screen_ = vterm_obtain_screen(vt_);
   // libvterm keeps the pointer, so the table must outlive the screen.
   static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, nullptr, &Term::on_bell, nullptr, nullptr, nullptr};
+      nullptr, nullptr, nullptr, &Term::on_termprop, &Term::on_bell, nullptr, nullptr, nullptr};
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
@@ -97,6 +98,7 @@ Term::~Term() {
     // the group id is ours, so this also takes whatever it started.
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
+    if (job_ != pid_ && job_ > 0) kill(-job_, SIGKILL);
     reap(true);
   }
   if (master_ >= 0) close(master_);
@@ -127,26 +129,58 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
   const char* dir = cwd.empty() ? nullptr : cwd.c_str();
 
   // The child reports a failed chdir/exec through this pipe; a successful
-  // exec closes it empty.
-  int err_pipe[2];
+  // exec closes it empty. It waits at the gate until the parent has set and
+  // read the terminal's modes, and a job's parent reports the job's pid.
+  int err_pipe[2], gate[2], job_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return false;
+  if (pipe2(gate, O_CLOEXEC) != 0 || pipe2(job_pipe, O_CLOEXEC) != 0) {
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    return false;
+  }
+  const bool as_job = as_job_;
 
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(cols_);
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  const pid_t pid = forkpty(&master, nullptr, set_start_modes_ ? &start_modes_ : nullptr, &ws);
   if (pid < 0) {
-    close(err_pipe[0]);
-    close(err_pipe[1]);
+    for (int fd : {err_pipe[0], err_pipe[1], gate[0], gate[1], job_pipe[0], job_pipe[1]}) close(fd);
     return false;
   }
   if (pid == 0) {
     close(err_pipe[0]);
+    close(gate[1]);
+    close(job_pipe[0]);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    char go;
+    while (read(gate[0], &go, 1) < 0 && errno == EINTR) {
+    }
+    pid_t job = 0;
+    if (as_job) job = fork();
+    if (as_job && job != 0) {
+      // The job's parent: it stays, so the job's group is not orphaned, and
+      // ends with the job's status, a hang-up included: it outlives it.
+      signal(SIGHUP, SIG_IGN);
+      close(err_pipe[1]);
+      if (write(job_pipe[1], &job, sizeof job) != sizeof job) _exit(126);
+      int st = 0;
+      pid_t r;
+      while ((r = waitpid(job, &st, WUNTRACED)) == job && WIFSTOPPED(st)) {
+      }
+      if (r != job) _exit(126);
+      _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+    }
+    if (as_job) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpid());
+      signal(SIGTTOU, SIG_DFL);
+    }
     int err = 0;
     if (dir != nullptr && chdir(dir) != 0) {
       err = errno;
@@ -162,6 +196,15 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
   }
 
   close(err_pipe[1]);
+  close(gate[0]);
+  close(job_pipe[1]);
+  if (const char* name = ptsname(master)) slave_name_ = name;
+  master_ = master;
+  slave_modes(modes_at_start_);
+  close(gate[1]);
+  pid_t job = pid;
+  if (as_job && read(job_pipe[0], &job, sizeof job) != sizeof job) job = -1;
+  close(job_pipe[0]);
   int child_err = 0;
   ssize_t n;
   do {
@@ -169,17 +212,57 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
   } while (n < 0 && errno == EINTR);
   close(err_pipe[0]);
 
-  if (n > 0) {
+  if (n > 0 || job < 0) {
     int st = 0;
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     close(master);
+    master_ = -1;
     return false;
   }
   pid_ = pid;
-  master_ = master;
+  job_ = job;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   return true;
+}
+
+void Term::start_modes(const termios& modes) {
+  start_modes_ = modes;
+  set_start_modes_ = true;
+}
+
+int Term::on_termprop(VTermProp prop, VTermValue* val, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Term*>(user)->cursor_visible_ = val->boolean != 0;
+  return 1;
+}
+
+bool Term::pen_is_default() const {
+  const VTermState* st = vterm_obtain_state(vt_);
+  VTermValue v{};
+  for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+    vterm_state_get_penattr(st, a, &v);
+    if (v.boolean) return false;
+  }
+  vterm_state_get_penattr(st, VTERM_ATTR_FOREGROUND, &v);
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
+  vterm_state_get_penattr(st, VTERM_ATTR_BACKGROUND, &v);
+  return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+}
+
+bool Term::slave_modes(termios& out) const {
+  if (slave_name_.empty() || master_ < 0) return false;
+  const int fd = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = tcgetattr(fd, &out) == 0;
+  close(fd);
+  return ok;
+}
+
+void Term::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  hung_up_ = true;
+  pending_input_.clear();
 }
 
 void Term::on_output(const char* s, std::size_t len, void* user) {
@@ -396,12 +479,15 @@ bool Term::reap(bool block) const {
   if (reaped_) return true;
   if (pid_ <= 0) return false;
   int st = 0;
+  rusage ru{};
   pid_t r;
   do {
-    r = waitpid(pid_, &st, block ? 0 : WNOHANG);
+    r = wait4(pid_, &st, block ? 0 : WNOHANG, &ru);
   } while (r < 0 && errno == EINTR);
   if (r != pid_) return false;
   reaped_ = true;
+  cpu_ms_ = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000L +
+            (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
   if (WIFEXITED(st)) {
     status_ = WEXITSTATUS(st);
   } else if (WIFSIGNALED(st)) {

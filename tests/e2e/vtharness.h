@@ -46,6 +46,15 @@ class Term {
   // cannot be entered or the program cannot be executed.
   bool spawn(const std::vector<std::string>& argv, const std::string& cwd = "",
              const std::vector<std::string>& extra_env = {});
+  // Before spawn: the program becomes the foreground job of a small
+  // job-control parent on the terminal, so that a stop signal really stops
+  // it (a session leader's own group is orphaned and ignores SIGTSTP).
+  // pid() is then the program's; the parent ends with its status.
+  void run_as_job(bool on) { as_job_ = on; }
+  // Before spawn: the modes the terminal has when the program starts.
+  void start_modes(const termios& modes);
+  // The terminal's modes as they were just before the program was started.
+  const termios& modes_at_start() const { return modes_at_start_; }
 
   // Raw bytes to the program.
   void send(std::string_view bytes);
@@ -108,13 +117,31 @@ class Term {
   int wait_exit(int max_ms = 5000);
   bool exited() const;  // reaped, or reapable now
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return job_; }  // the program's
   int master_fd() const { return master_; }
   termios tty_modes() const;  // the pty's current modes
+  // The same read on the slave side, opened for the purpose; false when it
+  // cannot be opened or read (after hang_up()).
+  bool slave_modes(termios& out) const;
+
+  // The terminal window goes away: the master is closed, the program's
+  // terminal hangs up. Nothing more is read from it.
+  void hang_up();
+  // Bytes written into the screen model as if the terminal had received
+  // them from someone else (a shell while the program is stopped).
+  void scribble(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+  // Whether the terminal shows its cursor, and whether its pen (colours,
+  // bold, blink, reverse) is the default one.
+  bool cursor_visible() const { return cursor_visible_; }
+  bool pen_is_default() const;
+  // CPU time the program used, user and system, once it was reaped (for
+  // a job: its parent's, which includes the job it waited for).
+  long cpu_ms() const { return cpu_ms_; }
 
  private:
   static void on_output(const char* s, std::size_t len, void* user);
   static int on_bell(void* user);
+  static int on_termprop(VTermProp prop, VTermValue* val, void* user);
 
   // One round of I/O: flushes queued input, waits up to timeout_ms for
   // output and feeds what arrives into the screen. True if output came.
@@ -129,7 +156,9 @@ class Term {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;             // the child reaped here
+  pid_t job_ = -1;             // the program: pid_, or the job under it
+  std::string slave_name_;
   bool hung_up_ = false;        // EIO/EOF on the master: no more output
   mutable bool reaped_ = false;
   mutable int status_ = -1;
@@ -150,6 +179,12 @@ class Term {
   std::string after_split_;      // the harness's answer to that query
   bool typing_ = false;         // inside key()/unichar()
   int bells_ = 0;
+  bool cursor_visible_ = true;
+  bool as_job_ = false;
+  bool set_start_modes_ = false;
+  termios start_modes_{};
+  termios modes_at_start_{};
+  mutable long cpu_ms_ = -1;
   std::string output_;
   std::string pending_input_;   // bytes for the program not yet written
 };

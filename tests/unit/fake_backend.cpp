@@ -39,6 +39,7 @@ void backend_present(const uint8_t*, int col, int row) {
 
 KeyEvent backend_next_key() {
   fake::Record& r = fake::rec();
+  if (r.before_key) r.before_key();
   if (!r.keys.empty()) {
     const KeyEvent k = r.keys.front();
     r.keys.pop_front();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct Record {
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
   bool break_requested = false;
+  // Called at every key read, before the script is looked at: it may check
+  // the state between two keys and push more keys.
+  std::function<void()> before_key;
 };
 
 Record& rec();
