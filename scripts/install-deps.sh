@@ -3,7 +3,8 @@
 # are missing. Installing needs root; without it the missing list is printed.
 set -euo pipefail
 
-needed=(cmake make g++ libgtest-dev libgmock-dev libvterm-dev)
+# clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
+needed=(cmake make g++ libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev)
 
 missing=()
 for p in "${needed[@]}"; do
