@@ -1,12 +1,21 @@
-# Entry points for people and CI. Everything lands in build/.
+# Entry points for people and CI. The normal build lands in build/, the
+# sanitizer build in build-asan/, the fuzz targets in build-fuzz/.
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the programs go to
 # $(DESTDIR)$(PREFIX)/bin, their manual pages to .../share/man/man1.
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build run test deps install uninstall screenshot clean
+# Seconds each fuzz target runs: FUZZ_SECONDS for `make fuzz`, the short
+# CHECK_FUZZ_SECONDS for the run in `make test`.
+FUZZ_SECONDS ?= 60
+CHECK_FUZZ_SECONDS ?= 20
+FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
+
+.PHONY: all build run test deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
 
 all: build
 
@@ -24,6 +33,30 @@ run: build
 
 test: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) sanitize fuzz-check
+
+# The whole suite again, programs and tests built with ASan and UBSan. By
+# clang, whose UBSan shares ASan's runtime and so its report file.
+$(ASAN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_SANITIZE=ON
+
+sanitize: deps $(ASAN_DIR)/CMakeCache.txt
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	bash scripts/sanitized-ctest.sh $(ASAN_DIR) $(JOBS)
+
+$(FUZZ_DIR)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_TESTS=OFF -DVORNTAL_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+fuzz-check: fuzz-build
+	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(CHECK_FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
@@ -57,4 +90,4 @@ screenshot:
 	BUILD_DIR="$(BUILD_DIR)" bash scripts/screenshot
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

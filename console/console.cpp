@@ -252,14 +252,17 @@ int hex_digit(uint8_t c) {
 int32_t parse_number_word(const uint8_t* w, int n) {
   if (n <= 0) return 0;
   if (w[0] == '$') {
-    if (n == 1 || n > 9) return 0;
-    uint32_t v = 0;
+    if (n == 1) return 0;
+    // The value must fit 32 bits, not the digits: leading zeros are free,
+    // as they are in decimal.
+    uint64_t v = 0;
     for (int i = 1; i < n; ++i) {
       const int d = hex_digit(w[i]);
       if (d < 0) return 0;
-      v = v * 16 + static_cast<uint32_t>(d);
+      v = v * 16 + static_cast<uint64_t>(d);
+      if (v > 0xFFFFFFFFULL) return 0;
     }
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
   }
   int i = 0;
   bool neg = false;

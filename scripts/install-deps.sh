@@ -7,6 +7,8 @@
 set -euo pipefail
 
 needed=(cmake make g++ libgtest-dev libgmock-dev libvterm-dev)
+# clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
+needed+=(clang libclang-rt-dev)
 needed+=(groff-base)  # the manual pages are checked for formatting warnings
 
 for extra in "$@"; do

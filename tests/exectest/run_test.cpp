@@ -98,6 +98,9 @@ TEST(FreeMemory, FigureFitsThirtyTwoBits) {
 // The address-space limit less what is mapped at start: a limit 64 MiB
 // higher gives a figure exactly 64 MiB higher.
 TEST(FreeMemory, FollowsTheAddressSpaceLimit) {
+#ifdef VORNTAL_SANITIZED
+  GTEST_SKIP() << "AddressSanitizer's shadow memory fits under no address-space limit";
+#endif
   constexpr uint64_t kMiB = 1 << 20;
   const exectest::MemoryFacts here = exectest::measure_memory();
   if (!here.available || *here.available < 512 * kMiB) GTEST_SKIP() << "too little memory here";

@@ -247,6 +247,10 @@ TEST_F(Console, InputNumber) {
       {"$ff\r", 255},
       {"$FFFFFFFF\r", -1},
       {"$100000000\r", 0},
+      {"$000000001\r", 1},  // leading zeros count in neither form
+      {"$00000000FFFFFFFF\r", -1},
+      {"$0000000100000000\r", 0},
+      {"000000000012\r", 12},
       {"5 and more\r", 5},
       {"   12   \r", 12},
       {"5x\r", 0},

@@ -1,0 +1,48 @@
+#include "tests/fuzz/fuzz_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/backend.h"
+#include "console/console.h"
+
+namespace fuzzbe {
+
+Record& rec() {
+  static Record r;
+  return r;
+}
+
+void reset() {
+  Record& r = rec();
+  r.keys.clear();
+  r.next = 0;
+  r.tones = r.bells = r.waits = 0;
+  con::console_init(3, 7);
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+}  // namespace fuzzbe
+
+namespace con {
+
+int backend_open() { return kRows; }
+void backend_present(const uint8_t*, int, int) {}
+
+KeyEvent backend_next_key() {
+  fuzzbe::Record& r = fuzzbe::rec();
+  if (r.next >= r.keys.size()) throw fuzzbe::OutOfKeys{};
+  return r.keys[r.next++];
+}
+
+bool backend_break_requested() { return false; }
+void backend_tone(int) { ++fuzzbe::rec().tones; }
+void backend_bell() { ++fuzzbe::rec().bells; }
+void backend_wait_ms(int) { ++fuzzbe::rec().waits; }
+void backend_exit(int status) { throw fuzzbe::Exit{status}; }
+
+}  // namespace con

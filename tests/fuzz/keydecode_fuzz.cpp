@@ -1,0 +1,110 @@
+// The key decoder under any byte stream, fed in arbitrary chunks with
+// escape-wait timeouts between them. The stream comes from the front of the
+// input, the chunk sizes and timeouts from its back.
+//
+// Checked on every call: at most two keys from a byte and one from a
+// timeout, never more held than the buffer has room for nor than the bytes
+// fed since it was last empty, only keys the PC
+// keyboard can give (a character code, or 0 and a scan code it has), never
+// a break; a byte that starts afresh and is not ESC or a UTF-8 lead is its
+// own key at once; a timeout leaves nothing held.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "console/keydecode.h"
+#include "tests/fuzz/fuzz_backend.h"
+
+namespace {
+
+using fuzzbe::check;
+
+// Scan codes of the PC keyboard's extended keys: Alt with letters, digits
+// and punctuation, the function keys alone and with Shift, Ctrl and Alt, and
+// the cursor block alone and with Ctrl and Alt.
+struct ScanTable {
+  bool valid[256] = {};
+  void add(int from, int to) {
+    for (int s = from; s <= to; ++s) valid[s] = true;
+  }
+  ScanTable() {
+    add(1, 1);      // Alt+Esc
+    add(3, 3);      // Ctrl+@
+    add(14, 28);    // Alt+Backspace, Shift+Tab, Alt+Q..], Alt+Enter
+    add(30, 41);    // Alt+A..`
+    add(43, 53);    // Alt+\, Alt+Z../
+    add(55, 55);    // Alt+keypad *
+    add(59, 68);    // F1-F10
+    add(71, 83);    // the cursor block and keypad
+    add(84, 153);   // modified F-keys, Ctrl cursor keys, Alt digits, F11/F12
+    add(155, 155);  // Alt+Left
+    add(157, 157);  // Alt+Right
+    add(159, 166);  // Alt+End..Alt+keypad Enter
+  }
+};
+const ScanTable kScans;
+
+void check_keys(const con::KeyEvent* keys, int n) {
+  for (int i = 0; i < n; ++i) {
+    check(!keys[i].brk, "the decoder made a break");
+    if (keys[i].code == 0) check(kScans.valid[keys[i].scan], "a scan code no PC key has");
+    else check(keys[i].scan == 0, "a character code with a scan code");
+  }
+}
+
+// The key a byte gives when it arrives with nothing held, for the bytes
+// that are a key on their own.
+bool lone_key(uint8_t b, con::KeyEvent& k) {
+  if (b == 0x1B || b >= 0x80) return false;
+  k = b == 0 ? con::KeyEvent{0, 3, false} : con::KeyEvent{b == 127 ? uint8_t{8} : b, 0, false};
+  return true;
+}
+
+// Bytes fed since the decoder last held nothing.
+std::size_t g_since_empty = 0;
+
+void feed(con::KeyDecoder& d, uint8_t b) {
+  con::KeyEvent out[2];
+  con::KeyEvent lone;
+  const bool fresh = !con::decoder_pending(d) && lone_key(b, lone);
+  if (!con::decoder_pending(d)) g_since_empty = 0;
+  ++g_since_empty;
+  const int n = con::decoder_feed(d, b, out);
+  check(n >= 0 && n <= 2, "a byte gave more than two keys");
+  check(d.len <= sizeof d.buf, "the decoder held more than its buffer");
+  check(d.len <= g_since_empty, "the decoder holds bytes it was not given");
+  check_keys(out, n);
+  if (fresh) {
+    check(n == 1 && out[0] == lone, "a lone byte was not its own key");
+    check(!con::decoder_pending(d), "a lone byte was held");
+  }
+}
+
+void time_out(con::KeyDecoder& d) {
+  con::KeyEvent out[2];
+  const int n = con::decoder_timeout(d, out);
+  check(n >= 0 && n <= 1, "a timeout gave more than one key");
+  check(!con::decoder_pending(d), "a timeout left bytes held");
+  check_keys(out, n);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  con::KeyDecoder d;
+  d.utf8 = !in.ConsumeBool();
+  while (in.remaining_bytes() > 0) {
+    const std::size_t chunk = in.ConsumeIntegralInRange<std::size_t>(1, 16);
+    const bool wait = in.ConsumeBool();
+    for (const uint8_t b : in.ConsumeBytes<uint8_t>(chunk)) feed(d, b);
+    if (wait) time_out(d);
+  }
+  // Whatever came before, the decoder is ready for the next key.
+  time_out(d);
+  feed(d, 'a');
+  return 0;
+}
