@@ -43,6 +43,9 @@ class MsgmakerSave : public Msgmaker {
     e2e::Term term;
     std::vector<std::string> env = shim;
     env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
+    // A kill that lands in a sanitizer build's leak scan at exit leaves an
+    // empty report file behind; the scan has nothing to do with the save.
+    if (sig) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
     auto shows = [&](std::string_view text) {
       return term.wait_for([&] {

@@ -8,7 +8,7 @@
 #endif
 
 #define VORNTAL_COMMON_OPTIONS \
-  "halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=" SANITIZER_LOG_DIR "/report"
+  "halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_exe_name=1:log_path=" SANITIZER_LOG_DIR "/report"
 
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
   return VORNTAL_COMMON_OPTIONS ":detect_leaks=1:detect_stack_use_after_return=1"
