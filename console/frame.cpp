@@ -19,6 +19,11 @@ void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
   }
 }
 
+// True when code c shows as a blank, which an erase also leaves.
+bool blank_glyph(const Mirror& m, uint8_t c) {
+  return m.utf8 ? cp437_to_unicode(c) == U' ' : cp437_ascii_standin(c) == ' ';
+}
+
 }  // namespace
 
 void OutBuf::put_number(int n) {
@@ -71,32 +76,67 @@ void frame_sgr(int from, uint8_t to, OutBuf& out) {
   out.put('m');
 }
 
+namespace {
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Bytes of CSI [n] F, the count left out when it is 1.
+int rel_cost(int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n); }
+
+void put_rel(int n, char final, OutBuf& out) {
+  if (n == 0) return;
+  out.put("\x1b[");
+  if (n > 1) out.put_number(n);
+  out.put(final);
+}
+
+// Cells from (col, row at byte `at`) on that an erase should clear: the
+// blanks in the colours of the first, up to the last that changed; 0 when
+// sending them as text is no longer (an erase costs its own bytes and a
+// move past the run afterwards).
+int blank_run(const Mirror& m, const uint8_t* cells, int at, int col) {
+  int n = 1;
+  for (int k = 1; col + k <= kCols; ++k) {
+    const int a = at + k * 2;
+    if (cells[a + 1] != cells[at + 1] || !blank_glyph(m, cells[a])) break;
+    if (m.cells[a] != cells[a] || m.cells[a + 1] != cells[a + 1]) n = k + 1;
+  }
+  return n > 3 + digits(n) + 4 ? n : 0;
+}
+
+}  // namespace
+
 void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (m.cur_x == col && m.cur_y == row) return;
-  if (m.cur_y == row && m.cur_x > 0) {
-    const int d = col - m.cur_x;
-    if (col == 1) {
-      out.put('\r');
-    } else if (d > 0) {
-      out.put("\x1b[");
-      if (d > 1) out.put_number(d);
-      out.put('C');
-    } else {
-      out.put("\x1b[");
-      if (d < -1) out.put_number(-d);
-      out.put('D');
-    }
-  } else {
-    out.put("\x1b[");
-    if (row != 1 || col != 1) {
-      out.put_number(row);
-      if (col != 1) {
-        out.put(';');
-        out.put_number(col);
+  // Absolute: CSI row ; col H, with the defaults of 1 left out.
+  int abs_cost = 3;
+  if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
+  if (m.cur_x > 0 && m.cur_y > 0) {
+    // Relative: up or down, then CR or left or right.
+    const int dy = row - m.cur_y, dx = col - m.cur_x;
+    const bool cr = col == 1 && dx != 0;
+    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr ? 1 : rel_cost(dx < 0 ? -dx : dx));
+    if (cost < abs_cost) {
+      put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
+      if (cr) {
+        out.put('\r');
+      } else {
+        put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
       }
+      m.cur_x = col;
+      m.cur_y = row;
+      return;
     }
-    out.put('H');
   }
+  out.put("\x1b[");
+  if (row != 1 || col != 1) {
+    out.put_number(row);
+    if (col != 1) {
+      out.put(';');
+      out.put_number(col);
+    }
+  }
+  out.put('H');
   m.cur_x = col;
   m.cur_y = row;
 }
@@ -137,6 +177,20 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       frame_move(m, col, row, out);
       frame_sgr(m.attr, cells[at + 1], out);
       m.attr = cells[at + 1];
+      // A long run of blanks goes as one erase in the current colours (the
+      // terminal erases in the background colour), leaving the cursor put.
+      // Blinking blanks are sent as they are: an erase drops the blink.
+      if ((cells[at + 1] & 0x80) == 0 && blank_glyph(m, cells[at])) {
+        const int n = blank_run(m, cells, at, col);
+        if (n > 0) {
+          out.put("\x1b[");
+          out.put_number(n);
+          out.put('X');
+          std::memcpy(m.cells + at, cells + at, static_cast<std::size_t>(n) * 2);
+          col += n - 1;
+          continue;
+        }
+      }
       put_glyph(m, cells[at], out);
       m.cells[at] = cells[at];
       m.cells[at + 1] = cells[at + 1];

@@ -31,9 +31,9 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUF, CUB, CR, ED 2, SGR 0 5 25 30-37 40-47 90-97 and UTF-8 text,
-// with xterm's pending wrap after the last column. Anything else is a
-// failure.
+// CUP, CUU, CUD, CUF, CUB, CR, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97
+// and UTF-8 text, with xterm's pending wrap after the last column. Anything
+// else is a failure.
 struct Term {
   struct Cell {
     char32_t ch = U'?';
@@ -46,6 +46,7 @@ struct Term {
   int fg = -1, bg = -1;
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
+  int finals[128] = {};     // sequences seen, by final byte
 
   void feed(const char* data, std::size_t n) {
     std::size_t i = 0;
@@ -89,6 +90,7 @@ struct Term {
       return n;
     }
     const char final = data[j];
+    if (final > 0) ++finals[static_cast<int>(final)];
     auto arg = [&](std::size_t k, int dflt) {
       return k < params.size() && params[k] > 0 ? params[k] : dflt;
     };
@@ -108,6 +110,21 @@ struct Term {
         EXPECT_EQ(params.size(), 1u);
         x = std::max(x - arg(0, 1), 1);
         wrap_pending = false;
+        break;
+      case 'A':
+        EXPECT_EQ(params.size(), 1u);
+        y = std::max(y - arg(0, 1), 1);
+        wrap_pending = false;
+        break;
+      case 'B':
+        EXPECT_EQ(params.size(), 1u);
+        y = std::min(y + arg(0, 1), kRows);
+        wrap_pending = false;
+        break;
+      case 'X':  // erases in the background colour, without blink; the cursor stays
+        EXPECT_EQ(params.size(), 1u);
+        EXPECT_FALSE(wrap_pending) << "erase with a wrap pending";
+        for (int c = x; c < std::min(x + arg(0, 1), kCols + 1); ++c) cell[y - 1][c - 1] = Cell{U' ', fg, bg, false};
         break;
       case 'J':
         EXPECT_EQ(params.size(), 1u);
@@ -388,6 +405,75 @@ TEST(Frame, CursorMovesLandOnTheCell) {
   }
 }
 
+TEST(Frame, RelativeMovesWhenShorter) {
+  const struct {
+    int fc, fr, tc, tr;
+    const char* want;
+  } cases[] = {
+      {5, 5, 5, 6, "\x1b[B"},          {5, 5, 5, 4, "\x1b[A"},
+      {5, 15, 1, 16, "\x1b[B\r"},      {10, 9, 10, 3, "\x1b[6A"},
+      {20, 3, 21, 4, "\x1b[B\x1b[C"}, {60, 12, 17, 13, "\x1b[13;17H"},
+      {30, 5, 30, 20, "\x1b[15B"},     {30, 24, 1, 1, "\x1b[H"},
+      {2, 2, 1, 2, "\r"},              {3, 7, 40, 7, "\x1b[37C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fc) + "," + std::to_string(c.fr) + " -> " + std::to_string(c.tc) + "," +
+                 std::to_string(c.tr));
+    Mirror m;
+    m.cur_x = c.fc;
+    m.cur_y = c.fr;
+    OutBuf out;
+    frame_move(m, c.tc, c.tr, out);
+    EXPECT_EQ(std::string(out.data, out.len), c.want);
+  }
+}
+
+TEST(Frame, LongBlankRunsGoAsOneErase) {
+  const struct {
+    const char* name;
+    int col, len;
+    uint8_t code, attr;
+    bool erase;
+  } cases[] = {
+      {"window row", 20, 40, ' ', 0x1C, true},
+      {"code 0 is a blank too", 20, 40, 0, 0x1C, true},
+      {"to the last column", 41, 40, ' ', 0x4E, true},
+      {"whole row", 1, 80, ' ', 0x70, true},
+      {"blinking blanks are text", 20, 40, ' ', 0x9C, false},
+      {"a short run is text", 20, 7, ' ', 0x1C, false},
+      {"no-break space is no blank", 20, 40, 255, 0x1C, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m;
+    Term t;
+    Screen s;
+    s.fill('.', 7);
+    frame(m, t, s, 1, 1);
+    for (int k = 0; k < c.len; ++k) s.set(c.col + k, 10, c.code, c.attr);
+    if (c.col + c.len <= kCols) s.set(c.col + c.len, 10, '#', 7);  // a change right after the run
+    const std::string bytes = frame(m, t, s, 1, 1);
+    EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+    EXPECT_EQ(bytes.find("\x1b[" + std::to_string(c.len) + "X") != std::string::npos, c.erase) << bytes;
+    if (c.erase) {
+      EXPECT_EQ(t.finals[static_cast<int>('X')], 1);
+      EXPECT_LT(bytes.size(), 40u);
+    }
+  }
+
+  // Unchanged blanks at the end of a run are left alone; in the middle
+  // they are erased with the rest.
+  Mirror m;
+  Term t;
+  Screen s;
+  s.fill(' ', 0x1C);
+  for (int c = 1; c <= 30; ++c) s.set(c, 4, 'a', 0x1C);
+  frame(m, t, s, 1, 1);
+  for (int c = 1; c <= 20; ++c) s.set(c, 4, ' ', 0x1C);
+  EXPECT_EQ(frame(m, t, s, 1, 1), "\x1b[4H\x1b[20X\x1b[H");
+  EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+}
+
 // Random screen changes, frame after frame: the terminal always shows the
 // cells and the cursor stands where it was asked to.
 void random_frames(bool utf8, unsigned seed, int frames) {
@@ -471,6 +557,8 @@ void random_frames(bool utf8, unsigned seed, int frames) {
     frame(m, t, s, col, row);
     ASSERT_TRUE(shows(t, s.b, col, row, utf8));
   }
+  // Every kind of move and the erase were put to the test.
+  for (char f : {'H', 'A', 'B', 'C', 'D', 'X'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
 }
 
 TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, 12345, 400); }
