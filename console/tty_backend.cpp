@@ -42,6 +42,7 @@ struct Tty {
   std::size_t in_pos = 0, in_len = 0;
   KeyEvent queue[4];
   int queued = 0;
+  bool probe_pending = true;  // the UTF-8 probe goes out with the first frame
 };
 
 Tty t;
@@ -124,15 +125,32 @@ void show_notice() {
   flush_out();
 }
 
+bool answers_say_utf8();
+
 void draw() {
   if (!t.cells) return;
+  // The probe goes ahead of the first frame, whose clear wipes its
+  // character; the answers are read once that frame is out, so the screen
+  // never waits for them. A frame drawn in UTF-8 for a terminal without it
+  // is drawn again in ASCII.
+  const bool probe = t.probe_pending;
+  if (probe) {
+    t.probe_pending = false;
+    t.out.put("\r\x1b[6n\xc3\xa9\x1b[6n\r");
+    t.mirror.valid = false;
+  }
   if (t.too_small) {
     show_notice();
-    return;
+  } else {
+    t.notice_rows = t.notice_cols = 0;
+    frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
+    flush_out();
   }
-  t.notice_rows = t.notice_cols = 0;
-  frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
-  flush_out();
+  if (probe && !answers_say_utf8()) {
+    t.mirror.utf8 = t.decoder.utf8 = false;
+    t.mirror.valid = false;
+    draw();
+  }
 }
 
 // The row below the last one the program used: where the shell goes on.
@@ -258,14 +276,12 @@ bool read_cpr(int& row, int& col, long deadline_ms) {
 
 // A two-byte character between two cursor reports moves the cursor by one
 // column on a terminal that decodes UTF-8, by two on one that does not.
-void probe_utf8() {
-  t.out.put("\r\x1b[6n\xc3\xa9\x1b[6n\r");
-  flush_out();
+// Without answers UTF-8 is assumed.
+bool answers_say_utf8() {
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-  if (!read_cpr(r1, c1, kProbeWaitMs)) return;
-  if (!read_cpr(r2, c2, kProbeWaitMs)) return;
-  if (r1 == r2 && c2 - c1 == 2) t.mirror.utf8 = false;
-  t.decoder.utf8 = t.mirror.utf8;
+  if (!read_cpr(r1, c1, kProbeWaitMs)) return true;
+  if (!read_cpr(r2, c2, kProbeWaitMs)) return true;
+  return !(r1 == r2 && c2 - c1 == 2);
 }
 
 }  // namespace
@@ -282,7 +298,6 @@ int backend_open() {
   install_handlers();
   enter_raw();
   read_size();
-  probe_utf8();
   return t.rows;
 }
 

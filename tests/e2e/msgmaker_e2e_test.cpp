@@ -271,6 +271,30 @@ TEST_F(Msgmaker, ATypedCharacterCostsOneByte) {
   EXPECT_EQ(row(1), pad("ab"));
 }
 
+// Keys that come before or among the answers to the start-up probe are
+// typed into the window, on a terminal that answers and on one that never
+// does (the program then waits for answers after its first screen).
+TEST_F(Msgmaker, KeysTypedDuringTheStartupProbeAreKept) {
+  ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
+  t.send("ab");
+  ASSERT_TRUE(wait_screen("240")) << t.screen_dump();
+  keys("c");
+  EXPECT_EQ(row(1), pad("abc"));
+  EXPECT_EQ(t.cell(20, 3).ch, U'a');
+}
+
+TEST_F(Msgmaker, ATerminalThatNeverAnswersGetsTheScreenAndKeys) {
+  t.answer_queries(false);
+  ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
+  ASSERT_TRUE(wait_screen("240")) << t.screen_dump();
+  t.send("ab\x1b[B");  // while the program may still wait for answers
+  t.settle(500);
+  keys("c");
+  EXPECT_EQ(row(1), pad("ab"));
+  EXPECT_EQ(row(2), pad("  c"));
+  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');  // drawn in UTF-8, as assumed
+}
+
 TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   start();
   keys("before");
