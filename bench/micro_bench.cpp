@@ -49,8 +49,12 @@ void BM_FrameWindowRowShifted(benchmark::State& state) {
   auto out = std::make_unique<con::OutBuf>();
   con::frame_encode(*m, s.b, 20, 3, *out);
   for (auto _ : state) {
+    // The row turned by one cell, as a deleted character shifts it.
     out->len = 0;
+    uint8_t first[2];
+    std::memcpy(first, s.at(20, 3), 2);
     std::memmove(s.at(20, 3), s.at(21, 3), 39 * 2);
+    std::memcpy(s.at(59, 3), first, 2);
     con::frame_encode(*m, s.b, 20, 3, *out);
     benchmark::DoNotOptimize(out->len);
   }

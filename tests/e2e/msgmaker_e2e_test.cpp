@@ -295,6 +295,20 @@ TEST_F(Msgmaker, ATerminalThatNeverAnswersGetsTheScreenAndKeys) {
   EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');  // drawn in UTF-8, as assumed
 }
 
+// The start-up probe sees the cursor move by two on a terminal without
+// UTF-8: the screen is drawn again with ASCII stand-ins for the glyphs.
+TEST_F(Msgmaker, ATerminalWithoutUtf8GetsAsciiStandIns) {
+  t.decode_utf8(false);
+  start();
+  for (int c = 0; c < 256; ++c) {
+    ASSERT_EQ(t.cell(65 + c % 16, 4 + c / 16).ch, static_cast<char32_t>(con::cp437_ascii_standin(static_cast<uint8_t>(c))))
+        << "code " << c << "\n" << t.screen_dump();
+  }
+  keys("ab");
+  EXPECT_EQ(row(1), pad("ab"));
+  EXPECT_EQ(window_cursor(), (std::pair{3, 1}));
+}
+
 TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   start();
   keys("before");

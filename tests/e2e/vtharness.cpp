@@ -239,6 +239,11 @@ void Term::unichar(uint32_t c, int mods) { unichar(c, static_cast<VTermModifier>
 
 void Term::answer_queries(bool on) { answer_ = on; }
 
+void Term::decode_utf8(bool on) {
+  vterm_set_utf8(vt_, on ? 1 : 0);
+  vterm_screen_reset(screen_, 1);  // the state takes the mode at a reset
+}
+
 void Term::feed(const char* data, std::size_t len) {
   output_.append(data, len);
   vterm_input_write(vt_, data, len);

@@ -60,6 +60,9 @@ class Term {
   // reports, device attributes...), so the program sees a terminal that
   // never answers; send(), key() and unichar() still go through.
   void answer_queries(bool on);
+  // On by default. Off makes the terminal take every byte as a character
+  // of its own, as a terminal without UTF-8 does.
+  void decode_utf8(bool on);
 
   // Feeds output into the screen until quiet_ms pass without any (or the
   // program has hung up). False if max_ms passed first.
