@@ -112,14 +112,17 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   int abs_cost = 3;
   if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
   if (m.cur_x > 0 && m.cur_y > 0) {
-    // Relative: up or down, then CR or left or right.
+    // Relative: up or down, then CR, BS (one column left) or left or right.
     const int dy = row - m.cur_y, dx = col - m.cur_x;
     const bool cr = col == 1 && dx != 0;
-    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr ? 1 : rel_cost(dx < 0 ? -dx : dx));
+    const bool bs = !cr && dx == -1;
+    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx));
     if (cost < abs_cost) {
       put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
       if (cr) {
         out.put('\r');
+      } else if (bs) {
+        out.put('\b');
       } else {
         put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
       }

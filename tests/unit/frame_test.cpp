@@ -31,7 +31,7 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUU, CUD, CUF, CUB, CR, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97
+// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97
 // and UTF-8 text, with xterm's pending wrap after the last column. Anything
 // else is a failure.
 struct Term {
@@ -47,6 +47,7 @@ struct Term {
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
   int finals[128] = {};     // sequences seen, by final byte
+  int backspaces = 0;
 
   void feed(const char* data, std::size_t n) {
     std::size_t i = 0;
@@ -57,6 +58,11 @@ struct Term {
       } else if (b == '\r') {
         x = 1;
         wrap_pending = false;
+        ++i;
+      } else if (b == '\b') {
+        EXPECT_FALSE(wrap_pending) << "BS with a wrap pending";
+        x = std::max(x - 1, 1);
+        ++backspaces;
         ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control byte " << int{b} << " at " << i;
@@ -415,6 +421,7 @@ TEST(Frame, RelativeMovesWhenShorter) {
       {20, 3, 21, 4, "\x1b[B\x1b[C"}, {60, 12, 17, 13, "\x1b[13;17H"},
       {30, 5, 30, 20, "\x1b[15B"},     {30, 24, 1, 1, "\x1b[H"},
       {2, 2, 1, 2, "\r"},              {3, 7, 40, 7, "\x1b[37C"},
+      {30, 9, 29, 9, "\b"},            {30, 19, 29, 18, "\x1b[A\b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.fc) + "," + std::to_string(c.fr) + " -> " + std::to_string(c.tc) + "," +
@@ -559,6 +566,7 @@ void random_frames(bool utf8, unsigned seed, int frames) {
   }
   // Every kind of move and the erase were put to the test.
   for (char f : {'H', 'A', 'B', 'C', 'D', 'X'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
+  EXPECT_GT(t.backspaces, 0);
 }
 
 TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, 12345, 400); }
