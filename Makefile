@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
-.PHONY: all build run test deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run test bench deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
 
 all: build
 
@@ -88,6 +88,15 @@ uninstall:
 # Redraws docs/msgmaker.png, the README's picture, from a real run.
 screenshot:
 	BUILD_DIR="$(BUILD_DIR)" bash scripts/screenshot
+
+# The programs timed in a pseudo-terminal: a table here, all figures in
+# $(BUILD_DIR)/bench.json; the micro-benchmarks too where Google Benchmark
+# is installed. BENCH_ARGS passes options, e.g. BENCH_ARGS="-n 20 -s 40".
+bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target msgmaker_bench
+	./$(BUILD_DIR)/bin/msgmaker_bench --json $(BUILD_DIR)/bench.json $(BENCH_ARGS)
+	@if cmake --build $(BUILD_DIR) -j $(JOBS) --target micro_bench >/dev/null 2>&1; then \
+	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

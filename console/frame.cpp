@@ -86,32 +86,56 @@ void frame_sgr(int from, uint8_t to, OutBuf& out) {
   out.put('m');
 }
 
+namespace {
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Bytes of CSI [n] F, the count left out when it is 1.
+int rel_cost(int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n); }
+
+void put_rel(int n, char final, OutBuf& out) {
+  if (n == 0) return;
+  out.put("\x1b[");
+  if (n > 1) out.put_number(n);
+  out.put(final);
+}
+
+}  // namespace
+
 void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (m.cur_x == col && m.cur_y == row) return;
-  if (m.cur_y == row && m.cur_x > 0) {
-    const int d = col - m.cur_x;
-    if (col == 1) {
-      out.put('\r');
-    } else if (d > 0) {
-      out.put("\x1b[");
-      if (d > 1) out.put_number(d);
-      out.put('C');
-    } else {
-      out.put("\x1b[");
-      if (d < -1) out.put_number(-d);
-      out.put('D');
-    }
-  } else {
-    out.put("\x1b[");
-    if (row != 1 || col != 1) {
-      out.put_number(row);
-      if (col != 1) {
-        out.put(';');
-        out.put_number(col);
+  // Absolute: CSI row ; col H, with the defaults of 1 left out.
+  int abs_cost = 3;
+  if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
+  if (m.cur_x > 0 && m.cur_y > 0) {
+    // Relative: up or down, then CR, BS (one column left) or left or right.
+    const int dy = row - m.cur_y, dx = col - m.cur_x;
+    const bool cr = col == 1 && dx != 0;
+    const bool bs = !cr && dx == -1;
+    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx));
+    if (cost < abs_cost) {
+      put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
+      if (cr) {
+        out.put('\r');
+      } else if (bs) {
+        out.put('\b');
+      } else {
+        put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
       }
+      m.cur_x = col;
+      m.cur_y = row;
+      return;
     }
-    out.put('H');
   }
+  out.put("\x1b[");
+  if (row != 1 || col != 1) {
+    out.put_number(row);
+    if (col != 1) {
+      out.put(';');
+      out.put_number(col);
+    }
+  }
+  out.put('H');
   m.cur_x = col;
   m.cur_y = row;
 }
@@ -152,6 +176,9 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       frame_move(m, col, row, out);
       frame_sgr(m.attr, cells[at + 1], out);
       m.attr = cells[at + 1];
+      // Blanks go as text too: an erase (ECH) takes the current background
+      // only where the terminal does background colour erase, which screen
+      // leaves off by default, so a blue blank could come out black.
       put_glyph(m, cells[at], out);
       m.cells[at] = cells[at];
       m.cells[at + 1] = cells[at + 1];

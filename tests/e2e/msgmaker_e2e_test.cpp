@@ -271,6 +271,44 @@ TEST_F(Msgmaker, ATypedCharacterCostsOneByte) {
   EXPECT_EQ(row(1), pad("ab"));
 }
 
+// Keys that come before or among the answers to the start-up probe are
+// typed into the window, on a terminal that answers and on one that never
+// does (the program then waits for answers after its first screen).
+TEST_F(Msgmaker, KeysTypedDuringTheStartupProbeAreKept) {
+  ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
+  t.send("ab");
+  ASSERT_TRUE(wait_screen("240")) << t.screen_dump();
+  keys("c");
+  EXPECT_EQ(row(1), pad("abc"));
+  EXPECT_EQ(t.cell(20, 3).ch, U'a');
+}
+
+TEST_F(Msgmaker, ATerminalThatNeverAnswersGetsTheScreenAndKeys) {
+  t.answer_queries(false);
+  ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
+  ASSERT_TRUE(wait_screen("240")) << t.screen_dump();
+  t.send("ab\x1b[B");  // while the program may still wait for answers
+  t.settle(500);
+  keys("c");
+  EXPECT_EQ(row(1), pad("ab"));
+  EXPECT_EQ(row(2), pad("  c"));
+  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');  // drawn in UTF-8, as assumed
+}
+
+// The start-up probe sees the cursor move by two on a terminal without
+// UTF-8: the screen is drawn again with ASCII stand-ins for the glyphs.
+TEST_F(Msgmaker, ATerminalWithoutUtf8GetsAsciiStandIns) {
+  t.decode_utf8(false);
+  start();
+  for (int c = 0; c < 256; ++c) {
+    ASSERT_EQ(t.cell(65 + c % 16, 4 + c / 16).ch, static_cast<char32_t>(con::cp437_ascii_standin(static_cast<uint8_t>(c))))
+        << "code " << c << "\n" << t.screen_dump();
+  }
+  keys("ab");
+  EXPECT_EQ(row(1), pad("ab"));
+  EXPECT_EQ(window_cursor(), (std::pair{3, 1}));
+}
+
 TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   start();
   keys("before");

@@ -390,6 +390,11 @@ void Term::scan(unsigned char b) {
   }
 }
 
+void Term::decode_utf8(bool on) {
+  vterm_set_utf8(vt_, on ? 1 : 0);
+  vterm_screen_reset(screen_, 1);  // the state takes the mode at a reset
+}
+
 void Term::feed(const char* data, std::size_t len) {
   output_.append(data, len);
   // libvterm gets the output in pieces cut after each query, so that every

@@ -85,6 +85,9 @@ class Term {
   // draws them in one cell.
   void wide_in_reports(std::vector<char32_t> code_points);
   int cursor_reports() const { return cursor_reports_; }  // ESC [ 6 n seen
+  // On by default. Off makes the terminal take every byte as a character
+  // of its own, as a terminal without UTF-8 does.
+  void decode_utf8(bool on);
 
   // Feeds output into the screen until quiet_ms pass without any (or the
   // program has hung up). False if max_ms passed first.

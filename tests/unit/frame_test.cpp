@@ -31,9 +31,9 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUF, CUB, CR, ED 2, SGR 0 5 25 30-37 40-47 90-97 and UTF-8 text,
-// with xterm's pending wrap after the last column. Anything else is a
-// failure.
+// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97
+// and UTF-8 text, with xterm's pending wrap after the last column. Anything
+// else is a failure.
 struct Term {
   struct Cell {
     char32_t ch = U'?';
@@ -46,6 +46,8 @@ struct Term {
   int fg = -1, bg = -1;
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
+  int finals[128] = {};     // sequences seen, by final byte
+  int backspaces = 0;
 
   void feed(const char* data, std::size_t n) {
     std::size_t i = 0;
@@ -56,6 +58,11 @@ struct Term {
       } else if (b == '\r') {
         x = 1;
         wrap_pending = false;
+        ++i;
+      } else if (b == '\b') {
+        EXPECT_FALSE(wrap_pending) << "BS with a wrap pending";
+        x = std::max(x - 1, 1);
+        ++backspaces;
         ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control byte " << int{b} << " at " << i;
@@ -89,6 +96,7 @@ struct Term {
       return n;
     }
     const char final = data[j];
+    if (final > 0) ++finals[static_cast<int>(final)];
     auto arg = [&](std::size_t k, int dflt) {
       return k < params.size() && params[k] > 0 ? params[k] : dflt;
     };
@@ -108,6 +116,21 @@ struct Term {
         EXPECT_EQ(params.size(), 1u);
         x = std::max(x - arg(0, 1), 1);
         wrap_pending = false;
+        break;
+      case 'A':
+        EXPECT_EQ(params.size(), 1u);
+        y = std::max(y - arg(0, 1), 1);
+        wrap_pending = false;
+        break;
+      case 'B':
+        EXPECT_EQ(params.size(), 1u);
+        y = std::min(y + arg(0, 1), kRows);
+        wrap_pending = false;
+        break;
+      case 'X':  // erases in the background colour, without blink; the cursor stays
+        EXPECT_EQ(params.size(), 1u);
+        EXPECT_FALSE(wrap_pending) << "erase with a wrap pending";
+        for (int c = x; c < std::min(x + arg(0, 1), kCols + 1); ++c) cell[y - 1][c - 1] = Cell{U' ', fg, bg, false};
         break;
       case 'J':
         EXPECT_EQ(params.size(), 1u);
@@ -388,6 +411,60 @@ TEST(Frame, CursorMovesLandOnTheCell) {
   }
 }
 
+TEST(Frame, RelativeMovesWhenShorter) {
+  const struct {
+    int fc, fr, tc, tr;
+    const char* want;
+  } cases[] = {
+      {5, 5, 5, 6, "\x1b[B"},          {5, 5, 5, 4, "\x1b[A"},
+      {5, 15, 1, 16, "\x1b[B\r"},      {10, 9, 10, 3, "\x1b[6A"},
+      {20, 3, 21, 4, "\x1b[B\x1b[C"}, {60, 12, 17, 13, "\x1b[13;17H"},
+      {30, 5, 30, 20, "\x1b[15B"},     {30, 24, 1, 1, "\x1b[H"},
+      {2, 2, 1, 2, "\r"},              {3, 7, 40, 7, "\x1b[37C"},
+      {30, 9, 29, 9, "\b"},            {30, 19, 29, 18, "\x1b[A\b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fc) + "," + std::to_string(c.fr) + " -> " + std::to_string(c.tc) + "," +
+                 std::to_string(c.tr));
+    Mirror m;
+    m.cur_x = c.fc;
+    m.cur_y = c.fr;
+    OutBuf out;
+    frame_move(m, c.tc, c.tr, out);
+    EXPECT_EQ(std::string(out.data, out.len), c.want);
+  }
+}
+
+TEST(Frame, BlankRunsGoAsTextNeverAsAnErase) {
+  // An erase fills with the terminal's default background where it lacks
+  // background colour erase (screen by default), so coloured blanks are sent
+  // as blanks in their colours.
+  const struct {
+    const char* name;
+    int col, len;
+    uint8_t code, attr;
+  } cases[] = {
+      {"window row", 20, 40, ' ', 0x1C},
+      {"code 0 shows as a blank", 20, 40, 0, 0x1C},
+      {"to the last column", 41, 40, ' ', 0x4E},
+      {"whole row", 1, 80, ' ', 0x70},
+      {"blinking blanks", 20, 40, ' ', 0x9C},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m;
+    Term t;
+    Screen s;
+    s.fill('.', 7);
+    frame(m, t, s, 1, 1);
+    for (int k = 0; k < c.len; ++k) s.set(c.col + k, 10, c.code, c.attr);
+    if (c.col + c.len <= kCols) s.set(c.col + c.len, 10, '#', 7);  // a change right after the run
+    frame(m, t, s, 1, 1);
+    EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+    EXPECT_EQ(t.finals[static_cast<int>('X')], 0);
+  }
+}
+
 // Random screen changes, frame after frame: the terminal always shows the
 // cells and the cursor stands where it was asked to.
 void random_frames(bool utf8, unsigned seed, int frames) {
@@ -471,7 +548,12 @@ void random_frames(bool utf8, unsigned seed, int frames) {
     frame(m, t, s, col, row);
     ASSERT_TRUE(shows(t, s.b, col, row, utf8));
   }
+  // Every kind of move was put to the test, and never an erase.
+  EXPECT_EQ(t.finals[static_cast<int>('X')], 0);
+  for (char f : {'H', 'A', 'B', 'C', 'D'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
+  EXPECT_GT(t.backspaces, 0);
 }
+
 
 TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, 12345, 400); }
 

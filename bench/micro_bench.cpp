@@ -1,0 +1,99 @@
+// Micro-benchmarks of the two hot pure parts of the console: the frame
+// encoder (a typed character, a window row changed, a whole new screen)
+// and the key decoder (typed text and escape sequences).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/frame.h"
+#include "console/keydecode.h"
+
+namespace {
+
+using con::kCols;
+using con::kRowBytes;
+using con::kScreenBytes;
+
+struct Screen {
+  uint8_t b[kScreenBytes];
+  Screen() {
+    for (int i = 0; i < kScreenBytes; i += 2) {
+      b[i] = static_cast<uint8_t>(i / 2 % 256);
+      b[i + 1] = static_cast<uint8_t>(i / 160 % 2 ? 0x1C : 0x07);
+    }
+  }
+  uint8_t* at(int col, int row) { return b + (row - 1) * kRowBytes + (col - 1) * 2; }
+};
+
+void BM_FrameTypedCharacter(benchmark::State& state) {
+  Screen s;
+  auto m = std::make_unique<con::Mirror>();
+  auto out = std::make_unique<con::OutBuf>();
+  con::frame_encode(*m, s.b, 20, 3, *out);
+  int col = 20;
+  for (auto _ : state) {
+    out->len = 0;
+    *s.at(col, 3) ^= 1;
+    con::frame_encode(*m, s.b, col + 1, 3, *out);
+    col = col == 59 ? 20 : col + 1;
+    benchmark::DoNotOptimize(out->len);
+  }
+}
+BENCHMARK(BM_FrameTypedCharacter);
+
+void BM_FrameWindowRowShifted(benchmark::State& state) {
+  Screen s;
+  auto m = std::make_unique<con::Mirror>();
+  auto out = std::make_unique<con::OutBuf>();
+  con::frame_encode(*m, s.b, 20, 3, *out);
+  for (auto _ : state) {
+    // The row turned by one cell, as a deleted character shifts it.
+    out->len = 0;
+    uint8_t first[2];
+    std::memcpy(first, s.at(20, 3), 2);
+    std::memmove(s.at(20, 3), s.at(21, 3), 39 * 2);
+    std::memcpy(s.at(59, 3), first, 2);
+    con::frame_encode(*m, s.b, 20, 3, *out);
+    benchmark::DoNotOptimize(out->len);
+  }
+}
+BENCHMARK(BM_FrameWindowRowShifted);
+
+void BM_FrameWholeScreen(benchmark::State& state) {
+  Screen s;
+  auto m = std::make_unique<con::Mirror>();
+  auto out = std::make_unique<con::OutBuf>();
+  for (auto _ : state) {
+    out->len = 0;
+    m->valid = false;
+    con::frame_encode(*m, s.b, 1, 1, *out);
+    benchmark::DoNotOptimize(out->len);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_FrameWholeScreen);
+
+void decode(benchmark::State& state, const std::string& input) {
+  con::KeyDecoder d;
+  con::KeyEvent got[2];
+  int keys = 0;
+  for (auto _ : state) {
+    for (char c : input) keys += con::decoder_feed(d, static_cast<uint8_t>(c), got);
+    benchmark::DoNotOptimize(keys);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+void BM_DecodeTypedText(benchmark::State& state) { decode(state, "The quick brown fox jumps over the lazy dog"); }
+BENCHMARK(BM_DecodeTypedText);
+
+void BM_DecodeEditingKeys(benchmark::State& state) {
+  decode(state, "\x1bOP\x1b[15~\x1b[18~\x1b[19~\x1b[3~\x1b[2~\x1b[1;5F\x1bOH\x1bOF\x1b[A\x1b[B\x1b[C\x1b[D");
+}
+BENCHMARK(BM_DecodeEditingKeys);
+
+}  // namespace
+
+BENCHMARK_MAIN();
