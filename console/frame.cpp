@@ -100,6 +100,21 @@ void put_rel(int n, char final, OutBuf& out) {
   out.put(final);
 }
 
+// The last column of the run after `col` that the glyph at `col` can be
+// repeated over: cells alike in code and colours, ending at a changed one
+// (col itself when there is none). Never past the row's end, so a repeat
+// wraps no line.
+int repeat_run_end(const Mirror& m, const uint8_t* cells, int base, int col) {
+  const int at = base + (col - 1) * 2;
+  int last = col;
+  for (int c = col + 1; c <= kCols; ++c) {
+    const int a = base + (c - 1) * 2;
+    if (cells[a] != cells[at] || cells[a + 1] != cells[at + 1]) break;
+    if (m.cells[a] != cells[a] || m.cells[a + 1] != cells[a + 1]) last = c;
+  }
+  return last;
+}
+
 }  // namespace
 
 void frame_move(Mirror& m, int col, int row, OutBuf& out) {
@@ -179,15 +194,32 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       // Blanks go as text too: an erase (ECH) takes the current background
       // only where the terminal does background colour erase, which screen
       // leaves off by default, so a blue blank could come out black.
+      const std::size_t before = out.len;
       put_glyph(m, cells[at], out);
+      const int glyph_bytes = static_cast<int>(out.len - before);
       m.cells[at] = cells[at];
       m.cells[at + 1] = cells[at + 1];
+      if (m.rep) {
+        const int last = repeat_run_end(m, cells, base, col);
+        const int n = last - col;
+        if (n > 0 && 3 + digits(n) < n * glyph_bytes) {
+          out.put("\x1b[");
+          out.put_number(n);
+          out.put('b');
+          for (int c = col + 1; c <= last; ++c) {
+            const int a = base + (c - 1) * 2;
+            m.cells[a] = cells[a];
+            m.cells[a + 1] = cells[a + 1];
+          }
+          col = last;
+        }
+      }
       // After the last column the terminal holds a pending wrap: the
       // position is not to be trusted until the next absolute move.
       if (col == kCols) {
         m.cur_x = m.cur_y = 0;
       } else {
-        ++m.cur_x;
+        m.cur_x = col + 1;
       }
     }
   }

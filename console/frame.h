@@ -30,6 +30,7 @@ struct Mirror {
   int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
+  bool rep = false;         // the terminal repeats the last glyph (CSI n b)
   // What each code is drawn as on a UTF-8 terminal; null: its PC glyph.
   const char32_t* glyphs = nullptr;
 };

@@ -8,10 +8,14 @@ int probe_first(OutBuf& out) {
   out.put("\r");
   out.put(kKittyQuery);
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
-  return 2;
+  // A blank, since blank runs are what the frames repeat most.
+  out.put(" \x1b[3b\x1b[6n");
+  return 3;
 }
 
 bool probe_utf8(const int cols[2]) { return cols[1] - cols[0] != 2; }
+
+bool probe_rep(const int* cols, int got) { return got >= 3 && cols[2] - cols[1] == 4; }
 
 void probe_widths_start(WidthProbe& p, int term_cols) {
   std::size_t n = 0;

@@ -17,13 +17,18 @@ inline constexpr const char kKittyPush[] = "\x1b[>1u";
 inline constexpr const char kKittyPop[] = "\x1b[<u";
 
 // The first round trip: kitty's keyboard query, then a two-byte character
-// between two cursor reports. A terminal that does not know the query
-// answers the reports alone. Returns how many reports it asks for.
+// between two cursor reports, then a blank repeated three times (REP) and a
+// third report. A terminal that does not know the query answers the reports
+// alone. Returns how many reports it asks for.
 int probe_first(OutBuf& out);
 
-// From the columns of the first round trip's two reports: true unless the
-// two bytes moved the cursor two columns (a terminal without UTF-8).
+// From the columns of the first round trip's first two reports: true unless
+// the two bytes moved the cursor two columns (a terminal without UTF-8).
 bool probe_utf8(const int cols[2]);
+
+// From the columns of the first `got` reports of the first round trip: true
+// when all came and the blank with its repeat moved the cursor four columns.
+bool probe_rep(const int* cols, int got);
 
 // The glyphs that some terminals draw two cells wide, measured for a
 // terminal that decodes UTF-8 only (to any other their bytes could be C1

@@ -335,7 +335,7 @@ int console_shift_state() {
 }
 
 // The start-up queries. The first round trip asks for kitty's keyboard
-// enhancement and whether the terminal decodes UTF-8; a terminal that
+// enhancement, whether the terminal decodes UTF-8 and repeats; a terminal that
 // answers nothing costs its one wait. Only one that decoded UTF-8 is then
 // shown the glyphs that may be wide. The probe's line is erased afterwards,
 // in the same write as the first frame.
@@ -343,8 +343,10 @@ void probe_terminal() {
   int cols[kMaxWidthCandidates];
   const int asked = probe_first(t.out);
   flush_out();
-  const bool answered = read_answers(asked, cols, kProbeWaitMs) == asked;
+  const int reports = read_answers(asked, cols, kProbeWaitMs);
+  const bool answered = reports >= 2;
   if (answered && !probe_utf8(cols)) t.mirror.utf8 = false;
+  t.mirror.rep = probe_rep(cols, reports);
   t.decoder.utf8 = t.mirror.utf8;
 
   GlyphLimits limits;

@@ -31,9 +31,10 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97
-// and UTF-8 text, with xterm's pending wrap after the last column. Anything
-// else is a failure.
+// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97,
+// REP where it is told to have it, and UTF-8 text, with xterm's pending wrap
+// after the last column. Anything else is a failure. It is stricter than
+// most: a repeat must follow its glyph straight away and must not wrap.
 struct Term {
   struct Cell {
     char32_t ch = U'?';
@@ -46,6 +47,9 @@ struct Term {
   int fg = -1, bg = -1;
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
+  bool rep = false;         // it repeats the last glyph (CSI n b)
+  char32_t last = 0;        // the glyph just drawn, 0 after anything else
+  int repeated = 0;         // cells drawn by repeats
   int finals[128] = {};     // sequences seen, by final byte
   int backspaces = 0;
 
@@ -54,13 +58,17 @@ struct Term {
     while (i < n) {
       const auto b = static_cast<uint8_t>(data[i]);
       if (b == 0x1B) {
-        i = escape(data, n, i);
+        const char32_t glyph = last;
+        last = 0;
+        i = escape(data, n, i, glyph);
       } else if (b == '\r') {
+        last = 0;
         x = 1;
         wrap_pending = false;
         ++i;
       } else if (b == '\b') {
         EXPECT_FALSE(wrap_pending) << "BS with a wrap pending";
+        last = 0;
         x = std::max(x - 1, 1);
         ++backspaces;
         ++i;
@@ -73,7 +81,7 @@ struct Term {
     }
   }
 
-  std::size_t escape(const char* data, std::size_t n, std::size_t i) {
+  std::size_t escape(const char* data, std::size_t n, std::size_t i, char32_t glyph) {
     if (i + 1 >= n || data[i + 1] != '[') {
       ADD_FAILURE() << "ESC not followed by [ at " << i;
       return i + 1;
@@ -141,6 +149,17 @@ struct Term {
       case 'm':
         for (int p : params) sgr(p < 0 ? 0 : p);
         break;
+      case 'b': {
+        EXPECT_TRUE(rep) << "REP to a terminal without it";
+        EXPECT_EQ(params.size(), 1u);
+        EXPECT_NE(glyph, 0u) << "REP not straight after a glyph";
+        const int count = arg(0, 1);
+        EXPECT_FALSE(wrap_pending) << "REP with a wrap pending";
+        EXPECT_LE(x + count - 1, kCols) << "REP past the row's end";
+        for (int k = 0; k < count && glyph != 0; ++k) put(glyph);
+        repeated += count;
+        break;
+      }
       default:
         ADD_FAILURE() << "unexpected sequence final '" << final << "'";
     }
@@ -188,6 +207,7 @@ struct Term {
       }
     }
     put(u);
+    last = u;
     return i + len;
   }
 
@@ -467,7 +487,7 @@ TEST(Frame, BlankRunsGoAsTextNeverAsAnErase) {
 
 // Random screen changes, frame after frame: the terminal always shows the
 // cells and the cursor stands where it was asked to.
-void random_frames(bool utf8, unsigned seed, int frames) {
+void random_frames(bool utf8, bool rep, unsigned seed, int frames) {
   std::mt19937 rng(seed);
   auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const uint8_t palette[] = {0x07, 0x1F, 0x1E, 0x4E, 0x70, 0x8C, 0x0F, 0xF0};
@@ -479,8 +499,10 @@ void random_frames(bool utf8, unsigned seed, int frames) {
   };
   Mirror m;
   m.utf8 = utf8;
+  m.rep = rep;
   Term t;
   t.ascii_only = !utf8;
+  t.rep = rep;
   Screen s;
   s.fill(' ', 7);
   int col = 1, row = 1;
@@ -488,7 +510,7 @@ void random_frames(bool utf8, unsigned seed, int frames) {
     SCOPED_TRACE("frame " + std::to_string(f));
     const int changes = rnd(0, 3);
     for (int k = 0; k < changes; ++k) {
-      switch (rnd(0, 6)) {
+      switch (rnd(0, 7)) {
         case 0: {  // scattered cells
           for (int n = rnd(1, 20); n > 0; --n) s.set(rnd(1, kCols), rnd(1, kRows), code(), attr());
           break;
@@ -520,8 +542,15 @@ void random_frames(bool utf8, unsigned seed, int frames) {
           for (uint8_t& b : s.b) b = static_cast<uint8_t>(rnd(0, 255));
           break;
         }
-        default: {  // the window cleared in one colour
+        case 6: {  // the window cleared in one colour
           s.fill(rnd(0, 1) ? ' ' : 0, attr());
+          break;
+        }
+        default: {  // a run of one code in one colour, short or to the row's end
+          const int r = rnd(1, kRows), c0 = rnd(1, kCols);
+          const int len = rnd(0, 1) ? rnd(1, 12) : kCols;
+          const uint8_t a = attr(), ch = code();
+          for (int c = c0; c <= std::min(kCols, c0 + len - 1); ++c) s.set(c, r, ch, a);
           break;
         }
       }
@@ -552,12 +581,93 @@ void random_frames(bool utf8, unsigned seed, int frames) {
   EXPECT_EQ(t.finals[static_cast<int>('X')], 0);
   for (char f : {'H', 'A', 'B', 'C', 'D'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
   EXPECT_GT(t.backspaces, 0);
+  if (rep) {
+    EXPECT_GT(t.finals[static_cast<int>('b')], 0);
+    EXPECT_GT(t.repeated, 0);
+  }
 }
 
 
-TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, 12345, 400); }
+TEST(Frame, RandomChangesShowExactlyUtf8) { random_frames(true, false, 12345, 400); }
 
-TEST(Frame, RandomChangesShowExactlyAscii) { random_frames(false, 999, 150); }
+TEST(Frame, RandomChangesShowExactlyAscii) { random_frames(false, false, 999, 150); }
+
+TEST(Frame, RandomChangesShowExactlyWithRepeatUtf8) { random_frames(true, true, 4242, 400); }
+
+TEST(Frame, RandomChangesShowExactlyWithRepeatAscii) { random_frames(false, true, 777, 150); }
+
+// Runs of one glyph in one colour go as the glyph and CSI n b where that is
+// shorter, never past the row's end; the picture and the cursor stay exact.
+TEST(Frame, RepeatsRunsWhereShorter) {
+  const struct {
+    const char* name;
+    bool utf8, rep;
+    int col, len;
+    uint8_t code, attr;
+    const char* want;  // the run's bytes, after its colours
+  } cases[] = {
+      {"ASCII: 4 cells as text", true, true, 10, 4, 'x', 7, "xxxx"},
+      {"ASCII: 5 cells as text, as long", true, true, 10, 5, 'x', 7, "xxxxx"},
+      {"ASCII: 6 cells repeat", true, true, 10, 6, 'x', 7, "x\x1b[5b"},
+      {"ASCII: 11 cells, two digits", true, true, 10, 11, 'x', 7, "x\x1b[10b"},
+      {"blanks in blue", true, true, 20, 40, ' ', 0x1F, " \x1b[39b"},
+      {"code 0 as a blank", true, true, 20, 40, 0, 0x1F, " \x1b[39b"},
+      {"3-byte glyph: 2 cells as text", true, true, 10, 2, 0xCD, 7, "\xe2\x95\x90\xe2\x95\x90"},
+      {"3-byte glyph: 3 cells repeat", true, true, 10, 3, 0xCD, 7, "\xe2\x95\x90\x1b[2b"},
+      {"2-byte glyph: 3 cells as text", true, true, 10, 3, 0x84, 7, "\xc3\xa4\xc3\xa4\xc3\xa4"},
+      {"2-byte glyph: 4 cells repeat", true, true, 10, 4, 0x84, 7, "\xc3\xa4\x1b[3b"},
+      {"ASCII stand-in", false, true, 10, 8, 0xCD, 7, "=\x1b[7b"},
+      {"to the last column", true, true, 41, 40, ' ', 0x4E, " \x1b[39b"},
+      {"whole row", true, true, 1, 80, 0xB0, 0x70, "\xe2\x96\x91\x1b[79b"},
+      {"no repeat without the terminal's", true, false, 10, 8, 'x', 7, "xxxxxxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m;
+    m.utf8 = c.utf8;
+    m.rep = c.rep;
+    Term t;
+    t.ascii_only = !c.utf8;
+    t.rep = c.rep;
+    Screen s;
+    s.fill('.', 7);
+    frame(m, t, s, 1, 1);
+    const int repeats_before = t.finals[static_cast<int>('b')];
+    for (int k = 0; k < c.len; ++k) s.set(c.col + k, 10, c.code, c.attr);
+    // The cursor asked for straight after the run, so no move follows it
+    // unless the run ends at the last column.
+    const int after = c.col + c.len;
+    const std::string bytes = after <= kCols ? frame(m, t, s, after, 10) : frame(m, t, s, 1, 11);
+    EXPECT_TRUE(shows(t, s.b, after <= kCols ? after : 1, after <= kCols ? 10 : 11, c.utf8));
+    // The run ends the frame, but for the absolute move that follows a
+    // pending wrap.
+    const std::string tail = std::string(c.want) + (after > kCols ? "\x1b[11H" : "");
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+    EXPECT_EQ(t.finals[static_cast<int>('b')] > repeats_before, std::string(c.want).find('b') != std::string::npos);
+  }
+}
+
+// Unchanged cells alike the run are repeated over; one that differs in
+// code or colours ends it; the run never carries into the next row.
+TEST(Frame, RepeatRunEndsAtADifferentCell) {
+  Mirror m;
+  m.rep = true;
+  Term t;
+  t.rep = true;
+  Screen s;
+  s.fill(' ', 7);
+  s.set(30, 5, 'x', 7);  // unchanged, alike the run: repeated over
+  frame(m, t, s, 1, 1);
+  for (int c = 20; c <= 40; ++c) s.set(c, 5, 'x', 7);
+  s.set(41, 5, 'x', 0x17);  // colours differ
+  for (int c = 42; c <= 80; ++c) s.set(c, 5, 'y', 0x17);
+  for (int c = 1; c <= 10; ++c) s.set(c, 6, 'y', 0x17);
+  EXPECT_EQ(frame(m, t, s, 11, 6), "\x1b[5;20Hx\x1b[20b\x1b[44mxy\x1b[38b\x1b[6Hy\x1b[9b");
+  EXPECT_TRUE(shows(t, s.b, 11, 6, true));
+  EXPECT_EQ(t.repeated, 20 + 38 + 9);
+}
+
 
 TEST(Frame, EveryCodeDrawsAsItsGlyph) {
   for (bool utf8 : {true, false}) {

@@ -223,10 +223,32 @@ TEST(Glyphs, WidthCandidatesAreSortedCodesWithGlyphs) {
 
 std::string bytes(const con::OutBuf& out) { return std::string(out.data, out.len); }
 
-TEST(Probe, FirstRoundTripAsksKittyThenTwoReportsAroundOneCharacter) {
+TEST(Probe, FirstRoundTripAsksKittyThenReportsAroundACharacterAndARepeat) {
   auto out = std::make_unique<con::OutBuf>();
-  EXPECT_EQ(con::probe_first(*out), 2);
-  EXPECT_EQ(bytes(*out), "\r\x1b[?u\x1b[6n\xc3\xa4\x1b[6n");
+  EXPECT_EQ(con::probe_first(*out), 3);
+  EXPECT_EQ(bytes(*out), "\r\x1b[?u\x1b[6n\xc3\xa4\x1b[6n \x1b[3b\x1b[6n");
+}
+
+TEST(Probe, RepeatOnlyWhenEveryReportCameAndTheBlankWentFourTimes) {
+  const struct {
+    const char* name;
+    int cols[3];
+    int got;
+    bool rep;
+  } cases[] = {
+      {"repeats", {1, 2, 6}, 3, true},
+      {"repeats, no UTF-8", {1, 3, 7}, 3, true},
+      {"repeat ignored", {1, 2, 3}, 3, false},
+      {"repeat once", {1, 2, 4}, 3, false},
+      {"cursor held at the edge", {80, 80, 80}, 3, false},
+      {"third report missing", {1, 2, 6}, 2, false},
+      {"one report", {1, 2, 6}, 1, false},
+      {"no answer", {1, 2, 6}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(con::probe_rep(c.cols, c.got), c.rep);
+  }
 }
 
 TEST(Probe, Utf8FromTheTwoColumns) {
