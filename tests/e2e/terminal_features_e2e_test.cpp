@@ -124,7 +124,47 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
     // round trip when none is wide.
     con::WidthProbe widths;
     con::probe_widths_start(widths, 80);
-    EXPECT_EQ(term.cursor_reports(), answers ? 2 + widths.runs : 2);
+    EXPECT_EQ(term.cursor_reports(), answers ? 3 + widths.runs : 3);
+  }
+}
+
+// The start-up screen is the same cell for cell whether the terminal repeats
+// glyphs or not; only one that does is sent repeats beyond the probe's own.
+TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
+  e2e::Term with, without;
+  without.repeat_glyphs(false);
+  for (e2e::Term* term : {&with, &without}) {
+    ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(term->wait_for([&] { return term->cursor() == std::pair{20, 3} && term->cell(80, 19).ch == U'\u00A0'; },
+                               8000))
+        << term->screen_dump();
+    term->settle(40);
+  }
+  EXPECT_GT(with.repeats(), 1);
+  EXPECT_EQ(without.repeats(), 1);
+  EXPECT_LT(with.bytes_received(), without.bytes_received());
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const e2e::Cell a = with.cell(c, r), b = without.cell(c, r);
+      ASSERT_EQ(a.ch, b.ch) << c << "," << r << "\n" << with.screen_dump() << without.screen_dump();
+      ASSERT_EQ(a.fg, b.fg) << c << "," << r;
+      ASSERT_EQ(a.bg, b.bg) << c << "," << r;
+      ASSERT_EQ(a.blink, b.blink) << c << "," << r;
+      ASSERT_EQ(a.width, b.width) << c << "," << r;
+    }
+  }
+  EXPECT_EQ(with.cursor(), without.cursor());
+  // Typing and a line cleared go on the same way.
+  for (e2e::Term* term : {&with, &without}) {
+    term->send("Hello");
+    ASSERT_TRUE(term->wait_text(3, "Hello")) << term->screen_dump();
+    term->settle(40);
+  }
+  EXPECT_EQ(with.row_text(3), without.row_text(3));
+  EXPECT_EQ(without.repeats(), 1);
+  for (e2e::Term* term : {&with, &without}) {
+    term->send("\x03");
+    EXPECT_EQ(term->wait_exit(), 255);
   }
 }
 

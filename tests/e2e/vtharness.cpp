@@ -364,6 +364,10 @@ void Term::scan(unsigned char b) {
       }
       scan_state_ = Scan::kText;
       if (b == 'H') wide_extra_ = 0;
+      if (b == 'b') {
+        ++repeats_;
+        if (!repeat_) drop_here_ = true;
+      }
       if (b == 'n' && csi_ == "6") {
         ++cursor_reports_;
         split_here_ = true;  // libvterm answers it, with wide_extra_ as now
@@ -399,18 +403,43 @@ void Term::feed(const char* data, std::size_t len) {
   output_.append(data, len);
   // libvterm gets the output in pieces cut after each query, so that every
   // answer, its own or the harness's, goes back in the order asked.
+  // Without REP each sequence is held back until it is known not to be one,
+  // then dropped or handed on.
   std::size_t from = 0;
   for (std::size_t i = 0; i < len; ++i) {
+    const bool in_text = scan_state_ == Scan::kText;
     scan(static_cast<unsigned char>(data[i]));
+    if (!repeat_ && in_text && scan_state_ == Scan::kEsc) {
+      write_vt(data + from, i - from);
+      from = i;
+    }
+    if (drop_here_) {
+      drop_here_ = false;
+      held_.clear();
+      from = i + 1;
+      continue;
+    }
     if (!split_here_) continue;
     split_here_ = false;
-    vterm_input_write(vt_, data + from, i + 1 - from);
+    write_vt(data + from, i + 1 - from);
     from = i + 1;
     pending_input_ += after_split_;
     after_split_.clear();
   }
-  if (from < len) vterm_input_write(vt_, data + from, len - from);
+  if (!repeat_ && scan_state_ != Scan::kText) {
+    held_.append(data + from, len - from);
+  } else {
+    write_vt(data + from, len - from);
+  }
   flush_input();  // replies libvterm produced for queries in the data
+}
+
+void Term::write_vt(const char* data, std::size_t len) {
+  if (!held_.empty()) {
+    vterm_input_write(vt_, held_.data(), held_.size());
+    held_.clear();
+  }
+  if (len > 0) vterm_input_write(vt_, data, len);
 }
 
 bool Term::pump(int timeout_ms) {

@@ -88,6 +88,10 @@ class Term {
   // On by default. Off makes the terminal take every byte as a character
   // of its own, as a terminal without UTF-8 does.
   void decode_utf8(bool on);
+  // On by default: libvterm repeats the last glyph on ESC [ n b (REP). Off,
+  // the terminal ignores the sequence, as one without REP does.
+  void repeat_glyphs(bool on) { repeat_ = on; }
+  int repeats() const { return repeats_; }  // ESC [ n b seen, on or off
 
   // Feeds output into the screen until quiet_ms pass without any (or the
   // program has hung up). False if max_ms passed first.
@@ -179,6 +183,11 @@ class Term {
   int wide_extra_ = 0;           // wide code points since the last CR or CUP
   int cursor_reports_ = 0;
   bool split_here_ = false;      // a query ended: hand libvterm what came so far
+  bool repeat_ = true;
+  int repeats_ = 0;
+  bool drop_here_ = false;       // a REP ended that libvterm must not see
+  std::string held_;             // an unfinished sequence kept from libvterm
+  void write_vt(const char* data, std::size_t len);
   std::string after_split_;      // the harness's answer to that query
   bool typing_ = false;         // inside key()/unichar()
   int bells_ = 0;

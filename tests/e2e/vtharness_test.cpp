@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/vtharness.h"
 
@@ -113,6 +115,32 @@ TEST(Term, WideGlyphsMoveTheReportedColumn) {
   ASSERT_EQ(t.wait_exit(), 0) << t.screen_dump();
   EXPECT_NE(t.row_text(2).find("[   1   ;   5   R"), std::string::npos) << t.screen_dump();
   EXPECT_EQ(t.cursor_reports(), 1);
+}
+
+// libvterm repeats the last glyph; with repeats off the sequence is
+// dropped, even when it comes in pieces, and all else still reaches it.
+TEST(Term, RepeatsGlyphsUnlessTurnedOff) {
+  const struct {
+    const char* name;
+    bool on;
+    std::vector<std::string> pieces;
+    const char* row;
+    int col;
+  } cases[] = {
+      {"on", true, {"x\x1b[3by\x1b[31mz"}, "xxxxyz", 7},
+      {"off", false, {"x\x1b[3by\x1b[31mz"}, "xyz", 4},
+      {"off, in pieces", false, {"x\x1b", "[", "3", "by\x1b[3", "1mz"}, "xyz", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Term t;
+    t.repeat_glyphs(c.on);
+    for (const std::string& p : c.pieces) t.scribble(p);
+    EXPECT_EQ(t.row_text(1).substr(0, 8), std::string(c.row) + std::string(8 - std::strlen(c.row), ' '));
+    EXPECT_EQ(t.cursor(), (std::pair{c.col, 1}));
+    EXPECT_EQ(t.cell(c.col - 1, 1).fg, 1);  // the colour after the repeat still came
+    EXPECT_EQ(t.repeats(), 1);
+  }
 }
 
 TEST(Term, KeysArriveAsXtermSendsThemEvenWithoutAnswers) {
