@@ -211,7 +211,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
             m.cells[a] = cells[a];
             m.cells[a + 1] = cells[a + 1];
           }
-          col = last;
+          col = last;  // the cursor stands after the run, as after its text
         }
       }
       // After the last column the terminal holds a pending wrap: the
