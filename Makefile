@@ -15,12 +15,15 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
-.PHONY: all build run test bench deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run test bench deps build-deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
+
+build-deps:
+	@bash scripts/install-deps.sh --build-only
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -28,11 +31,15 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: build-deps build
 	./$(BUILD_DIR)/bin/msgmaker
 
-test: deps build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+# Configured again after deps: a build folder first set up without the test
+# packages (make run on a fresh machine) then finds them.
+test: deps
+	cmake -S . -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) sanitize fuzz-check
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
@@ -92,7 +99,8 @@ screenshot:
 # The programs timed in a pseudo-terminal: a table here, all figures in
 # $(BUILD_DIR)/bench.json; the micro-benchmarks too where Google Benchmark
 # is installed. BENCH_ARGS passes options, e.g. BENCH_ARGS="-n 20 -s 40".
-bench: build
+bench: deps
+	cmake -S . -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target msgmaker_bench
 	./$(BUILD_DIR)/bin/msgmaker_bench --json $(BUILD_DIR)/bench.json $(BENCH_ARGS)
 	@if cmake --build $(BUILD_DIR) -j $(JOBS) --target micro_bench >/dev/null 2>&1; then \

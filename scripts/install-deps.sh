@@ -4,12 +4,18 @@
 #
 # Named extras add the packages of one tool:
 #   screenshot   the PC console font that scripts/screenshot draws with
+# --build-only: just what building the programs needs (make run).
 set -euo pipefail
 
-needed=(cmake make g++ libgtest-dev libgmock-dev libvterm-dev)
-# clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
-needed+=(clang libclang-rt-dev)
-needed+=(groff-base)  # the manual pages are checked for formatting warnings
+needed=(cmake make g++)
+if [ "${1:-}" = --build-only ]; then
+  shift
+else
+  needed+=(libgtest-dev libgmock-dev libvterm-dev)
+  # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
+  needed+=(clang libclang-rt-dev)
+  needed+=(groff-base)  # the manual pages are checked for formatting warnings
+fi
 
 for extra in "$@"; do
   case "$extra" in
