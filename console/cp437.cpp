@@ -62,8 +62,7 @@ int unicode_to_cp437(char32_t u) {
 
 char cp437_ascii_standin(uint8_t c) { return kAscii[c]; }
 
-int cp437_utf8(uint8_t c, char out[4]) {
-  const char32_t u = kGlyph[c];
+int utf8_encode(char32_t u, char out[4]) {
   if (u < 0x80) {
     out[0] = static_cast<char>(u);
     return 1;
@@ -78,5 +77,7 @@ int cp437_utf8(uint8_t c, char out[4]) {
   out[2] = static_cast<char>(0x80 | (u & 0x3F));
   return 3;
 }
+
+int cp437_utf8(uint8_t c, char out[4]) { return utf8_encode(kGlyph[c], out); }
 
 }  // namespace con

@@ -10,28 +10,14 @@ namespace {
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-void put_code_point(char32_t u, OutBuf& out) {
-  if (u < 0x80) {
-    out.put(static_cast<char>(u));
-  } else if (u < 0x800) {
-    out.put(static_cast<char>(0xC0 | (u >> 6)));
-    out.put(static_cast<char>(0x80 | (u & 0x3F)));
-  } else {
-    out.put(static_cast<char>(0xE0 | (u >> 12)));
-    out.put(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    out.put(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-}
-
 void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
-  if (m.utf8 && m.glyphs) {
-    put_code_point(m.glyphs[c], out);
-  } else if (m.utf8) {
-    char u[4];
-    out.put(u, static_cast<std::size_t>(cp437_utf8(c, u)));
-  } else {
+  if (!m.utf8) {
     out.put(cp437_ascii_standin(c));
+    return;
   }
+  char u[4];
+  const int n = m.glyphs ? utf8_encode(m.glyphs[c], u) : cp437_utf8(c, u);
+  out.put(u, static_cast<std::size_t>(n));
 }
 
 }  // namespace

@@ -114,10 +114,7 @@ bool lock_temp(int fd) {
   struct flock l{};
   l.l_type = F_WRLCK;
   l.l_whence = SEEK_SET;
-  for (;;) {
-    if (::fcntl(fd, F_SETLKW, &l) == 0) return true;
-    if (errno != EINTR) return false;
-  }
+  return retry_eintr([&] { return ::fcntl(fd, F_SETLKW, &l); }) == 0;
 }
 
 // Removes what killed saves left: a name of the temporary pattern, a plain

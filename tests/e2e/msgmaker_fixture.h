@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/data_file.h"
 #include "tests/e2e/vtharness.h"
 
 class Msgmaker : public ::testing::Test {
@@ -99,12 +100,3 @@ class Msgmaker : public ::testing::Test {
   }
 };
 
-// The 80-byte header of the data file.
-inline std::string header(const std::string& signature, const std::string& exec, int n) {
-  std::string f(80, '\0');
-  f.replace(0, signature.size(), signature);
-  f.replace(40, exec.size(), exec);
-  f[78] = static_cast<char>(n & 0xFF);
-  f[79] = static_cast<char>((n >> 8) & 0xFF);
-  return f;
-}

@@ -57,3 +57,18 @@ class Editor : public ::testing::Test {
     for (int i = 1; i < x; ++i) fake::ext(fake::Right);
   }
 };
+
+// The characters of screen row r, all 80 columns.
+inline std::string screen_row(int r) {
+  std::string s;
+  for (int c = 1; c <= con::kCols; ++c) s.push_back(static_cast<char>(con::cell_char(c, r)));
+  return s;
+}
+
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Screen row r without its trailing blanks, as a listing line reads.
+inline std::string screen_line(int r) { return trimmed(screen_row(r)); }

@@ -7,17 +7,6 @@ namespace {
 using con::cell_attr;
 using con::cell_char;
 
-std::string screen_row(int r) {
-  std::string s;
-  for (int c = 1; c <= con::kCols; ++c) s.push_back(static_cast<char>(cell_char(c, r)));
-  return s;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 TEST_F(Editor, StartupScreenText) {
   const char* want[] = {
       "VORNtal2 Msg Maker",

@@ -5,17 +5,13 @@
 
 #include "editor_fixture.h"
 #include "temp_dir.h"
+#include "tests/common/data_file.h"
 
 namespace {
 
 // An 80-byte header and the text, as the data file holds them.
 std::string file_bytes(const std::string& signature, const std::string& exec, int length, const std::string& text) {
-  std::string f(80, '\0');
-  f.replace(0, signature.size(), signature);
-  f.replace(40, exec.size(), exec);
-  f[78] = static_cast<char>(length & 0xFF);
-  f[79] = static_cast<char>((length >> 8) & 0xFF);
-  return f + text;
+  return header(signature, exec, length) + text;
 }
 
 class MessageFile : public Editor {

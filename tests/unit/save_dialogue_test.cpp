@@ -4,24 +4,9 @@
 
 #include "editor_fixture.h"
 #include "temp_dir.h"
+#include "tests/common/data_file.h"
 
 namespace {
-
-std::string screen_row(int r) {
-  std::string s;
-  for (int c = 1; c <= con::kCols; ++c) s.push_back(static_cast<char>(con::cell_char(c, r)));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string header(const std::string& signature, const std::string& exec, int n) {
-  std::string f(80, '\0');
-  f.replace(0, signature.size(), signature);
-  f.replace(40, exec.size(), exec);
-  f[78] = static_cast<char>(n & 0xFF);
-  f[79] = static_cast<char>((n >> 8) & 0xFF);
-  return f;
-}
 
 class SaveDialogue : public Editor {
  protected:
@@ -41,13 +26,13 @@ class SaveDialogue : public Editor {
   static bool exists() { return ::access("vorntal2.dat", F_OK) == 0; }
   static std::string screen_text() {
     std::string all;
-    for (int r = 1; r <= 25; ++r) all += screen_row(r) + "\n";
+    for (int r = 1; r <= 25; ++r) all += screen_line(r) + "\n";
     return all;
   }
   // The last non-empty screen row.
   static std::string last_line() {
     for (int r = 25; r >= 1; --r)
-      if (!screen_row(r).empty()) return screen_row(r);
+      if (!screen_line(r).empty()) return screen_line(r);
     return "";
   }
 };
@@ -57,14 +42,14 @@ TEST_F(SaveDialogue, ListsTheWindowAndAsksOnRow23) {
   put_row(20, std::string(40, '#'));
   mm::set_win_char(41, 1, '!');  // the overflow cell is not part of the message
   EXPECT_EQ(save("0\r"), 0);
-  EXPECT_EQ(screen_row(1), "  |---------+---------+---------+---------+|");
-  EXPECT_EQ(screen_row(2), " 1 Hello");
-  EXPECT_EQ(screen_row(3), " 2");
-  EXPECT_EQ(screen_row(11), "10");
-  EXPECT_EQ(screen_row(21), "20 " + std::string(40, '#'));
-  EXPECT_EQ(screen_row(22), "");
-  EXPECT_EQ(screen_row(23), "Number of lines to write: 0");
-  EXPECT_EQ(screen_row(24), "Not writing anything.");
+  EXPECT_EQ(screen_line(1), "  |---------+---------+---------+---------+|");
+  EXPECT_EQ(screen_line(2), " 1 Hello");
+  EXPECT_EQ(screen_line(3), " 2");
+  EXPECT_EQ(screen_line(11), "10");
+  EXPECT_EQ(screen_line(21), "20 " + std::string(40, '#'));
+  EXPECT_EQ(screen_line(22), "");
+  EXPECT_EQ(screen_line(23), "Number of lines to write: 0");
+  EXPECT_EQ(screen_line(24), "Not writing anything.");
   EXPECT_EQ(con::cell_attr(1, 1), 7);
   EXPECT_EQ(con::cell_attr(30, 10), 7);  // the window's colours are gone
   EXPECT_FALSE(exists());
@@ -176,7 +161,7 @@ TEST_F(SaveDialogue, SignatureAndNameLimits) {
 
 TEST_F(SaveDialogue, CtrlZEndsAllInput) {
   EXPECT_EQ(save("\x1a"), 0);
-  EXPECT_EQ(screen_row(23), "Number of lines to write: Not writing anything.");
+  EXPECT_EQ(screen_line(23), "Number of lines to write: Not writing anything.");
   EXPECT_FALSE(exists());
 
   start();
@@ -212,7 +197,7 @@ TEST_F(SaveDialogue, CtrlCDuringAnAnswerLeavesTheOldFile) {
     EXPECT_EQ(e.status, 255);
   }
   EXPECT_EQ(file(), "old bytes");
-  EXPECT_EQ(screen_row(24), "Signature string: sig^C");
+  EXPECT_EQ(screen_line(24), "Signature string: sig^C");
 }
 
 }  // namespace

@@ -14,27 +14,12 @@
 #include "editor_fixture.h"
 #include "fault_ops.h"
 #include "temp_dir.h"
+#include "tests/common/data_file.h"
 
 namespace {
 
 using faults::Injector;
 using faults::Op;
-
-std::string header(const std::string& signature, const std::string& exec, int n) {
-  std::string f(80, '\0');
-  f.replace(0, signature.size(), signature);
-  f.replace(40, exec.size(), exec);
-  f[78] = static_cast<char>(n & 0xFF);
-  f[79] = static_cast<char>((n >> 8) & 0xFF);
-  return f;
-}
-
-std::string screen_row(int r) {
-  std::string s;
-  for (int c = 1; c <= con::kCols; ++c) s.push_back(static_cast<char>(con::cell_char(c, r)));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 const std::string kOld = "old bytes, not a message";
 
@@ -57,7 +42,7 @@ class SaveFaults : public Editor {
   }
   static std::string last_line() {
     for (int r = 25; r >= 1; --r)
-      if (!screen_row(r).empty()) return screen_row(r);
+      if (!screen_line(r).empty()) return screen_line(r);
     return "";
   }
   static bool exists(const char* name = "vorntal2.dat") { return ::access(name, F_OK) == 0; }
