@@ -36,6 +36,8 @@ void end_of_row() {
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
 }
 
+}  // namespace
+
 void extended_key(uint8_t scan) {
   switch (scan) {
     case 59: center_line(); break;
@@ -62,7 +64,15 @@ void extended_key(uint8_t scan) {
   }
 }
 
-}  // namespace
+void enter_literal(uint8_t code) {
+  set_win_char(g.edit_x, g.edit_y, code);
+  step_forward();
+}
+
+void escape_key() {
+  // Any code at all, Ctrl+C included, goes into the cell as it is.
+  enter_literal(con::read_key_literal());
+}
 
 void bump() {
   con::tone_on(500);
@@ -81,9 +91,7 @@ void editing_loop() {
 
     const uint8_t key = con::read_key();
     if (key == 27) {
-      // Any code at all, Ctrl+C included, goes into the cell as it is.
-      set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
-      step_forward();
+      escape_key();
     } else if (key >= 32 && key <= 125) {
       if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
         bump();

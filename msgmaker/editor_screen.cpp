@@ -11,13 +11,14 @@ uint8_t* cell(int col, int row) {
   return con::video_memory(g.screen_base) + (row - 1) * con::kRowBytes + (col - 1) * 2;
 }
 
-constexpr const char* kHelp[] = {
-    "ESC = Any char", "F1  = Center", "F5  = Load", "F7  = Del line", "F8  = Ins line", "F10 = Exit",
-};
-
 constexpr uint8_t kChartAttr = 12;
 
 }  // namespace
+
+const HelpLine kHelpLines[kHelpCount] = {
+    {"ESC = Any char", 27, 0}, {"F1  = Center", 0, 59}, {"F5  = Load", 0, 63},
+    {"F7  = Del line", 0, 65}, {"F8  = Ins line", 0, 66}, {"F10 = Exit", 0, 68},
+};
 
 uint8_t win_char(int x, int y) { return *cell(x + kWinLeft - 1, y + kWinTop - 1); }
 void set_win_char(int x, int y, uint8_t c) { *cell(x + kWinLeft - 1, y + kWinTop - 1) = c; }
@@ -40,8 +41,8 @@ void draw_editor_screen() {
   con::console_write("VORNtal2 Msg Maker");
   con::console_line_end();
   con::console_line_end();
-  for (const char* line : kHelp) {
-    con::console_write(line);
+  for (const HelpLine& line : kHelpLines) {
+    con::console_write(line.text);
     con::console_line_end();
   }
 

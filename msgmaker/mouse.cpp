@@ -1,0 +1,48 @@
+#include <cstring>
+
+#include "msgmaker/msgmaker.h"
+
+namespace mm {
+
+ClickTarget click_target(int col, int row) {
+  ClickTarget t;
+  if (col >= kChartLeft && col < kChartLeft + kChartWidth && row >= kChartTop && row < kChartTop + kChartHeight) {
+    t.kind = ClickTarget::kChart;
+    t.code = static_cast<uint8_t>((row - kChartTop) * kChartWidth + (col - kChartLeft));
+  } else if (col >= kWinLeft && col < kWinLeft + kWinWidth && row >= kWinTop && row < kWinTop + kWinHeight) {
+    t.kind = ClickTarget::kWindow;
+    t.x = col - kWinLeft + 1;
+    t.y = row - kWinTop + 1;
+  } else if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
+    // Only on the line's text: the blanks after a short line are no key.
+    const HelpLine& h = kHelpLines[row - kHelpTop];
+    if (col <= static_cast<int>(std::strlen(h.text))) {
+      t.kind = ClickTarget::kHelp;
+      t.code = h.code;
+      t.scan = h.scan;
+    }
+  }
+  return t;
+}
+
+void click(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  switch (t.kind) {
+    case ClickTarget::kChart:
+      enter_literal(t.code);
+      break;
+    case ClickTarget::kWindow:
+      // The loop moves the console's cursor there before the next key.
+      g.edit_x = static_cast<int16_t>(t.x);
+      g.edit_y = static_cast<int16_t>(t.y);
+      break;
+    case ClickTarget::kHelp:
+      if (t.code == 27) escape_key();
+      else extended_key(t.scan);
+      break;
+    case ClickTarget::kNothing:
+      break;
+  }
+}
+
+}  // namespace mm
