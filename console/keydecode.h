@@ -15,6 +15,18 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
+// What reaches the console from the terminal: a key, a left button press
+// at a screen cell, or a bracketed paste as its start, its characters and
+// its end.
+struct InputEvent {
+  enum Kind : uint8_t { kKey, kClick, kPasteBegin, kPasteChar, kPasteEnd };
+  Kind kind = kKey;
+  KeyEvent key;          // kKey
+  int row = 0, col = 0;  // kClick
+  char32_t ch = 0;       // kPasteChar
+  bool operator==(const InputEvent&) const = default;
+};
+
 struct KeyDecoder {
   uint8_t buf[64];
   std::size_t len = 0;

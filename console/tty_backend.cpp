@@ -409,7 +409,9 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-KeyEvent backend_next_key() {
+namespace {
+
+KeyEvent next_key() {
   for (;;) {
     if (t.queued > 0) {
       const KeyEvent k = t.queue[0];
@@ -448,6 +450,16 @@ KeyEvent backend_next_key() {
     t.in_len = static_cast<std::size_t>(r);
   }
 }
+
+}  // namespace
+
+InputEvent backend_next_input() {
+  InputEvent e;
+  e.key = next_key();
+  return e;
+}
+
+void backend_pointer_input(bool) {}
 
 bool backend_break_requested() { return g_break != 0; }
 

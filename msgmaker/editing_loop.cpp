@@ -70,9 +70,60 @@ void enter_literal(uint8_t code) {
 }
 
 void escape_key() {
-  // Any code at all, Ctrl+C included, goes into the cell as it is.
-  enter_literal(con::read_key_literal());
+  // Any code at all, Ctrl+C included, goes into the cell as it is; so does
+  // the code of a chart glyph clicked, and a paste is literal anyway.
+  for (;;) {
+    const con::Input in = con::read_input_literal();
+    if (in.kind == con::Input::kKey) {
+      enter_literal(in.code);
+      return;
+    }
+    if (in.kind == con::Input::kPaste) {
+      paste();
+      return;
+    }
+    if (click_literal(in.col, in.row)) return;
+  }
 }
+
+namespace {
+
+// One key code by the loop's table.
+void typed_key(uint8_t key) {
+  if (key == 27) {
+    escape_key();
+  } else if (key >= 32 && key <= 125) {
+    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      con::console_write(key);
+      ++g.edit_x;
+    }
+  } else if (key == 8) {
+    if (g.edit_x == 1 && g.edit_y == 1) {
+      bump();
+    } else {
+      if (g.edit_x == 1) {
+        g.edit_x = kWinWidth;
+        --g.edit_y;
+      } else {
+        --g.edit_x;
+      }
+      delete_char();
+    }
+  } else if (key == 13) {
+    if (g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      g.edit_x = 1;
+      ++g.edit_y;
+    }
+  } else if (key == 0) {
+    extended_key(con::read_key());
+  }
+}
+
+}  // namespace
 
 void bump() {
   con::tone_on(500);
@@ -81,6 +132,7 @@ void bump() {
 }
 
 void editing_loop() {
+  con::set_pointer_input(true);
   while (!g.done) {
     // The console ignores a position outside the window (0 at the start,
     // 41 after typing in column 40), so reading it back puts the editing
@@ -89,39 +141,12 @@ void editing_loop() {
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());
 
-    const uint8_t key = con::read_key();
-    if (key == 27) {
-      escape_key();
-    } else if (key >= 32 && key <= 125) {
-      if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
-        bump();
-      } else {
-        con::console_write(key);
-        ++g.edit_x;
-      }
-    } else if (key == 8) {
-      if (g.edit_x == 1 && g.edit_y == 1) {
-        bump();
-      } else {
-        if (g.edit_x == 1) {
-          g.edit_x = kWinWidth;
-          --g.edit_y;
-        } else {
-          --g.edit_x;
-        }
-        delete_char();
-      }
-    } else if (key == 13) {
-      if (g.edit_y == kWinHeight) {
-        bump();
-      } else {
-        g.edit_x = 1;
-        ++g.edit_y;
-      }
-    } else if (key == 0) {
-      extended_key(con::read_key());
-    }
+    const con::Input in = con::read_input();
+    if (in.kind == con::Input::kClick) click(in.col, in.row);
+    else if (in.kind == con::Input::kPaste) paste();
+    else typed_key(in.code);
   }
+  con::set_pointer_input(false);
   con::set_window(1, 1, con::kCols, con::kRows);
   con::move_cursor(1, 1);
 }

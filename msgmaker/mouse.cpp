@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "console/console.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {
@@ -32,9 +33,9 @@ void click(int col, int row) {
       enter_literal(t.code);
       break;
     case ClickTarget::kWindow:
-      // The loop moves the console's cursor there before the next key.
       g.edit_x = static_cast<int16_t>(t.x);
       g.edit_y = static_cast<int16_t>(t.y);
+      con::move_cursor(t.x, t.y);  // shown there while a key is awaited
       break;
     case ClickTarget::kHelp:
       if (t.code == 27) escape_key();
@@ -43,6 +44,27 @@ void click(int col, int row) {
     case ClickTarget::kNothing:
       break;
   }
+}
+
+bool click_literal(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  switch (t.kind) {
+    case ClickTarget::kChart:
+      enter_literal(t.code);
+      return true;
+    case ClickTarget::kHelp:
+      // As ESC then that key: its code, and for a function key the scan
+      // code the console then still holds, read as the next key.
+      enter_literal(t.code);
+      if (t.code == 0) con::state().pending_scan = t.scan;
+      return true;
+    case ClickTarget::kWindow:
+      click(col, row);
+      return false;
+    case ClickTarget::kNothing:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace mm

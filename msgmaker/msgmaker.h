@@ -88,6 +88,11 @@ struct ClickTarget {
 };
 ClickTarget click_target(int col, int row);
 void click(int col, int row);
+// A click while ESC waits for its key: a chart glyph gives its code, a
+// help line its key's code, both entered literally (true); a window cell
+// only moves the position, and the wait goes on (false), as it does for
+// clicks elsewhere.
+bool click_literal(int col, int row);
 
 // A paste, one character at a time (Unicode code points). Each one with a
 // glyph is entered as ESC then it would be; CR, LF and CR LF go to the
@@ -99,6 +104,8 @@ struct Paste {
   bool wrapped = false;   // column 40 was just filled: a line break only ends the row
 };
 void paste_char(Paste& p, char32_t ch);
+// Reads a paste that read_input began to its end and applies it.
+void paste();
 // Ends a paste: one beep when a character was skipped.
 void paste_end(Paste& p);
 

@@ -1,3 +1,4 @@
+#include "console/console.h"
 #include "console/cp437.h"
 #include "msgmaker/msgmaker.h"
 
@@ -65,6 +66,13 @@ void paste_char(Paste& p, char32_t ch) {
 void paste_end(Paste& p) {
   if (p.skipped) bump();
   p = Paste{};
+}
+
+void paste() {
+  Paste p;
+  char32_t ch;
+  while (con::read_paste_char(ch)) paste_char(p, ch);
+  paste_end(p);
 }
 
 }  // namespace mm

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "console/keydecode.h"
@@ -18,12 +19,14 @@ struct Exit {
 };
 
 struct Record {
-  std::deque<con::KeyEvent> keys;
+  std::deque<con::InputEvent> keys;  // keys, clicks and pastes
   std::vector<std::string> events;  // "tone 500", "wait 100", "tone 0", "bell"
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
   bool break_requested = false;
+  bool pointer_on = false;         // mouse reports and bracketed paste
+  std::vector<bool> pointer_log;   // every switch, in order
   // Called at every key read, before the script is looked at: it may check
   // the state between two keys and push more keys.
   std::function<void()> before_key;
@@ -38,6 +41,13 @@ void reset(uint16_t mode = 3, uint8_t start_attr = 7);
 void type(std::string_view text);
 void key(uint8_t code);
 void ext(uint8_t scan);  // an extended key: 0, then the scan code
+// A left button press at screen cell (col, row).
+void click(int col, int row);
+// A bracketed paste of these characters: its start, each one, its end.
+void paste(std::u32string_view text);
+
+// Runs f at the next key read only.
+void before_key_once(std::function<void()> f);
 
 // Scan codes used by the tests.
 constexpr uint8_t F1 = 59, F5 = 63, F7 = 65, F8 = 66, F10 = 68, Home = 71, Up = 72, Left = 75,

@@ -168,3 +168,63 @@ TEST_F(Click, ElsewhereNothingHappens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks as the loop reads them from the console.
+class ClickInTheLoop : public Editor {};
+
+TEST_F(ClickInTheLoop, ReportsOnWhileEditingOnly) {
+  EXPECT_FALSE(fake::rec().pointer_on);
+  fake::before_key_once([] { EXPECT_TRUE(fake::rec().pointer_on); });
+  fake::type("a");
+  run();
+  EXPECT_FALSE(fake::rec().pointer_on);
+  EXPECT_EQ(fake::rec().pointer_log, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ClickInTheLoop, ChartWindowAndHelp) {
+  fake::click(65 + 9, 4 + 12);  // code 201
+  fake::type("a");
+  fake::click(30, 10);          // window cell (11, 8)
+  fake::type("b");
+  fake::click(1, 3);            // ESC = Any char, then the key
+  fake::key(10);
+  fake::click(70, 2);           // nothing
+  fake::type("c");
+  run();
+  EXPECT_EQ(row(1), pad("\xc9" "a"));
+  EXPECT_EQ(row(8), pad(std::string(10, ' ') + "b\x0a" "c"));
+  EXPECT_EQ(pos(), (std::pair{14, 8}));
+}
+
+TEST_F(ClickInTheLoop, AfterEscape) {
+  go(5, 2);
+  fake::key(27);
+  fake::click(30, 2);   // the ruler: nothing, ESC still waits
+  fake::click(65, 4);   // code 0 from the chart
+  fake::key(27);
+  fake::click(24, 5);   // window cell (5, 3): the position moves, ESC still waits
+  fake::key('~');
+  fake::key(27);
+  fake::click(2, 3);    // the ESC help line: code 27
+  fake::key(27);
+  fake::click(4, 4);    // F1's help line: code 0, then F1's scan code typed as ';'
+  run();
+  EXPECT_EQ(row(2), pad(std::string("    \0", 5)));
+  EXPECT_EQ(row(3), pad(std::string("    ~\x1b\0;", 8)));
+  EXPECT_EQ(pos(), (std::pair{9, 3}));
+  EXPECT_TRUE(fake::rec().events.empty());
+}
+
+// Where keys are read as text (the dialogue), clicks and pastes are
+// passed over.
+TEST_F(ClickInTheLoop, NeverTypedWhereKeysAreRead) {
+  fake::click(70, 5);
+  fake::paste(U"12");
+  fake::type("7\r");
+  EXPECT_EQ(con::input_number(), 7);
+  EXPECT_TRUE(fake::rec().keys.empty());
+}
+
+}  // namespace

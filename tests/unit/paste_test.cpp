@@ -85,3 +85,40 @@ TEST_F(PasteText, FillsTheWindowWithoutScrolling) {
 }
 
 }  // namespace
+
+namespace {
+
+class PasteInTheLoop : public Editor {};
+
+// 800 characters go in with no frame between them: the frame before the
+// paste, two for the edge beep, the one before F10.
+TEST_F(PasteInTheLoop, EightHundredCharactersInOneFrame) {
+  std::u32string text;
+  for (int i = 0; i < 800; ++i) text.push_back(static_cast<char32_t>(U'!' + i % 90));
+  fake::paste(text);
+  run();
+  EXPECT_EQ(fake::rec().frames, 4);
+  for (int y = 1; y <= 20; ++y) {
+    std::string want;
+    for (int x = 1; x <= 40; ++x) want.push_back(static_cast<char>('!' + ((y - 1) * 40 + x - 1) % 90));
+    EXPECT_EQ(row(y), want + "|");
+  }
+  EXPECT_EQ(pos(), (std::pair{40, 20}));
+  EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(PasteInTheLoop, KeysAfterThePasteAreKeys) {
+  go(3, 3);
+  fake::paste(U"\u2554\u2550\r\u255A\u2550");
+  fake::type("x");
+  fake::key(27);
+  fake::paste(U"\u263A");  // ESC then a paste: the paste, literal anyway
+  fake::type("y");
+  run();
+  EXPECT_EQ(row(3), pad("  \xc9\xcd"));
+  EXPECT_EQ(row(4), pad("\xc8\xcdx\x01y"));
+  EXPECT_EQ(pos(), (std::pair{6, 4}));
+  EXPECT_EQ(beeps(), 0);
+}
+
+}  // namespace

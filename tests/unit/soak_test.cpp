@@ -40,7 +40,9 @@ class Soak : public Editor {
 
   void give(const con::KeyEvent& k) {
     if (!allowed(k)) return;
-    fake::rec().keys.push_back(k);
+    con::InputEvent e;
+    e.key = k;
+    fake::rec().keys.push_back(e);
     ++keys_given;
   }
 
