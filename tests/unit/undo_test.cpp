@@ -29,7 +29,9 @@ struct Seen {
   std::string picture;
   int frames = 0;
   int beeps = 0;
-  bool operator==(const Seen& o) const { return picture == o.picture; }
+  // The rows and the position apart: typed text may hold "at " too.
+  std::string cells() const { return picture.substr(0, picture.rfind('\n') + 1); }
+  std::string where() const { return picture.substr(picture.rfind('\n') + 1); }
 };
 
 std::string picture() {
@@ -177,7 +179,7 @@ TEST_F(Undo, EveryKindOfStepUndoneToTheStartAndRedone) {
   ASSERT_EQ(seen[0].picture, start_picture());
   for (size_t i = 0; i < session; ++i) {
     SCOPED_TRACE(presses[i].what + " (press " + std::to_string(i) + ")");
-    const bool changed = seen[i + 1].picture.substr(0, 20 * 87) != seen[i].picture.substr(0, 20 * 87);
+    const bool changed = seen[i + 1].cells() != seen[i].cells();
     EXPECT_EQ(changed, presses[i].changes);
   }
   const std::string end =
@@ -270,9 +272,9 @@ TEST_F(Undo, ThePositionIsTheOneOfTheStepsKey) {
   redo();
   play();
   EXPECT_EQ(seen[8].picture.substr(0, 42), "a" + std::string(39, ' ') + "| ");
-  EXPECT_EQ(seen[8].picture.substr(seen[8].picture.find("at ")), "at 2,1 cursor 2,1");
+  EXPECT_EQ(seen[8].where(), "at 2,1 cursor 2,1");
   EXPECT_EQ(seen[10].picture.substr(0, 42), "ab" + std::string(38, ' ') + "| ");
-  EXPECT_EQ(seen[10].picture.substr(seen[10].picture.find("at ")), "at 3,1 cursor 3,1");
+  EXPECT_EQ(seen[10].where(), "at 3,1 cursor 3,1");
 }
 
 // Typing in column 40 leaves the column at 41 until the next read: redone,
@@ -316,7 +318,7 @@ TEST_F(Undo, TheOldestStepsGoWhenFull) {
     const std::string want = kept.substr(static_cast<size_t>((y - 1) * 40), 40);
     EXPECT_EQ(seen[back].picture.substr(static_cast<size_t>((y - 1) * 87), 40), want + std::string(40 - want.size(), ' '));
   }
-  EXPECT_EQ(seen[back].picture.substr(seen[back].picture.find("at ")), "at 21,2 cursor 21,2");
+  EXPECT_EQ(seen[back].where(), "at 21,2 cursor 21,2");
   EXPECT_EQ(seen[back + 1].picture, seen[back].picture);
   EXPECT_EQ(seen[back + 1].beeps, seen[back].beeps + 1);
   EXPECT_EQ(seen.back().picture, seen[static_cast<size_t>(typed_n)].picture);
@@ -326,75 +328,86 @@ TEST_F(Undo, TheOldestStepsGoWhenFull) {
 
 // Random edits, undos and redos against a plain list of what was seen:
 // the undo history is the list, cut at the front to the ring's size.
-TEST_F(Undo, RandomSessionsAgreeWithAList) {
-  const unsigned seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  // Rounds of edits long enough to fill the ring, then undos and redos in
-  // runs, some of them past either end.
-  const KeyEvent edits[] = {code('a'),         code('b'),         code(8),           scan(fake::Del),
-                            scan(fake::Ins),   scan(fake::F7),    scan(fake::F8),    scan(fake::F1),
-                            scan(fake::CtrlEnd), scan(fake::Left), scan(fake::Up),   scan(fake::Down),
-                            scan(fake::Right), scan(fake::End),   code(13)};
-  auto edit = [&] {
-    if (rng() % 2) press({code(static_cast<uint8_t>('a' + rng() % 26))}, false, "edit");
-    else press({edits[rng() % std::size(edits)]}, false, "edit");
-  };
-  for (int round = 0; round < 4; ++round) {
-    for (int i = 0; i < 400; ++i) edit();
-    for (int i = 0; i < 60; ++i) {
-      const auto r = rng() % 3;
-      if (r == 0) edit();
-      else if (r == 1) undo(1 + static_cast<int>(rng() % 12));
-      else redo(1 + static_cast<int>(rng() % 12));
-    }
-    if (round == 1) undo(mm::kUndoSteps + 40);  // past the oldest kept step
-    if (round == 2) {
-      undo(mm::kUndoSteps + 40);
-      redo(mm::kUndoSteps + 40);
-    }
-  }
-  play();
-
-  // The list: pictures of the states that can be reached, and where the
-  // window stands among them; each step also keeps the two positions.
-  struct State {
-    std::string cells;
-    std::string before, after;  // positions of the step that led here
-  };
-  auto cells = [](const Seen& s) { return s.picture.substr(0, s.picture.find("at ")); };
-  auto where = [](const Seen& s) { return s.picture.substr(s.picture.find("at ")); };
-  std::vector<State> list{{cells(seen[0]), "", ""}};
-  size_t cur = 0, most = 1;
-  int beeped = 0;
-  for (size_t i = 0; i < presses.size(); ++i) {
-    const Seen& now = seen[i];
-    const Seen& next = seen[i + 1];
-    SCOPED_TRACE("press " + std::to_string(i));
-    const bool is_undo = presses[i].what == "undo", is_redo = presses[i].what == "redo";
-    if (is_undo || is_redo) {
-      const bool none = is_undo ? cur == 0 : cur + 1 == list.size();
-      if (none) {
-        ++beeped;
-        ASSERT_EQ(next.picture, now.picture);
-        ASSERT_EQ(next.beeps, now.beeps + 1);
-        continue;
+class UndoRandom : public Undo {
+ protected:
+  void session(unsigned seed) {
+    std::printf("seed %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    start();
+    presses.clear();
+    std::mt19937 rng(seed);
+    // Rounds of edits long enough to fill the ring, then undos and redos in
+    // runs, some of them past either end.
+    const KeyEvent edits[] = {code('a'),           code('b'),        code(8),        scan(fake::Del),
+                              scan(fake::Ins),     scan(fake::F7),   scan(fake::F8), scan(fake::F1),
+                              scan(fake::CtrlEnd), scan(fake::Left), scan(fake::Up), scan(fake::Down),
+                              scan(fake::Right),   scan(fake::End),  code(13)};
+    auto edit = [&] {
+      if (rng() % 2)
+        press({code(static_cast<uint8_t>('a' + rng() % 26))}, false, "edit");
+      else
+        press({edits[rng() % std::size(edits)]}, false, "edit");
+    };
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 400; ++i) edit();
+      for (int i = 0; i < 60; ++i) {
+        const auto r = rng() % 3;
+        if (r == 0)
+          edit();
+        else if (r == 1)
+          undo(1 + static_cast<int>(rng() % 12));
+        else
+          redo(1 + static_cast<int>(rng() % 12));
       }
-      cur = is_undo ? cur - 1 : cur + 1;
-      ASSERT_EQ(cells(next), list[cur].cells);
-      ASSERT_EQ(where(next), is_undo ? list[cur + 1].before : list[cur].after);
-      ASSERT_EQ(next.frames - now.frames, 1);
-    } else if (cells(next) != cells(now)) {
-      list.resize(cur + 1);
-      list.push_back({cells(next), where(now), where(next)});
-      if (list.size() > static_cast<size_t>(mm::kUndoSteps) + 1) list.erase(list.begin());
-      cur = list.size() - 1;
-      most = std::max(most, list.size());
+      if (round == 1) undo(mm::kUndoSteps + 40);  // past the oldest kept step
+      if (round == 2) {
+        undo(mm::kUndoSteps + 40);
+        redo(mm::kUndoSteps + 40);
+      }
     }
+    play();
+
+    // The list: pictures of the states that can be reached, and where the
+    // window stands among them; each step also keeps the two positions.
+    struct State {
+      std::string cells;
+      std::string before, after;  // positions of the step that led here
+    };
+    std::vector<State> list{{seen[0].cells(), "", ""}};
+    size_t cur = 0, most = 1;
+    int beeped = 0;
+    for (size_t i = 0; i < presses.size(); ++i) {
+      const Seen& now = seen[i];
+      const Seen& next = seen[i + 1];
+      SCOPED_TRACE("press " + std::to_string(i));
+      const bool is_undo = presses[i].what == "undo", is_redo = presses[i].what == "redo";
+      if (is_undo || is_redo) {
+        const bool none = is_undo ? cur == 0 : cur + 1 == list.size();
+        if (none) {
+          ++beeped;
+          ASSERT_EQ(next.picture, now.picture);
+          ASSERT_EQ(next.beeps, now.beeps + 1);
+          continue;
+        }
+        cur = is_undo ? cur - 1 : cur + 1;
+        ASSERT_EQ(next.cells(), list[cur].cells);
+        ASSERT_EQ(next.where(), is_undo ? list[cur + 1].before : list[cur].after);
+        ASSERT_EQ(next.frames - now.frames, 1);
+      } else if (next.cells() != now.cells()) {
+        list.resize(cur + 1);
+        list.push_back({next.cells(), now.where(), next.where()});
+        if (list.size() > static_cast<size_t>(mm::kUndoSteps) + 1) list.erase(list.begin());
+        cur = list.size() - 1;
+        most = std::max(most, list.size());
+      }
+    }
+    EXPECT_GT(beeped, 0);
+    EXPECT_EQ(most, static_cast<size_t>(mm::kUndoSteps) + 1);  // the ring was full
   }
-  EXPECT_GT(beeped, 0);
-  EXPECT_EQ(most, static_cast<size_t>(mm::kUndoSteps) + 1);  // the ring was full
+};
+
+TEST_F(UndoRandom, SessionsAgreeWithAList) {
+  for (unsigned seed : {1u, 2560585785u, std::random_device{}()}) session(seed);
 }
 
 }  // namespace
