@@ -2,7 +2,9 @@
 # Builds the Debian package from a copy of the source tree, so the tree
 # itself stays as it is: dpkg-buildpackage leaves its work in debian/ and
 # its results beside the tree it builds. The copy is made in OUT_DIR and
-# removed afterwards; the .deb files, .buildinfo and .changes stay there.
+# removed afterwards; the .deb files, .buildinfo and .changes stay there,
+# and the source package (.dsc and .tar.xz), made first from the clean
+# copy, which lintian needs to check the source side of debian/.
 #
 #   build-deb.sh OUT_DIR [JOBS]
 set -euo pipefail
@@ -26,6 +28,7 @@ else
   tar -C "$src" --exclude-vcs --exclude='./build*' -cf - . | tar -xf - -C "$copy"
 fi
 
+(cd "$out" && dpkg-source --build "$(basename "$copy")")
 (cd "$copy" && dpkg-buildpackage -us -uc -b -j"$jobs")
 rm -rf "$copy"
 echo "package in $out:"
