@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "msgmaker/msgmaker.h"
+#include "msgmaker/undo.h"
 
 namespace mm {
 
@@ -132,6 +133,7 @@ void bump() {
 }
 
 void editing_loop() {
+  undo_start();
   con::set_pointer_input(true);
   while (!g.done) {
     // The console ignores a position outside the window (0 at the start,
@@ -140,10 +142,16 @@ void editing_loop() {
     con::move_cursor(g.edit_x, g.edit_y);
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());
+    undo_note();
 
+    // A scan code owed after ESC is typed as a character, never undo or
+    // redo. A click and a paste are one step each, as a key is.
+    const bool owed_scan = con::state().pending_scan >= 0;
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
     else if (in.kind == con::Input::kPaste) paste();
+    else if (in.code == kUndoKey && !owed_scan) undo_back();
+    else if (in.code == kRedoKey && !owed_scan) undo_forward();
     else typed_key(in.code);
   }
   con::set_pointer_input(false);

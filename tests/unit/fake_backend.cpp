@@ -21,13 +21,13 @@ void type(std::string_view text) {
   for (char c : text) key(static_cast<uint8_t>(c));
 }
 
-namespace {
-
-void push_key(con::KeyEvent k) {
+void push_key(const con::KeyEvent& k) {
   con::InputEvent e;
   e.key = k;
   rec().keys.push_back(e);
 }
+
+namespace {
 
 void push(con::InputEvent::Kind kind, char32_t ch = 0) {
   con::InputEvent e;

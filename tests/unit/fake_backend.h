@@ -41,6 +41,7 @@ void reset(uint16_t mode = 3, uint8_t start_attr = 7);
 void type(std::string_view text);
 void key(uint8_t code);
 void ext(uint8_t scan);  // an extended key: 0, then the scan code
+void push_key(const con::KeyEvent& k);
 // A left button press at screen cell (col, row).
 void click(int col, int row);
 // A bracketed paste of these characters: its start, each one, its end.

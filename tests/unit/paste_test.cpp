@@ -122,3 +122,30 @@ TEST_F(PasteInTheLoop, KeysAfterThePasteAreKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paste and a chart click are one undo step each.
+TEST_F(PasteInTheLoop, OneUndoStepEach) {
+  fake::type("ab");
+  fake::paste(U"12\n34");
+  fake::click(80, 19);  // code 255
+  fake::key(26);        // Ctrl+Z: the click goes
+  run();
+  EXPECT_EQ(row(1), pad("ab12"));
+  EXPECT_EQ(row(2), pad("34"));
+  EXPECT_EQ(pos(), (std::pair{3, 2}));
+
+  start();
+  fake::type("ab");
+  fake::paste(U"12\n34");
+  fake::click(80, 19);
+  fake::key(26);
+  fake::key(26);  // and the whole paste
+  run();
+  EXPECT_EQ(row(1), pad("ab"));
+  EXPECT_EQ(row(2), pad(""));
+  EXPECT_EQ(pos(), (std::pair{3, 1}));
+}
+
+}  // namespace

@@ -40,9 +40,7 @@ class Soak : public Editor {
 
   void give(const con::KeyEvent& k) {
     if (!allowed(k)) return;
-    con::InputEvent e;
-    e.key = k;
-    fake::rec().keys.push_back(e);
+    fake::push_key(k);
     ++keys_given;
   }
 
