@@ -8,12 +8,14 @@ namespace con {
 
 // Control codes.
 inline constexpr uint8_t kCodeCtrlC = 3;
+inline constexpr uint8_t kCodeBell = 7;
 inline constexpr uint8_t kCodeBackspace = 8;
 inline constexpr uint8_t kCodeTab = 9;
 inline constexpr uint8_t kCodeLineFeed = 10;  // also Ctrl+Enter
 inline constexpr uint8_t kCodeEnter = 13;
 inline constexpr uint8_t kCodeCtrlZ = 26;
 inline constexpr uint8_t kCodeEsc = 27;
+inline constexpr uint8_t kCodeSpace = 32;
 inline constexpr uint8_t kCodeDel = 127;  // what many terminals send for Backspace
 
 // Scan codes of the extended keys.
