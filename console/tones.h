@@ -6,12 +6,12 @@ namespace con {
 // The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
 inline constexpr int kSpeakerClockHz = 1193180;
 
-// The editor's edge beep.
-inline constexpr int kBumpHz = 500;
-inline constexpr int kBumpMs = 100;
+struct Tone {
+  int hz;
+  int ms;
+};
 
-// The load's answer to a file that cannot be opened.
-inline constexpr int kLowBeepHz = 250;
-inline constexpr int kLowBeepMs = 55;
+inline constexpr Tone kBump{500, 100};     // the editor's edge beep
+inline constexpr Tone kLowBeep{250, 55};  // a message file that cannot be opened
 
 }  // namespace con

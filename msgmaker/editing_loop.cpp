@@ -67,8 +67,8 @@ void extended_key(uint8_t scan) {
 }  // namespace
 
 void bump() {
-  con::tone_on(con::kBumpHz);
-  con::wait_ms(con::kBumpMs);
+  con::tone_on(con::kBump.hz);
+  con::wait_ms(con::kBump.ms);
   con::tone_off();
 }
 

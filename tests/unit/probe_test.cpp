@@ -6,29 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 const std::string E = "\x1b";
-
-std::string printable(const std::string& bytes) {
-  std::string s;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      s += "\\E";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
 
 struct Read {
   std::string typed;
@@ -83,9 +66,9 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
       {"a report that is no report", 1, E + "[5R" + E + "[1;2;3R", E + "[5R" + E + "[1;2;3R", {}, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ": " + printable(c.bytes));
+    SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.bytes));
     const Read got = read_answers(c.reports, c.bytes);
-    EXPECT_EQ(printable(got.typed), printable(c.typed));
+    EXPECT_EQ(got.typed, c.typed);
     EXPECT_EQ(got.cols, c.cols);
     EXPECT_EQ(got.kitty, c.kitty);
     EXPECT_EQ(got.complete, c.complete);
