@@ -13,6 +13,7 @@ inline constexpr uint8_t kCodeBackspace = 8;
 inline constexpr uint8_t kCodeTab = 9;
 inline constexpr uint8_t kCodeLineFeed = 10;  // also Ctrl+Enter
 inline constexpr uint8_t kCodeEnter = 13;
+inline constexpr uint8_t kCodeCtrlY = 25;
 inline constexpr uint8_t kCodeCtrlZ = 26;
 inline constexpr uint8_t kCodeEsc = 27;
 inline constexpr uint8_t kCodeSpace = 32;

@@ -2,6 +2,7 @@
 #include "console/keycodes.h"
 #include "console/tones.h"
 #include "msgmaker/msgmaker.h"
+#include "msgmaker/undo.h"
 
 namespace mm {
 
@@ -73,6 +74,7 @@ void bump() {
 }
 
 void editing_loop() {
+  undo_start();
   while (!g.done) {
     // The console ignores a position outside the window (0 at the start,
     // 41 after typing in column 40), so reading it back puts the editing
@@ -80,9 +82,16 @@ void editing_loop() {
     con::move_cursor(g.edit_x, g.edit_y);
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());
+    undo_note();
 
+    // A scan code owed after ESC is typed as a character, never undo or redo.
+    const bool owed_scan = con::state().pending_scan >= 0;
     const uint8_t key = con::read_key();
-    if (key == con::kCodeEsc) {
+    if (key == kUndoKey && !owed_scan) {
+      undo_back();
+    } else if (key == kRedoKey && !owed_scan) {
+      undo_forward();
+    } else if (key == con::kCodeEsc) {
       // Any code at all, Ctrl+C included, goes into the cell as it is.
       set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
       step_forward();
