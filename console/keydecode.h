@@ -1,11 +1,34 @@
-// Turns the bytes a terminal sends into PC key codes. Pure: time reaches it
-// only through decoder_timeout, so every form is table-tested without a tty.
+// Turns the bytes a terminal sends into PC key codes, and its answers to
+// questions (cursor reports, keyboard flags) into events of their own. Pure:
+// time reaches it only through decoder_timeout, so every form is
+// table-tested without a tty.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "console/paste_decode.h"
+
 namespace con {
+
+// How long the rest of an escape sequence or a UTF-8 character may lag
+// behind its first byte; after that decoder_timeout is called, and a lone
+// ESC is the ESC key.
+inline constexpr int kEscWaitMs = 50;
+
+// Once the bytes held are clearly a sequence (ESC [ and more, or the bytes
+// of an old-style mouse report), the rest may lag this long: a mouse report
+// cut by a slow link is still read whole, never as typed text.
+inline constexpr int kSequenceWaitMs = 500;
+
+// A paste whose closing ESC [ 201 ~ does not come within this of its last
+// byte ends there, so a terminal that never closes it cannot keep every
+// later key inside the paste.
+inline constexpr int kPasteWaitMs = 3000;
+
+// The most events one byte completes: what a paste held as the possible
+// start of its closing coming out as text, and the paste's end.
+inline constexpr int kDecoderMaxEvents = kPasteOutMax + 1;
 
 // A key as the PC keyboard gives it: code, or code 0 and a scan code.
 struct KeyEvent {
@@ -15,14 +38,23 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// What reaches the console from the terminal: a key, a left button press
-// at a screen cell, or a bracketed paste as its start, its characters and
-// its end.
+// What the decoder makes of a complete form: a key, an answer, a left
+// button press at a screen cell, or a bracketed paste as its start, its
+// characters and its end.
 struct InputEvent {
-  enum Kind : uint8_t { kKey, kClick, kPasteBegin, kPasteChar, kPasteEnd };
+  enum Kind : uint8_t {
+    kKey,
+    kCursorReport,   // CSI row ; col R, to a CSI 6 n
+    kKeyboardFlags,  // CSI ? flags u, to kitty's keyboard query
+    kClick,          // a left button press
+    kPasteBegin,     // CSI 200 ~
+    kPasteChar,      // a character of the paste
+    kPasteEnd,       // CSI 201 ~
+  };
   Kind kind = kKey;
   KeyEvent key;          // kKey
-  int row = 0, col = 0;  // kClick
+  int row = 0, col = 0;  // kCursorReport; kClick: the screen cell
+  int flags = 0;         // kKeyboardFlags
   char32_t ch = 0;       // kPasteChar
   bool operator==(const InputEvent&) const = default;
 };
@@ -31,17 +63,38 @@ struct KeyDecoder {
   uint8_t buf[64];
   std::size_t len = 0;
   bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
+  // Cursor reports asked for and not yet come. A report has the shape of a
+  // modified F3 (CSI 1 ; 2 R is Shift+F3 too), so CSI n ; m R is read as a
+  // report only while one is due; each one read counts this down.
+  int reports_due = 0;
+  // An old-style mouse report, ESC [ M and three bytes of any value.
+  uint8_t x10[3];
+  int x10_need = 0;
+  // Inside a bracketed paste: bytes are text until ESC [ 201 ~.
+  bool in_paste = false;
+  PasteDecoder paste;
 };
 
-// Feeds one byte. Returns the number of keys completed (0-2) into out.
+// Feeds one byte. Returns the number of events completed into out (at most
+// kDecoderMaxEvents; at most two keys).
+int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
+
+// The same for a reader that wants keys only: answers, clicks and pastes
+// are dropped.
 int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
 
-// No further byte came within the escape wait: completes or drops what is
-// held (a lone ESC becomes key 27). Returns the number of keys (0-1).
-int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);
+// How long to wait for the next byte before decoder_timeout: kEscWaitMs,
+// kSequenceWaitMs or kPasteWaitMs by what is held; -1 when nothing is.
+int decoder_wait_ms(const KeyDecoder& d);
 
-// True while bytes of an unfinished key are held.
-inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }
+// No further byte came within the wait: completes or drops what is held (a
+// lone ESC becomes key 27; a paste ends with what it holds). Returns the
+// number of events (at most kDecoderMaxEvents; at most one key).
+int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);  // keys only
+
+// True while an unfinished form is held, or a paste is open.
+inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0 || d.x10_need > 0 || d.in_paste; }
 
 // The Linux console sends the same bytes for Ctrl+End as for End. Given a
 // decoded key, asks shift_state() (the console's modifier bits, -1 when

@@ -1,4 +1,6 @@
 #include "console/console.h"
+#include "console/keycodes.h"
+#include "console/tones.h"
 #include "msgmaker/msgmaker.h"
 #include "msgmaker/undo.h"
 
@@ -41,26 +43,26 @@ void end_of_row() {
 
 void extended_key(uint8_t scan) {
   switch (scan) {
-    case 59: center_line(); break;
-    case 63: load_message(); break;
-    case 65: delete_line(); break;
-    case 66: insert_line(); break;
-    case 68: g.done = true; break;
-    case 71: g.edit_x = 1; break;
-    case 72:
+    case con::kScanF1: center_line(); break;
+    case con::kScanF5: load_message(); break;
+    case con::kScanF7: delete_line(); break;
+    case con::kScanF8: insert_line(); break;
+    case con::kScanF10: g.done = true; break;
+    case con::kScanHome: g.edit_x = 1; break;
+    case con::kScanUp:
       if (g.edit_y == 1) bump();
       else --g.edit_y;
       break;
-    case 75: step_back(); break;
-    case 77: step_forward(); break;
-    case 79: end_of_row(); break;
-    case 80:
+    case con::kScanLeft: step_back(); break;
+    case con::kScanRight: step_forward(); break;
+    case con::kScanEnd: end_of_row(); break;
+    case con::kScanDown:
       if (g.edit_y == kWinHeight) bump();
       else ++g.edit_y;
       break;
-    case 82: insert_blank(); break;
-    case 83: delete_char(); break;
-    case 117: clear_to_end(); break;
+    case con::kScanIns: insert_blank(); break;
+    case con::kScanDel: delete_char(); break;
+    case con::kScanCtrlEnd: clear_to_end(); break;
     default: break;
   }
 }
@@ -91,7 +93,7 @@ namespace {
 
 // One key code by the loop's table.
 void typed_key(uint8_t key) {
-  if (key == 27) {
+  if (key == con::kCodeEsc) {
     escape_key();
   } else if (key >= 32 && key <= 125) {
     if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
@@ -100,7 +102,7 @@ void typed_key(uint8_t key) {
       con::console_write(key);
       ++g.edit_x;
     }
-  } else if (key == 8) {
+  } else if (key == con::kCodeBackspace) {
     if (g.edit_x == 1 && g.edit_y == 1) {
       bump();
     } else {
@@ -112,7 +114,7 @@ void typed_key(uint8_t key) {
       }
       delete_char();
     }
-  } else if (key == 13) {
+  } else if (key == con::kCodeEnter) {
     if (g.edit_y == kWinHeight) {
       bump();
     } else {
@@ -127,8 +129,8 @@ void typed_key(uint8_t key) {
 }  // namespace
 
 void bump() {
-  con::tone_on(500);
-  con::wait_ms(100);
+  con::tone_on(con::kBump.hz);
+  con::wait_ms(con::kBump.ms);
   con::tone_off();
 }
 

@@ -181,7 +181,7 @@ TEST_F(Mouse, SplitAndOldStyleReports) {
       {"\x1b[", "<0;6", "6;5", "M"},
       {"\x1b[", "<", "0;66;", "6M"},
       {"\x1b[M", " ", "b", "&"},  // X10: left press at (66, 6)
-      {"\x1b", "[", "M", " b&"},
+      {"\x1b[", "M", " ", "b&"},
   };
   for (const auto& p : pieces) {
     for (const std::string& piece : p) {
