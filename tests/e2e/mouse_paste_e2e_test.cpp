@@ -2,6 +2,8 @@
 // reports and bracketed paste, written as raw bytes, since libvterm makes
 // mouse reports only when asked for them.
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/cp437.h"
@@ -85,6 +87,29 @@ TEST_F(Mouse, OffOnCtrlCAndOnSignals) {
     EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
     EXPECT_NE(out.rfind("\x1b[?2004l"), std::string::npos);
   }
+}
+
+bool stopped(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
+
+// Stopped, the terminal is the shell's: reports and paste are off, and on
+// again once the editor continues.
+TEST_F(Mouse, OffWhileStoppedOnAgainAfter) {
+  t.run_as_job(true);
+  start();
+  ::kill(t.pid(), SIGTSTP);
+  ASSERT_TRUE(t.wait_for([&] { return stopped(t.pid()); })) << "never stopped";
+  t.settle(100);
+  EXPECT_TRUE(modes_off());
+  ::kill(t.pid(), SIGCONT);
+  EXPECT_TRUE(t.wait_for([&] { return modes_on(); }));
+  t.settle(100);
+  click(65 + 1, 4);
+  EXPECT_EQ(t.cell(20, 3).ch, U'☺');
 }
 
 // One glyph of each of the 16 chart rows, each entered as after ESC.
