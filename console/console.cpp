@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "textutil/decimal.h"
 
 namespace con {
 namespace {
@@ -182,16 +183,8 @@ void console_write(const textutil::Str255& text) {
 }
 
 void console_write_number(long value, int width) {
-  char digits[24];
-  int n = 0;
-  unsigned long v = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  if (value < 0) digits[n++] = '-';
-  for (int pad = width - n; pad > 0; --pad) console_write(' ');
-  while (n > 0) console_write(static_cast<uint8_t>(digits[--n]));
+  textutil::DecimalBuf buf;
+  console_write(textutil::decimal(value, width > 0 ? static_cast<std::size_t>(width) : 0, buf));
 }
 
 void console_line_end() {

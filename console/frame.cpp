@@ -22,20 +22,6 @@ void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
 
 }  // namespace
 
-void OutBuf::put_number(int n) {
-  char tmp[12];
-  int k = 0;
-  if (n < 0) {
-    put('-');
-    n = -n;
-  }
-  do {
-    tmp[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (k > 0) put(tmp[--k]);
-}
-
 void frame_sgr(int from, uint8_t to, OutBuf& out) {
   if (from == to) return;
   const int fg = to & 15, bg = (to >> 4) & 7;
