@@ -9,35 +9,38 @@
 
 #include "console/frame.h"
 #include "console/keydecode.h"
+#include "msgmaker/screen_layout.h"
 
 namespace {
 
 using con::kCols;
-using con::kRowBytes;
 using con::kScreenBytes;
+using mm::kWinLeft;
+using mm::kWinRight;
+using mm::kWinTop;
 
 struct Screen {
   uint8_t b[kScreenBytes];
   Screen() {
     for (int i = 0; i < kScreenBytes; i += 2) {
       b[i] = static_cast<uint8_t>(i / 2 % 256);
-      b[i + 1] = static_cast<uint8_t>(i / 160 % 2 ? 0x1C : 0x07);
+      b[i + 1] = static_cast<uint8_t>(i / con::kRowBytes % 2 ? 0x1C : 0x07);
     }
   }
-  uint8_t* at(int col, int row) { return b + (row - 1) * kRowBytes + (col - 1) * 2; }
+  uint8_t* at(int col, int row) { return b + con::cell_offset(col, row); }
 };
 
 void BM_FrameTypedCharacter(benchmark::State& state) {
   Screen s;
   auto m = std::make_unique<con::Mirror>();
   auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, 20, 3, *out);
-  int col = 20;
+  con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
+  int col = kWinLeft;
   for (auto _ : state) {
     out->len = 0;
-    *s.at(col, 3) ^= 1;
-    con::frame_encode(*m, s.b, col + 1, 3, *out);
-    col = col == 59 ? 20 : col + 1;
+    *s.at(col, kWinTop) ^= 1;
+    con::frame_encode(*m, s.b, col + 1, kWinTop, *out);
+    col = col == kWinRight ? kWinLeft : col + 1;
     benchmark::DoNotOptimize(out->len);
   }
 }
@@ -47,15 +50,15 @@ void BM_FrameWindowRowShifted(benchmark::State& state) {
   Screen s;
   auto m = std::make_unique<con::Mirror>();
   auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, 20, 3, *out);
+  con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
   for (auto _ : state) {
     // The row turned by one cell, as a deleted character shifts it.
     out->len = 0;
-    uint8_t first[2];
-    std::memcpy(first, s.at(20, 3), 2);
-    std::memmove(s.at(20, 3), s.at(21, 3), 39 * 2);
-    std::memcpy(s.at(59, 3), first, 2);
-    con::frame_encode(*m, s.b, 20, 3, *out);
+    uint8_t first[con::kCellBytes];
+    std::memcpy(first, s.at(kWinLeft, kWinTop), con::kCellBytes);
+    std::memmove(s.at(kWinLeft, kWinTop), s.at(kWinLeft + 1, kWinTop), (mm::kWinWidth - 1) * con::kCellBytes);
+    std::memcpy(s.at(kWinRight, kWinTop), first, con::kCellBytes);
+    con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
     benchmark::DoNotOptimize(out->len);
   }
 }
