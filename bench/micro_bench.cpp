@@ -13,7 +13,6 @@
 
 namespace {
 
-using con::kCols;
 using con::kScreenBytes;
 using mm::kWinLeft;
 using mm::kWinRight;
@@ -22,57 +21,57 @@ using mm::kWinTop;
 struct Screen {
   uint8_t b[kScreenBytes];
   Screen() {
-    for (int i = 0; i < kScreenBytes; i += 2) {
-      b[i] = static_cast<uint8_t>(i / 2 % 256);
+    for (int i = 0; i < kScreenBytes; i += con::kCellBytes) {
+      b[i] = static_cast<uint8_t>(i / con::kCellBytes % 256);
       b[i + 1] = static_cast<uint8_t>(i / con::kRowBytes % 2 ? 0x1C : 0x07);
     }
   }
   uint8_t* at(int col, int row) { return b + con::cell_offset(col, row); }
 };
 
-void BM_FrameTypedCharacter(benchmark::State& state) {
+// A screen, the terminal's mirror of it and the buffer a frame goes to.
+struct Encoder {
   Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
+  std::unique_ptr<con::Mirror> m = std::make_unique<con::Mirror>();
+  std::unique_ptr<con::OutBuf> out = std::make_unique<con::OutBuf>();
+  void frame(int cursor_col, int cursor_row) {
+    out->clear();
+    con::frame_encode(*m, s.b, cursor_col, cursor_row, *out);
+    benchmark::DoNotOptimize(out->len);
+  }
+};
+
+void BM_FrameTypedCharacter(benchmark::State& state) {
+  Encoder e;
+  e.frame(kWinLeft, kWinTop);
   int col = kWinLeft;
   for (auto _ : state) {
-    out->len = 0;
-    *s.at(col, kWinTop) ^= 1;
-    con::frame_encode(*m, s.b, col + 1, kWinTop, *out);
+    *e.s.at(col, kWinTop) ^= 1;
+    e.frame(col + 1, kWinTop);
     col = col == kWinRight ? kWinLeft : col + 1;
-    benchmark::DoNotOptimize(out->len);
   }
 }
 BENCHMARK(BM_FrameTypedCharacter);
 
 void BM_FrameWindowRowShifted(benchmark::State& state) {
-  Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
+  Encoder e;
+  e.frame(kWinLeft, kWinTop);
   for (auto _ : state) {
     // The row turned by one cell, as a deleted character shifts it.
-    out->len = 0;
     uint8_t first[con::kCellBytes];
-    std::memcpy(first, s.at(kWinLeft, kWinTop), con::kCellBytes);
-    std::memmove(s.at(kWinLeft, kWinTop), s.at(kWinLeft + 1, kWinTop), (mm::kWinWidth - 1) * con::kCellBytes);
-    std::memcpy(s.at(kWinRight, kWinTop), first, con::kCellBytes);
-    con::frame_encode(*m, s.b, kWinLeft, kWinTop, *out);
-    benchmark::DoNotOptimize(out->len);
+    std::memcpy(first, e.s.at(kWinLeft, kWinTop), con::kCellBytes);
+    std::memmove(e.s.at(kWinLeft, kWinTop), e.s.at(kWinLeft + 1, kWinTop), (mm::kWinWidth - 1) * con::kCellBytes);
+    std::memcpy(e.s.at(kWinRight, kWinTop), first, con::kCellBytes);
+    e.frame(kWinLeft, kWinTop);
   }
 }
 BENCHMARK(BM_FrameWindowRowShifted);
 
 void BM_FrameWholeScreen(benchmark::State& state) {
-  Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
+  Encoder e;
   for (auto _ : state) {
-    out->len = 0;
-    m->valid = false;
-    con::frame_encode(*m, s.b, 1, 1, *out);
-    benchmark::DoNotOptimize(out->len);
+    e.m->valid = false;
+    e.frame(1, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
