@@ -5,8 +5,6 @@ namespace mm {
 
 namespace {
 
-constexpr uint16_t kMonoMode = 7;
-
 uint8_t* screen() { return con::video_memory(g.screen_base); }
 
 constexpr const char* kHelp[] = {
@@ -22,7 +20,7 @@ void set_overflow_char(int y, uint8_t c) { screen()[overflow_cell_offset(y)] = c
 
 // Only the low byte counts: a colour screen of more than 25 rows is mode 259.
 uint16_t choose_screen_base(uint16_t screen_mode) {
-  return (screen_mode & 0xFF) == kMonoMode ? con::kMonoSegment : con::kColourSegment;
+  return (screen_mode & 0xFF) == con::kMonoMode ? con::kMonoSegment : con::kColourSegment;
 }
 
 void draw_editor_screen() {

@@ -201,6 +201,10 @@ bool is_temp_name(const char* name) {
   return true;
 }
 
+int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines) {
   // The new content goes to a temporary file beside the old one, which is
@@ -227,7 +231,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   bool ok = write_field(fd, signature);
   ok = ok && write_field(fd, exec_name);
 
-  const int n = (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+  const int n = message_text_length(lines, kept_lines);
   const uint8_t length[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
   ok = ok && write_full(fd, length, 2);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(fd, lines[k].chars.data(), lines[k].len);

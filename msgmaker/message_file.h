@@ -35,6 +35,10 @@ using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
 
 void load_message();
 
+// N, the characters of the first kept_lines slots: each but the last counts
+// 40, the last its own length.
+int message_text_length(const LineTable& lines, int kept_lines);
+
 // Result of writing the data file: 0, or the system's error number.
 struct WriteResult {
   int error = 0;
