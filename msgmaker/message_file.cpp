@@ -232,8 +232,8 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   ok = ok && write_field(fd, exec_name);
 
   const int n = message_text_length(lines, kept_lines);
-  const uint8_t length[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  ok = ok && write_full(fd, length, 2);
+  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
+  ok = ok && write_full(fd, length, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(fd, lines[k].chars.data(), lines[k].len);
 
   // The new file keeps the old one's owner and group as far as this user

@@ -21,7 +21,8 @@ inline constexpr char kFileName[] = "vorntal2.dat";
 constexpr int kSignatureSize = 40;
 constexpr int kExecNameSize = 38;
 constexpr int kTextLengthOffset = kSignatureSize + kExecNameSize;
-constexpr int kHeaderBytes = kTextLengthOffset + 2;
+constexpr int kTextLengthSize = 2;
+constexpr int kHeaderBytes = kTextLengthOffset + kTextLengthSize;
 
 // The message: as many lines as the window has rows, as wide as its rows.
 constexpr int kLineCount = kWinHeight, kLineWidth = kWinWidth;
