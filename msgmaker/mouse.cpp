@@ -1,16 +1,18 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/keycodes.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {
 
 ClickTarget click_target(int col, int row) {
   ClickTarget t;
-  if (col >= kChartLeft && col < kChartLeft + kChartWidth && row >= kChartTop && row < kChartTop + kChartHeight) {
+  constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;
+  if (col >= kChartLeft && col <= kChartRight && row >= kChartTop && row <= kChartBottom) {
     t.kind = ClickTarget::kChart;
-    t.code = static_cast<uint8_t>((row - kChartTop) * kChartWidth + (col - kChartLeft));
-  } else if (col >= kWinLeft && col < kWinLeft + kWinWidth && row >= kWinTop && row < kWinTop + kWinHeight) {
+    t.code = static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft));
+  } else if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
     t.kind = ClickTarget::kWindow;
     t.x = col - kWinLeft + 1;
     t.y = row - kWinTop + 1;
@@ -38,7 +40,7 @@ void click(int col, int row) {
       con::move_cursor(t.x, t.y);  // shown there while a key is awaited
       break;
     case ClickTarget::kHelp:
-      if (t.code == 27) escape_key();
+      if (t.code == con::kCodeEsc) escape_key();
       else extended_key(t.scan);
       break;
     case ClickTarget::kNothing:

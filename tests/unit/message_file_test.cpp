@@ -85,7 +85,7 @@ TEST_F(MessageFile, HostileFiles) {
     EXPECT_EQ(row(1), pad(c.row1));
     EXPECT_EQ(row(3), pad(c.row3));
     EXPECT_EQ(mm::win_char(40, 20), '.');
-    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::win_char(41, y), ' ');  // overflow untouched
+    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::overflow_char(y), ' ');  // overflow untouched
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(MessageFile, EveryCodeLandsInItsOwnCell) {
       ASSERT_EQ(con::cell_attr(x + 19, y + 2), 28) << x << "," << y;
     }
   }
-  for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::win_char(41, y), ' ');  // overflow untouched
+  for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::overflow_char(y), ' ');  // overflow untouched
   EXPECT_TRUE(fake::rec().events.empty());  // no bell, no beep
   EXPECT_EQ(pos(), (std::pair{3, 4}));
 }

@@ -63,7 +63,7 @@ TEST_F(PasteText, Cases) {
     EXPECT_EQ(pos(), (std::pair{c.want_x, c.want_y}));
     EXPECT_EQ(beeps(), c.want_beeps);
     EXPECT_EQ(fake::rec().frames - frames, 2 * c.want_beeps);  // frames only for the beeps (tone, wait)
-    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::win_char(41, y), ' ');
+    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::overflow_char(y), ' ');
   }
 }
 
