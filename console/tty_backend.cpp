@@ -110,6 +110,7 @@ void draw() {
   if (!t.cells) return;
   if (t.too_small) {
     show_notice();
+    flush_out();  // modes asked for meanwhile
     return;
   }
   t.notice_rows = t.notice_cols = 0;
@@ -311,12 +312,12 @@ InputEvent backend_next_input() {
   }
 }
 
+// Sent with the next frame, which comes before any wait.
 void backend_pointer_input(bool on) {
   t.pointer = on;
   if (on == t.pointer_on) return;
   t.out.put(on ? kPointerOn : kPointerOff);
   t.pointer_on = on;
-  flush_out();
 }
 
 bool backend_break_requested() { return signal_caught(SIGINT); }
