@@ -1,8 +1,10 @@
 # Entry points for people and CI. The normal build lands in build/, the
-# sanitizer build in build-asan/, the fuzz targets in build-fuzz/.
+# sanitizer build in build-asan/, the fuzz targets in build-fuzz/, the
+# build with clang and libc++ in build-libcxx/.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+LIBCXX_DIR ?= build-libcxx
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the programs go to
 # $(DESTDIR)$(PREFIX)/bin, their manual pages to .../share/man/man1.
@@ -15,9 +17,10 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
-.PHONY: all build run test bench deps build-deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run check test bench deps build-deps install uninstall screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check
 
-all: build
+# A fresh machine gets cmake and the compiler first.
+all: build-deps build
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,13 +37,29 @@ build: $(BUILD_DIR)/CMakeCache.txt
 run: build-deps build
 	./$(BUILD_DIR)/bin/msgmaker
 
+# The edit-compile-test loop: the build and its unit, end-to-end, exectest
+# and install tests, without the sanitizer, libc++ and fuzz stages.
 # Configured again after deps: a build folder first set up without the test
 # packages (make run on a fresh machine) then finds them.
-test: deps
-	cmake -S . -B $(BUILD_DIR)
+check: deps
+	cmake -S . -B $(BUILD_DIR) $(CHECK_CMAKE_ARGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) sanitize fuzz-check
+
+# Everything: warnings as errors, then the libc++, sanitizer and fuzz stages.
+test:
+	$(MAKE) check CHECK_CMAKE_ARGS=-DVORNTAL_WERROR=ON
+	$(MAKE) libcxx sanitize fuzz-check
+
+# Built as a BSD or macOS user builds it: clang with libc++. The programs
+# and the unit tests, which then run.
+$(LIBCXX_DIR)/CMakeCache.txt:
+	cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON -DVORNTAL_WERROR=ON
+
+libcxx: deps $(LIBCXX_DIR)/CMakeCache.txt
+	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest unit_tests
+	./$(LIBCXX_DIR)/bin/unit_tests --gtest_brief=1
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
 # clang, whose UBSan shares ASan's runtime and so its report file.
@@ -107,4 +126,4 @@ bench: deps
 	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(LIBCXX_DIR)

@@ -39,7 +39,7 @@ TEST_F(Msgmaker, StartupScreenCellForCell) {
     const std::string label = std::to_string(code);
     EXPECT_EQ(t.row_text(r).substr(61, 3), std::string(3 - label.size(), ' ') + label);
     for (int c = 65; c <= 80; ++c, ++code) {
-      const e2e::Cell cell = t.cell(c, r);
+      const vt::Cell cell = t.cell(c, r);
       EXPECT_EQ(cell.ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << "code " << code;
       EXPECT_EQ(cell.width, 1);
     }
@@ -57,7 +57,7 @@ TEST_F(Msgmaker, StartupScreenCellForCell) {
       int pc = 7;
       if (c >= 20 && c <= 59 && r >= 3 && r <= 22) pc = 28;
       if (c >= 65 && r >= 4 && r <= 19) pc = 12;
-      const e2e::Cell cell = t.cell(c, r);
+      const vt::Cell cell = t.cell(c, r);
       ASSERT_EQ(cell.fg, pc_index(pc & 15)) << c << "," << r;
       ASSERT_EQ(cell.bg, pc_index((pc >> 4) & 7)) << c << "," << r;
       ASSERT_FALSE(cell.blink);

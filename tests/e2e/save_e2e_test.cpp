@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 
+#include "tests/common/seeded_random.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {
@@ -29,18 +29,14 @@ class MsgmakerSave : public Msgmaker {
  protected:
   std::string current;  // what the data file holds
 
-  int temp_files() const {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename() != "vorntal2.dat";
-    return n;
-  }
+  int temp_files() const { return folder.others("vorntal2.dat"); }
 
   // Runs the program through the dialogue with the shim's settings; with
   // sig, sends it delay_us after the last answer. Returns the exit status,
   // or -1 when the program could not be driven to the save.
   int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
           long* save_us = nullptr, std::string* last_line = nullptr) {
-    e2e::Term term;
+    vt::Term term;
     std::vector<std::string> env = shim;
     env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
     // A kill that lands in a sanitizer build's leak scan at exit leaves an
@@ -120,7 +116,6 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
     EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
     EXPECT_EQ(temp_files(), 0);
   }
-  std::printf("msgmaker with a failing call: %d fault points injected\n", static_cast<int>(std::size(cases)));
 
   // The directory's sync comes after the rename: the new file is in place,
   // and the user is told it may not last.
@@ -142,10 +137,10 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
   ASSERT_EQ(check(kLong, "unkilled"), 1);
   ASSERT_EQ(temp_files(), 0);
 
-  std::mt19937 rng(std::random_device{}());
+  SeededRandom rng(SeededRandom::fresh());
   const int sigs[] = {SIGKILL, SIGTERM, SIGHUP};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  int runs = 0, finished = 0, kept[2] = {}, lost = 0, inside = 0;
+  int runs = 0, kept[2] = {};
   for (; runs < 200 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const Message& m = current == kShort.bytes ? kLong : kShort;
     const int sig = sigs[runs % 3];
@@ -154,22 +149,16 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
     const std::string what =
         "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us";
     ASSERT_NE(status, -1) << what << ": the program could not be driven";
-    inside += temp_files();
     const int outcome = check(m, what);
     if (status == 0) {
       // Finished first, or caught SIGTERM or SIGHUP during the save, which
       // runs to its end before the program acts on the signal.
-      ++finished;
       EXPECT_EQ(outcome, 1) << what;
     } else {
       EXPECT_EQ(status, 128 + sig) << what;
-      if (outcome < 0) ++lost;
-      else ++kept[outcome];
+      if (outcome >= 0) ++kept[outcome];
     }
   }
-  std::printf("msgmaker killed: %d runs (rest of the save %ld us), %d ended by themselves, %d killed leaving the old "
-              "file (%d with a temporary file left), %d leaving the new one, %d neither\n",
-              runs, span_us, finished, kept[0], inside, kept[1], lost);
   EXPECT_GT(kept[0], 0);
   EXPECT_GT(kept[1], 0);
 

@@ -62,7 +62,7 @@ TEST_F(KittyTerminal, PoppedOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term fresh;
+    vt::Term fresh;
     fresh.kitty_keyboard(true);
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(fresh.wait_for([&] { return fresh.cursor() == std::pair{20, 3}; })) << fresh.screen_dump();
@@ -107,7 +107,7 @@ TEST_F(KittyTerminal, PoppedWhileStoppedAndPushedAgain) {
 TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
   for (bool answers : {true, false}) {
     SCOPED_TRACE(answers ? "answers cursor reports" : "answers nothing");
-    e2e::Term term;
+    vt::Term term;
     term.answer_queries(answers);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(term.wait_for([&] { return term.cursor() == std::pair{20, 3}; }, 8000)) << term.screen_dump();
@@ -131,9 +131,9 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
 // The start-up screen is the same cell for cell whether the terminal repeats
 // glyphs or not; only one that does is sent repeats beyond the probe's own.
 TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
-  e2e::Term with, without;
+  vt::Term with, without;
   without.repeat_glyphs(false);
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(term->wait_for([&] { return term->cursor() == std::pair{20, 3} && term->cell(80, 19).ch == U'\u00A0'; },
                                8000))
@@ -145,7 +145,7 @@ TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   EXPECT_LT(with.bytes_received(), without.bytes_received());
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      const e2e::Cell a = with.cell(c, r), b = without.cell(c, r);
+      const vt::Cell a = with.cell(c, r), b = without.cell(c, r);
       ASSERT_EQ(a.ch, b.ch) << c << "," << r << "\n" << with.screen_dump() << without.screen_dump();
       ASSERT_EQ(a.fg, b.fg) << c << "," << r;
       ASSERT_EQ(a.bg, b.bg) << c << "," << r;
@@ -155,14 +155,14 @@ TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   }
   EXPECT_EQ(with.cursor(), without.cursor());
   // Typing and a line cleared go on the same way.
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     term->send("Hello");
     ASSERT_TRUE(term->wait_text(3, "Hello")) << term->screen_dump();
     term->settle(40);
   }
   EXPECT_EQ(with.row_text(3), without.row_text(3));
   EXPECT_EQ(without.repeats(), 1);
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     term->send("\x03");
     EXPECT_EQ(term->wait_exit(), 255);
   }
@@ -228,7 +228,7 @@ TEST_F(Msgmaker, KeysTypedAheadOfTheProbeAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term term;
+    vt::Term term;
     term.kitty_keyboard(c.kitty);
     term.answer_queries(c.answers);
     if (c.wide) term.wide_in_reports({U'\u2592'});

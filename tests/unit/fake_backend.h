@@ -23,6 +23,7 @@ struct Record {
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
+  int handed_out = 0;      // how many of those, in turn
   bool break_requested = false;
   // Called at every key read, before the script is looked at: it may check
   // the state between two keys and push more keys.

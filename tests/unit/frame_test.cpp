@@ -8,12 +8,12 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.h"
+#include "tests/common/seeded_random.h"
 
 using con::frame_encode;
 using con::frame_move;
@@ -313,12 +313,11 @@ TEST(Frame, FirstFrameClearsInLightGreyOnBlack) {
 }
 
 TEST(Frame, UnchangedScreenCostsNothing) {
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> byte(0, 255);
+  SeededRandom rng(5);
   Mirror m;
   Term t;
   Screen s;
-  for (uint8_t& b : s.b) b = static_cast<uint8_t>(byte(rng));
+  for (uint8_t& b : s.b) b = static_cast<uint8_t>(rng.below(256));
   frame(m, t, s, 33, 7);
   EXPECT_EQ(frame(m, t, s, 33, 7), "");
   // Only the cursor moved: only a move is sent.
@@ -488,8 +487,8 @@ TEST(Frame, BlankRunsGoAsTextNeverAsAnErase) {
 // Random screen changes, frame after frame: the terminal always shows the
 // cells and the cursor stands where it was asked to.
 void random_frames(bool utf8, bool rep, unsigned seed, int frames) {
-  std::mt19937 rng(seed);
-  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  SeededRandom rng(seed);
+  auto rnd = [&](int lo, int hi) { return rng.in(lo, hi); };
   const uint8_t palette[] = {0x07, 0x1F, 0x1E, 0x4E, 0x70, 0x8C, 0x0F, 0xF0};
   auto attr = [&] {
     return static_cast<uint8_t>(rnd(0, 2) == 0 ? rnd(0, 255) : palette[rnd(0, static_cast<int>(std::size(palette)) - 1)]);

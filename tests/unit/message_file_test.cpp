@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/vtharness.h"
+#include "tests/common/vtharness.h"
 
-namespace e2e {
+namespace vt {
 namespace {
 
 bool run_sh(Term& t, const std::string& script) { return t.spawn({"/bin/sh", "-c", script}); }
@@ -250,4 +250,4 @@ TEST(Term, SettleNeedsQuietAndDestructorKillsProgram) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace vt
