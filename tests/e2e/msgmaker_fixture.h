@@ -10,6 +10,14 @@
 #include "tests/common/data_file.h"
 #include "tests/common/session.h"
 
+// How the terminal's screen differs from the golden start-up picture;
+// empty when it is the same.
+inline std::string startup_difference(const vt::Term& t) {
+  const vt::Golden golden = vt::load_golden("startup");
+  if (!golden.error.empty()) return golden.error;
+  return vt::picture_difference(golden.picture, vt::picture_of(t, golden.key));
+}
+
 class Msgmaker : public ::testing::Test, public vt::MsgmakerSession {
  protected:
   // Starts the program and waits for its first complete screen.

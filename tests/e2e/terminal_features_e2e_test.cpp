@@ -128,7 +128,7 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
   }
 }
 
-// The start-up screen is the same cell for cell whether the terminal repeats
+// The start-up screen is the golden picture whether the terminal repeats
 // glyphs or not; only one that does is sent repeats beyond the probe's own.
 TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   vt::Term with, without;
@@ -143,17 +143,10 @@ TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   EXPECT_GT(with.repeats(), 1);
   EXPECT_EQ(without.repeats(), 1);
   EXPECT_LT(with.bytes_received(), without.bytes_received());
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      const vt::Cell a = with.cell(c, r), b = without.cell(c, r);
-      ASSERT_EQ(a.ch, b.ch) << c << "," << r << "\n" << with.screen_dump() << without.screen_dump();
-      ASSERT_EQ(a.fg, b.fg) << c << "," << r;
-      ASSERT_EQ(a.bg, b.bg) << c << "," << r;
-      ASSERT_EQ(a.blink, b.blink) << c << "," << r;
-      ASSERT_EQ(a.width, b.width) << c << "," << r;
-    }
+  for (const vt::Term* term : {&with, &without}) {
+    const std::string difference = startup_difference(*term);
+    EXPECT_TRUE(difference.empty()) << (term == &with ? "with" : "without") << " repeats:\n" << difference;
   }
-  EXPECT_EQ(with.cursor(), without.cursor());
   // Typing and a line cleared go on the same way.
   for (vt::Term* term : {&with, &without}) {
     term->send("Hello");
