@@ -45,7 +45,7 @@ std::pair<int, int> MsgmakerSession::window_cursor() const {
   return {t.cursor().first - kWindowLeft + 1, t.cursor().second - kWindowTop + 1};
 }
 
-int MsgmakerSession::find_row(std::string_view text) const {
+int find_row(const Term& t, std::string_view text) {
   for (int r = t.rows(); r >= 1; --r)
     if (t.row_text(r).find(text) != std::string::npos) return r;
   return 0;

@@ -18,6 +18,9 @@ namespace vt {
 // column 20, row 3 (1-based).
 constexpr int kWindowLeft = 20, kWindowTop = 3, kWindowCols = 40, kWindowRows = 20;
 
+// The screen row that holds text, searched from the bottom; 0 for none.
+int find_row(const Term& t, std::string_view text);
+
 class MsgmakerSession {
  public:
   TempDir folder;
@@ -46,8 +49,7 @@ class MsgmakerSession {
   // The cursor in window coordinates.
   std::pair<int, int> window_cursor() const;
 
-  // The screen row that holds text, searched from the bottom; 0 for none.
-  int find_row(std::string_view text) const;
+  int find_row(std::string_view text) const { return vt::find_row(t, text); }
   bool wait_screen(std::string_view text, int max_ms = 5000);
 
   // F10 and the three answers, each awaited at its prompt; false when a

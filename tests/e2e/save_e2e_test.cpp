@@ -43,14 +43,8 @@ class MsgmakerSave : public Msgmaker {
     // empty report file behind; the scan has nothing to do with the save.
     if (sig) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
-    auto shows = [&](std::string_view text) {
-      return term.wait_for([&] {
-        for (int r = 1; r <= term.rows(); ++r)
-          if (term.row_text(r).find(text) != std::string::npos) return true;
-        return false;
-      });
-    };
-    if (!term.wait_for([&] { return term.row_text(19).find("240") != std::string::npos; })) return -1;
+    auto shows = [&](std::string_view text) { return term.wait_for([&] { return vt::find_row(term, text) != 0; }); };
+    if (!term.wait_for([&] { return editor_ready(term); })) return -1;
     term.send(m.typed);
     term.key(VTERM_KEY_FUNCTION(10));
     if (!shows("Number of lines to write: ")) return -1;

@@ -189,13 +189,15 @@ void signal_hup(Session& f) { kill(f.t.pid(), SIGHUP); }
 void type_a_key(Session& f) { f.t.send("k"); }
 
 void nothing(Session&) {}
-void at_signature(Session& f) {
+// F10, the number of lines, and part of the signature typed.
+void into_the_signature(Session& f, const char* lines, const char* typed) {
   f.t.key(VTERM_KEY_FUNCTION(10));
   ASSERT_TRUE(f.wait_screen("Number of lines to write: "));
-  f.keys("2\r");
+  f.keys(std::string(lines) + "\r");
   ASSERT_TRUE(f.wait_screen("Signature string: "));
-  f.keys("half an answ");
+  f.keys(typed);
 }
+void at_signature(Session& f) { into_the_signature(f, "2", "half an answ"); }
 void at_program_name(Session& f) {
   at_signature(f);
   f.keys("er\r");
@@ -320,11 +322,7 @@ void go_on_in_row_one(Session& f) {
 }
 void to_the_signature(Session& f) {
   f.keys("kept");
-  f.t.key(VTERM_KEY_FUNCTION(10));
-  ASSERT_TRUE(f.wait_screen("Number of lines to write: "));
-  f.keys("1\r");
-  ASSERT_TRUE(f.wait_screen("Signature string: "));
-  f.keys("sig");
+  into_the_signature(f, "1", "sig");
 }
 void finish_the_answers(Session& f) {
   f.keys("ned\r");

@@ -65,7 +65,7 @@ TEST_F(KittyTerminal, PoppedOnEveryWayOut) {
     vt::Term fresh;
     fresh.kitty_keyboard(true);
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(fresh.wait_for([&] { return fresh.cursor() == std::pair{20, 3}; })) << fresh.screen_dump();
+    ASSERT_TRUE(fresh.wait_for([&] { return editor_ready(fresh); })) << fresh.screen_dump();
     fresh.settle(40);
     ASSERT_EQ(fresh.kitty_depth(), 1u);
     if (c.signal == 0) {
@@ -110,7 +110,7 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
     vt::Term term;
     term.answer_queries(answers);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return term.cursor() == std::pair{20, 3}; }, 8000)) << term.screen_dump();
+    ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
     term.settle(40);
     term.send("\x1b");
     term.settle(120);
@@ -135,8 +135,7 @@ TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   without.repeat_glyphs(false);
   for (vt::Term* term : {&with, &without}) {
     ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term->wait_for([&] { return term->cursor() == std::pair{20, 3} && term->cell(80, 19).ch == U'\u00A0'; },
-                               8000))
+    ASSERT_TRUE(term->wait_for([&] { return editor_ready(*term); }, 8000))
         << term->screen_dump();
     term->settle(40);
   }
