@@ -19,8 +19,7 @@ FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
 .PHONY: all build run check test bench deps build-deps install uninstall screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check
 
-# A fresh machine gets cmake and the compiler first.
-all: build-deps build
+all: build
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,13 +27,14 @@ deps:
 build-deps:
 	@bash scripts/install-deps.sh --build-only
 
-$(BUILD_DIR)/CMakeCache.txt:
+# A fresh machine gets cmake and the compiler first (plain make, make run).
+$(BUILD_DIR)/CMakeCache.txt: | build-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build-deps build
+run: build
 	./$(BUILD_DIR)/bin/msgmaker
 
 # The edit-compile-test loop: the build and its unit, end-to-end, exectest

@@ -123,11 +123,17 @@ std::string picture_difference(const Picture& want, const Picture& got) {
     out += "rows: want " + std::to_string(want.glyphs.size()) + ", got " + std::to_string(got.glyphs.size()) + "\n";
   for (std::size_t r = 0; r < std::min(want.glyphs.size(), got.glyphs.size()); ++r)
     row_difference(out, "glyph", r, want.glyphs[r], got.glyphs[r]);
-  for (std::size_t r = 0; r < std::min(want.attrs.size(), got.attrs.size()); ++r)
-    row_difference(out, "attribute", r, widened(want.attrs[r]), widened(got.attrs[r]));
+  out += attribute_difference(want, got);
   if (want.cursor_col != got.cursor_col || want.cursor_row != got.cursor_row)
     out += "cursor: want " + std::to_string(want.cursor_col) + "," + std::to_string(want.cursor_row) + ", got " +
            std::to_string(got.cursor_col) + "," + std::to_string(got.cursor_row) + "\n";
+  return out;
+}
+
+std::string attribute_difference(const Picture& want, const Picture& got) {
+  std::string out;
+  for (std::size_t r = 0; r < std::min(want.attrs.size(), got.attrs.size()); ++r)
+    row_difference(out, "attribute", r, widened(want.attrs[r]), widened(got.attrs[r]));
   return out;
 }
 

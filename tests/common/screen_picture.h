@@ -46,5 +46,7 @@ Golden load_golden(const std::string& name);
 // Empty when the pictures are the same; otherwise each row that differs,
 // wanted over got, with the columns that differ marked beneath.
 std::string picture_difference(const Picture& want, const Picture& got);
+// The same for the attribute maps alone.
+std::string attribute_difference(const Picture& want, const Picture& got);
 
 }  // namespace vt

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/glyphs.h"
 #include "console/probe.h"
 #include "tests/e2e/msgmaker_fixture.h"
@@ -166,30 +165,23 @@ std::pair<int, int> chart(int code) { return {65 + code % 16, 4 + code / 16}; }
 TEST_F(Msgmaker, GlyphsDrawnWideGetOneCellStandIns) {
   t.wide_in_reports({U'\u263A', U'\u2550', U'\u2592'});
   start();
+  // The start-up picture but for three cells of the chart.
   const struct {
     int code;
     char32_t drawn;
-  } cases[] = {
+  } stand_ins[] = {
       {0x01, U'\u263B'},  // ☺ as ☻
       {0xCD, U'\u2500'},  // ═ as ─
       {0xB1, U'\u2591'},  // ▒ as ░
-      {0x02, U'\u263B'},  // the others as themselves
-      {0xBA, U'\u2551'},
-      {0xB0, U'\u2591'},
-      {0x82, U'\u00E9'},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
+  vt::Golden golden = vt::load_golden("startup");
+  ASSERT_EQ(golden.error, "");
+  for (const auto& c : stand_ins) {
     const auto [col, row] = chart(c.code);
-    EXPECT_EQ(static_cast<uint32_t>(t.cell(col, row).ch), static_cast<uint32_t>(c.drawn));
-    EXPECT_EQ(t.cell(col, row).width, 1);
+    golden.picture.glyphs[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = c.drawn;
   }
-  // Every other code as its glyph.
-  for (int code = 0; code < 256; ++code) {
-    if (code == 0x01 || code == 0xCD || code == 0xB1) continue;
-    const auto [col, row] = chart(code);
-    EXPECT_EQ(t.cell(col, row).ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << code;
-  }
+  const std::string difference = vt::picture_difference(golden.picture, vt::picture_of(t, golden.key));
+  EXPECT_TRUE(difference.empty()) << difference;
   // Typed into the message, the code itself is kept.
   esc_then("\x01");
   keys("x");
