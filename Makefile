@@ -18,6 +18,8 @@ DESTDIR ?=
 FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
+# WERROR=ON makes compiler warnings errors; make test sets it.
+WERROR ?= OFF
 
 .PHONY: all build run check test bench deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check
 
@@ -44,22 +46,23 @@ run: build
 # Configured again after deps: a build folder first set up without the test
 # packages (make run on a fresh machine) then finds them.
 check: deps
-	cmake -S . -B $(BUILD_DIR) $(CHECK_CMAKE_ARGS)
+	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# Everything: warnings as errors, then the libc++, sanitizer and fuzz stages.
+# Everything, warnings as errors: the check, then the libc++, sanitizer and
+# fuzz stages.
 test:
-	$(MAKE) check CHECK_CMAKE_ARGS=-DVORNTAL_WERROR=ON
-	$(MAKE) libcxx sanitize fuzz-check
+	$(MAKE) check libcxx sanitize fuzz-check WERROR=ON
 
 # Built as a BSD or macOS user builds it: clang with libc++. The programs
 # and the unit tests, which then run.
 $(LIBCXX_DIR)/CMakeCache.txt:
 	cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON -DVORNTAL_WERROR=ON
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON
 
 libcxx: deps $(LIBCXX_DIR)/CMakeCache.txt
+	cmake -S . -B $(LIBCXX_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest unit_tests
 	./$(LIBCXX_DIR)/bin/unit_tests --gtest_brief=1
 
@@ -70,6 +73,7 @@ $(ASAN_DIR)/CMakeCache.txt:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_SANITIZE=ON
 
 sanitize: deps $(ASAN_DIR)/CMakeCache.txt
+	cmake -S . -B $(ASAN_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	bash scripts/sanitized-ctest.sh $(ASAN_DIR) $(JOBS)
 
@@ -78,6 +82,7 @@ $(FUZZ_DIR)/CMakeCache.txt:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_TESTS=OFF -DVORNTAL_FUZZ=ON
 
 fuzz-build: deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build

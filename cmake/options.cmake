@@ -23,14 +23,10 @@ if(VORNTAL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings are errors in CI (CI=true) and in make test, which sets the
-# option; a local build only shows them.
-if("$ENV{CI}" STREQUAL "true")
-  set(vorntal_werror_default ON)
-else()
-  set(vorntal_werror_default OFF)
-endif()
-option(VORNTAL_WERROR "Treat compiler warnings as errors" ${vorntal_werror_default})
+# Warnings are errors in make test, which CI runs (make WERROR=ON elsewhere);
+# a local build and the Debian package, built with the distribution's own
+# flags, only show them.
+option(VORNTAL_WERROR "Treat compiler warnings as errors" OFF)
 
 # Built with clang's libc++ instead of libstdc++, as on BSD and macOS.
 # GoogleTest is then built here from its sources, since Debian's library
