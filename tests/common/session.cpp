@@ -3,8 +3,9 @@
 namespace vt {
 
 bool MsgmakerSession::editor_ready(const Term& t) {
-  return t.cursor() == std::pair{kWindowLeft, kWindowTop} && t.row_text(19).find("240") != std::string::npos &&
-         t.row_text(kWindowTop + kWindowRows - 1).find("20") != std::string::npos;
+  const int chart_bottom = mm::kChartTop + mm::kChartCodes / mm::kChartPerRow - 1;
+  return t.cursor() == std::pair{mm::kWinLeft, mm::kWinTop} && t.row_text(chart_bottom).find("240") != std::string::npos &&
+         t.row_text(mm::kWinBottom).find("20") != std::string::npos;
 }
 
 bool MsgmakerSession::start(const std::vector<std::string>& argv, int max_ms) {
@@ -37,12 +38,12 @@ void MsgmakerSession::esc_then(std::string_view bytes) {
 
 std::string MsgmakerSession::window_row(int y) const {
   std::string s;
-  for (int x = 0; x < kWindowCols; ++x) s += utf8(t.cell(kWindowLeft + x, kWindowTop + y - 1).ch);
+  for (int x = 1; x <= mm::kWinWidth; ++x) s += utf8(t.cell(mm::win_screen_col(x), mm::win_screen_row(y)).ch);
   return s;
 }
 
 std::pair<int, int> MsgmakerSession::window_cursor() const {
-  return {t.cursor().first - kWindowLeft + 1, t.cursor().second - kWindowTop + 1};
+  return {t.cursor().first - mm::kWinLeft + 1, t.cursor().second - mm::kWinTop + 1};
 }
 
 int find_row(const Term& t, std::string_view text) {

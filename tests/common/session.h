@@ -9,14 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "msgmaker/screen_layout.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/vtharness.h"
 
 namespace vt {
-
-// The editor's window on the 80x25 screen: 40 columns by 20 rows from
-// column 20, row 3 (1-based).
-constexpr int kWindowLeft = 20, kWindowTop = 3, kWindowCols = 40, kWindowRows = 20;
 
 // The screen row that holds text, searched from the bottom; 0 for none.
 int find_row(const Term& t, std::string_view text);

@@ -71,7 +71,7 @@ const std::vector<std::string> kExpectedRows = {
 };
 
 bool window_as_expected(const vt::MsgmakerSession& s) {
-  for (int y = 1; y <= vt::kWindowRows; ++y) {
+  for (int y = 1; y <= mm::kWinHeight; ++y) {
     const std::string want = y <= static_cast<int>(kExpectedRows.size()) ? kExpectedRows[y - 1] : "";
     std::string got = s.window_row(y);
     while (!got.empty() && got.back() == ' ') got.pop_back();
