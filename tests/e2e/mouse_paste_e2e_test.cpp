@@ -49,7 +49,7 @@ class Mouse : public Msgmaker {
   // A window row as row() reads it: the text, blanks to 40 columns, a bar.
   static std::string urow(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) out += e2e::utf8(c);
+    for (char32_t c : s) out += vt::utf8(c);
     return out + std::string(40 - s.size(), ' ') + "|";
   }
 };
@@ -75,7 +75,7 @@ TEST_F(Mouse, OffOnCtrlCAndOnSignals) {
   EXPECT_TRUE(modes_off());
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
-    e2e::Term fresh;
+    vt::Term fresh;
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(fresh.wait_for([&] { return fresh.output().find("\x1b[?2004h") != std::string::npos; }));
     fresh.settle(60);

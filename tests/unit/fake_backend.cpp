@@ -88,10 +88,8 @@ InputEvent backend_next_input() {
   // line entry, so nothing hangs.
   if (!r.exhausted) ADD_FAILURE() << "the key script ran out";
   r.exhausted = true;
-  static int turn = 0;
-  turn = (turn + 1) % 2;
   InputEvent e;
-  e.key = turn ? KeyEvent{0, fake::F10, false} : KeyEvent{26, 0, false};
+  e.key = r.handed_out++ % 2 == 0 ? KeyEvent{0, fake::F10, false} : KeyEvent{kCodeCtrlZ, 0, false};
   return e;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keycodes.h"
 #include "console/keydecode.h"
 
 namespace fake {
@@ -24,6 +25,7 @@ struct Record {
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
+  int handed_out = 0;      // how many of those, in turn
   bool break_requested = false;
   bool pointer_on = false;         // mouse reports and bracketed paste
   std::vector<bool> pointer_log;   // every switch, in order
@@ -50,8 +52,10 @@ void paste(std::u32string_view text);
 // Runs f at the next key read only.
 void before_key_once(std::function<void()> f);
 
-// Scan codes used by the tests.
-constexpr uint8_t F1 = 59, F5 = 63, F7 = 65, F8 = 66, F10 = 68, Home = 71, Up = 72, Left = 75,
-                  Right = 77, End = 79, Down = 80, Ins = 82, Del = 83, CtrlEnd = 117;
+// Short names for the scan codes the tests press.
+constexpr uint8_t F1 = con::kScanF1, F5 = con::kScanF5, F7 = con::kScanF7, F8 = con::kScanF8,
+                  F10 = con::kScanF10, Home = con::kScanHome, Up = con::kScanUp, Left = con::kScanLeft,
+                  Right = con::kScanRight, End = con::kScanEnd, Down = con::kScanDown, Ins = con::kScanIns,
+                  Del = con::kScanDel, CtrlEnd = con::kScanCtrlEnd;
 
 }  // namespace fake

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
