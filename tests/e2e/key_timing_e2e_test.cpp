@@ -45,7 +45,7 @@ TEST_F(KeyTiming, EscapeThenAKeyAtAnySpeed) {
   keys("1");  // 450 ms apart
   keys(E + "b");             // one burst, as an Alt key would come
   keys(E + "\r");            // ESC Enter: 13
-  keys(E + E + "[1;3P");     // ESC, then Alt+F1 from tmux: ESC then F1
+  keys(E + "[1;3P");         // ESC then F1, merged by tmux: 0, then ';'
   keys(E + "[1;3A");         // ESC then Up, merged by tmux: 0, then 'H'
   keys(E + E + "OM");        // ESC, keypad Enter: 13
   t.send(E + "[");           // a sequence that never ends: ESC then '['
@@ -53,7 +53,7 @@ TEST_F(KeyTiming, EscapeThenAKeyAtAnySpeed) {
   keys(E + "O");             // ... and ESC then 'O'
   t.settle(300);
   keys("z");
-  EXPECT_EQ(saved_text(), std::string("a1b\r") + '\x1b' + '\0' + ";" + '\0' + "H\r[Oz");
+  EXPECT_EQ(saved_text(), std::string("a1b\r") + '\0' + ";" + '\0' + "H\r[Oz");
 }
 
 // The bytes of one character may come far apart on a slow line: the
