@@ -79,8 +79,9 @@ TEST_F(KeyTiming, CharacterBytesFarApart) {
 TEST_F(KeyTiming, LateAnswersAreNoKeys) {
   struct Case {
     const char* name;
-    std::vector<std::string> pieces;  // sent 30 ms apart
-    std::string text;                 // the first row as saved
+    std::vector<std::string> pieces;  // sent gap_ms apart
+    std::string text;                 // the first row as it shows
+    int gap_ms = 30;
   };
   const Case cases[] = {
       {"after ESC", {E, kLateReports, "x"}, "x"},
@@ -88,6 +89,7 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
       {"with the kitty flags", {E, E + "[?0u" + kLateReports, "y"}, "y"},
       {"among typed keys", {"b" + E + "[1;1Rc" + E + "[1;2R" + E + "[1;6Rd"}, "bcd"},
       {"one by one", {E + "[1;1R", "e", E + "[1;2R", E, E + "[1;6R", "f"}, "ef"},
+      {"in pieces far apart", {"g" + E + "[1", ";1R" + E + "[1;2", "R" + E + "[1;6R", "h"}, "gh", 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +99,7 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
     ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
     for (const std::string& piece : c.pieces) {
       term.send(piece);
-      term.settle(30);
+      term.settle(c.gap_ms);
     }
     term.settle(300);
     EXPECT_EQ(term.row_text(3).substr(19, 40), c.text + std::string(40 - c.text.size(), ' '));
