@@ -328,7 +328,7 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
       return emit_char(q.p[0], mods, out);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
       return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
-    case 'P':  // st's Del; kitty's protocol sends F1 so
+    case 'P':  // st's Del; with kitty's protocol on, F1
       if (bare && !d.kitty) return emit_named(kDel, 0, out);
       break;
     case 'h': case 'l':  // st's Ins and Shift+Ins
@@ -352,6 +352,8 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
 // the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
 bool alt_is_escape(const KeyDecoder& d, int mods) { return !d.kitty && (mods & kAlt) != 0; }
 
+// ESC into out[0] before the key already in out[1] (every form gives one
+// key at most); nothing when the form gave none.
 int escape_then(int keys, KeyEvent out[2]) {
   if (keys == 0) return 0;
   out[0] = code_key(kEsc);

@@ -62,7 +62,7 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
 }
 
 // Reads until one key is complete: its first byte, then for an escape
-// sequence or a UTF-8 character whatever follows closely enough.
+// sequence whatever follows closely enough, for a UTF-8 character its rest.
 Outcome read_key(Wait& w, int& sig) {
   KeyDecoder d;
   KeyEvent keys[kDecoderHold];
