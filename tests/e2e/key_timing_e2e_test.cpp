@@ -1,6 +1,8 @@
 // msgmaker fed keys and answers as they come over time: ESC and the next key
 // apart or together, a character's bytes far apart, and the terminal's
 // answers to the start-up questions arriving long after them.
+#include <signal.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,10 +19,6 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 // The answers the start-up questions get from a terminal whose cursor is at
 // the top left: the three cursor reports of the first round trip.
 const std::string kLateReports = E + "[1;1R" + E + "[1;2R" + E + "[1;6R";
-
-bool editor_ready(const e2e::Term& t) {
-  return t.cursor() == std::pair{20, 3} && t.row_text(19).find("240") != std::string::npos;
-}
 
 class KeyTiming : public Msgmaker {
  protected:
@@ -93,10 +91,10 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term term;
+    vt::Term term;
     term.answer_queries(false);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
+    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
     for (const std::string& piece : c.pieces) {
       term.send(piece);
       term.settle(c.gap_ms);
@@ -113,7 +111,7 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
 TEST_F(KeyTiming, LateAnswersAtAQuestion) {
   t.answer_queries(false);
   ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
-  ASSERT_TRUE(t.wait_for([&] { return editor_ready(t); }, 8000)) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for([&] { return vt::MsgmakerSession::editor_ready(t); }, 8000)) << t.screen_dump();
   keys("ab");
   t.key(VTERM_KEY_FUNCTION(10));
   ASSERT_TRUE(wait_screen("Number of lines to write: ")) << t.screen_dump();
@@ -137,32 +135,27 @@ TEST_F(KeyTiming, AnswersStillDueAtTheEndAreTaken) {
   struct Case {
     const char* name;
     std::string last_keys;   // what ends the program
-    int ms_to_answers;       // then the answers and "ls" this much later
+    int signal;              // or this signal
     int status;
-    std::string left;        // what the shell gets
   };
   const Case cases[] = {
-      {"Ctrl+C, answers together", "\x03" + kLateReports, 0, 255, ""},
-      {"Ctrl+C, answers later", "\x03", 60, 255, "ls"},
-      {"the dialogue's end", E + "[21~0\r", 60, 0, "ls"},
+      {"Ctrl+C", "\x03", 0, 255},
+      {"the dialogue's end", E + "[21~0\r", 0, 0},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term term;
+    vt::Term term;
     term.answer_queries(false);
-    // The shell's part: after the program, whatever is left on the terminal
-    // is read for half a second.
-    const std::string script =
-        "\"$0\"; s=$?; stty raw -echo min 0 time 5; cat > left; exit $s";
-    ASSERT_TRUE(term.spawn({"/bin/sh", "-c", script, MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
+    term.hold_terminal(true);  // what is left on it is the shell's
+    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
     term.send(c.last_keys);
-    if (c.ms_to_answers > 0) {
-      pause_ms(c.ms_to_answers);
-      term.send(kLateReports + "ls");
-    }
+    if (c.signal) kill(term.pid(), c.signal);
+    pause_ms(60);
+    term.send(kLateReports + "ls");
     EXPECT_EQ(term.wait_exit(8000), c.status) << term.screen_dump();
-    EXPECT_EQ(read_file("left"), c.left);
+    EXPECT_EQ(term.leftover(), "ls");
   }
 }
 
