@@ -41,7 +41,7 @@ struct Tty {
   KeyDecoder decoder;
   uint8_t in[4096];
   std::size_t in_pos = 0, in_len = 0;
-  InputEvent queue[2 * kDecoderMaxEvents];
+  InputEvent queue[2 * kDecoderMaxEvents];  // a timeout's events, and a byte's
   int queued = 0;
   bool pointer = false;     // the editor wants mouse reports and bracketed paste
   bool pointer_on = false;  // ... and they are switched on now
@@ -132,9 +132,44 @@ int exit_row() {
   return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
 }
 
+void queue_events(InputEvent* ev, int n);
+
+// How long the way out waits for answers still due.
+constexpr int kLateAnswerWaitMs = 250;
+
+// Answers still due when the program lets the terminal go are waited for a
+// moment and taken, so that they never reach the shell as typed input. The
+// bytes already read come first; then one byte a read, so that whatever
+// follows the last answer stays where it is. Keys among them are queued.
+void take_late_answers() {
+  while (t.decoder.reports_due > 0 && t.in_pos < t.in_len) {
+    InputEvent got[kDecoderMaxEvents];
+    queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
+  }
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (t.decoder.reports_due > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= kLateAnswerWaitMs) break;
+    pollfd p{t.fd, POLLIN, 0};
+    const int pr = poll(&p, 1, static_cast<int>(kLateAnswerWaitMs - spent));
+    if (pr < 0 && errno == EINTR) continue;
+    if (pr <= 0) break;
+    uint8_t b;
+    const ssize_t r = ::read(t.fd, &b, 1);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    InputEvent got[kDecoderMaxEvents];
+    queue_events(got, decoder_feed_events(t.decoder, b, got));
+  }
+}
+
 // Leaves the picture readable, the cursor below it, the modes as found.
 void restore_terminal() {
   if (t.fd < 0) return;
+  take_late_answers();
   if (!t.too_small && t.mirror.valid) {
     const int row = exit_row();
     if (row <= t.rows) {
@@ -147,6 +182,7 @@ void restore_terminal() {
   t.out.put("\x1b[0m\x1b[?25h");
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
+  t.decoder.kitty = false;
   if (t.pointer_on) t.out.put(kPointerOff);
   t.pointer_on = false;
   if (t.vt) linux_console_tone(t.fd, 0);
@@ -182,6 +218,7 @@ void stop_and_continue() {
     t.out.put(kKittyPush);
     t.kitty_on = true;
   }
+  t.decoder.kitty = t.kitty_on;
   if (t.pointer) {
     t.out.put(kPointerOn);
     t.pointer_on = true;
@@ -236,6 +273,10 @@ void learn_terminal() {
     t.out.put(kKittyPush);
     t.kitty_on = true;
   }
+  t.decoder.kitty = t.kitty_on;
+  // Answers that did not come in time may still come: they are taken out
+  // of the keys whenever they do.
+  t.decoder.reports_due = traits.reports_due;
 }
 
 // Keys, clicks and the pieces of a paste go on; answers nobody waits for
@@ -244,6 +285,7 @@ void queue_events(InputEvent* ev, int n) {
   for (int i = 0; i < n; ++i) {
     InputEvent& e = ev[i];
     if (e.kind == InputEvent::kCursorReport || e.kind == InputEvent::kKeyboardFlags) continue;
+    if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
     if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
     t.queue[t.queued++] = e;
   }

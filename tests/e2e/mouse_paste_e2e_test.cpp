@@ -195,18 +195,18 @@ TEST_F(Mouse, ElsewhereAndOtherButtonsDoNothing) {
 }
 
 // Old-style reports, and reports cut into pieces that arrive apart (slower
-// than the ESC wait), act as whole clicks and are never typed. A cut right
-// after the ESC cannot be told from the ESC key followed by typing.
+// than the ESC wait), act as whole clicks and are never typed. A cut before
+// the '<' or the 'M' cannot be told from ESC and '[' typed.
 TEST_F(Mouse, SplitAndOldStyleReports) {
   start();
   keys(x10(0, 65 + 9, 14));  // code 169
   EXPECT_EQ(t.cell(20, 3).ch, glyph(169));
   keys(x10(3, 65 + 9, 14));  // the X10 release
   const std::string pieces[][4] = {
-      {"\x1b[", "<0;6", "6;5", "M"},
-      {"\x1b[", "<", "0;66;", "6M"},
+      {"\x1b[<", "0;6", "6;5", "M"},
+      {"\x1b[<0", ";66;", "6", "M"},
       {"\x1b[M", " ", "b", "&"},  // X10: left press at (66, 6)
-      {"\x1b[", "M", " ", "b&"},
+      {"\x1b[M ", "b&", "", ""},
   };
   for (const auto& p : pieces) {
     for (const std::string& piece : p) {

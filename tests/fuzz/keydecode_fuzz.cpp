@@ -4,14 +4,16 @@
 // timeouts and questions from its back.
 //
 // Checked on every call: at most two keys and kDecoderMaxEvents events from
-// a byte and one key from a timeout, never more held than the buffer has
-// room for nor than the bytes fed since it was last empty, only keys the PC
-// keyboard can give (a character code, or 0 and a scan code it has), never
-// a break; an answer comes alone, a cursor report only while one is due and
-// counting it down by one, the count never otherwise changed; a click only
-// at a cell from (1, 1), paste characters only inside a paste opened and
-// not yet closed; a byte that starts afresh and is not ESC or a UTF-8 lead
-// is its own key at once; a timeout leaves nothing held and no paste open.
+// a byte and no more keys from a timeout than the decoder holds, never more
+// held than the buffer has room for nor than the bytes fed since it was
+// last empty, only keys the PC keyboard can give (a character code, or 0
+// and a scan code it has), never a break; an answer comes alone, a cursor
+// report only while one is due and counting it down by one, the count never
+// otherwise changed; a click only at a cell from (1, 1), paste characters
+// only inside a paste opened and not yet closed; a byte that starts afresh
+// and is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
+// nothing held but part of a UTF-8 character, which waits for its rest, and
+// no paste open.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -118,10 +120,11 @@ void feed(con::KeyDecoder& d, uint8_t b) {
 }
 
 void time_out(con::KeyDecoder& d) {
-  con::KeyEvent out[2];
+  con::KeyEvent out[con::kDecoderHold];
   const int n = con::decoder_timeout(d, out);
-  check(n >= 0 && n <= 1, "a timeout gave more than one key");
-  check(!con::decoder_pending(d) && !d.in_paste, "a timeout left bytes held or a paste open");
+  check(n >= 0 && n <= con::kDecoderHold, "a timeout gave more keys than the decoder holds");
+  check(!con::decoder_pending(d) || con::decoder_wait_ms(d) < 0, "a timeout left an escape sequence held");
+  check(!d.in_paste && d.x10_need == 0, "a timeout left a paste open or a mouse report waiting");
   check_keys(out, n);
 }
 
@@ -131,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   con::KeyDecoder d;
   d.utf8 = !in.ConsumeBool();
+  d.kitty = in.ConsumeBool();
   while (in.remaining_bytes() > 0) {
     const std::size_t chunk = in.ConsumeIntegralInRange<std::size_t>(1, 16);
     const bool wait = in.ConsumeBool();

@@ -89,8 +89,9 @@ TEST(PointerDecode, Table) {
   }
 }
 
-// The wait for the rest of a form: short where a lone ESC or a character
-// may be meant, long once a sequence has begun, longest inside a paste.
+// The wait for the rest of a form: the short ESC wait before a mouse
+// report shows it is one (ESC [ alone may be ESC then '['), longer once it
+// does, longest inside a paste.
 TEST(PointerDecode, WaitsForTheRest) {
   struct Case {
     std::string held;
@@ -98,9 +99,8 @@ TEST(PointerDecode, WaitsForTheRest) {
   } cases[] = {
       {"", -1},
       {"\x1b", con::kEscWaitMs},
-      {"\xe2\x95", con::kEscWaitMs},
-      {"\x1b[", con::kSequenceWaitMs},
-      {"\x1bO", con::kSequenceWaitMs},
+      {"\x1b[", con::kEscWaitMs},
+      {"\x1b[<", con::kSequenceWaitMs},
       {"\x1b[<0;6", con::kSequenceWaitMs},
       {"\x1b[M", con::kSequenceWaitMs},
       {"\x1b[M b", con::kSequenceWaitMs},
