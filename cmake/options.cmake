@@ -41,7 +41,10 @@ endfunction()
 # see every allocation, operator new included, from the shared library.
 function(vorntal_program target)
   vorntal_set_options(${target})
-  if(NOT VORNTAL_SANITIZE)
+  if(WIN32)
+    # One .exe each, with no DLL of the compiler's beside it.
+    target_link_options(${target} PRIVATE -static)
+  elseif(NOT VORNTAL_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
