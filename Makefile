@@ -1,6 +1,8 @@
 # Entry points for people and CI. The normal build lands in build/, the
-# sanitizer build in build-asan/, the fuzz targets in build-fuzz/.
+# sanitizer build in build-asan/, the fuzz targets in build-fuzz/, the
+# Windows programs (cross-built with mingw-w64) in build-windows/.
 BUILD_DIR ?= build
+WIN_DIR ?= build-windows
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +17,8 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
-.PHONY: all build run test bench deps build-deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run test bench deps build-deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check \
+  windows windows-test
 
 all: build
 
@@ -40,6 +43,7 @@ test: deps
 	cmake -S . -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) windows-test
 	$(MAKE) sanitize fuzz-check
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
@@ -64,6 +68,24 @@ fuzz: fuzz-build
 
 fuzz-check: fuzz-build
 	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(CHECK_FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# msgmaker.exe and exectest.exe for 64-bit Windows, static, in
+# $(WIN_DIR)/bin.
+windows:
+	@bash scripts/install-deps.sh --build-only windows
+	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest
+
+# The Windows build's tests under wine: its unit tests through ctest, then
+# the programs in the pty harness of the normal build (built by make test).
+windows-test: deps windows
+	cmake --build $(WIN_DIR) -j $(JOBS)
+	cd $(WIN_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests
+	scripts/wine-run $(CURDIR)/$(WIN_DIR)/wineprefix
+	WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix VORNTAL_WINDOWS_BIN=$(CURDIR)/$(WIN_DIR)/bin \
+	  ./$(BUILD_DIR)/bin/wine_e2e_tests
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
@@ -107,4 +129,4 @@ bench: deps
 	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WIN_DIR)

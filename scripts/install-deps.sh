@@ -4,6 +4,7 @@
 #
 # Named extras add the packages of one tool:
 #   screenshot   the PC console font that scripts/screenshot draws with
+#   windows      the mingw-w64 cross compilers of make windows
 # --build-only: just what building the programs needs (make run).
 set -euo pipefail
 
@@ -15,13 +16,17 @@ else
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
   needed+=(clang libclang-rt-dev)
   needed+=(groff-base)  # the manual pages are checked for formatting warnings
+  # The Windows build and its tests under wine (GoogleTest's source for the
+  # target comes with libgtest-dev, flock with util-linux).
+  needed+=(g++-mingw-w64-x86-64-posix wine wine64 util-linux)
 fi
 
 for extra in "$@"; do
   case "$extra" in
     screenshot) needed+=(python3 console-data) ;;
+    windows) needed+=(g++-mingw-w64-x86-64-posix) ;;
     *)
-      echo "install-deps.sh: unknown extra '$extra' (known: screenshot)" >&2
+      echo "install-deps.sh: unknown extra '$extra' (known: screenshot, windows)" >&2
       exit 2
       ;;
   esac
