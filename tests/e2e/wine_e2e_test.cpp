@@ -86,6 +86,16 @@ class UnderWine : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (!prefix.empty()) (void)!std::system("wineserver -k");
+    // What these tests cannot see through wine's console, for a test on
+    // Windows itself to look at.
+    say("not shown by wine's console, so not checked here:");
+    say("- the notice of a console smaller than 80x25: wine's console lets the program make itself 80x25 whatever the terminal's size;");
+    say("- resize events: wine's console does not pass on a change of the terminal's size;");
+    say("- the modes, cursor shape and colours given back at exit (wine's console restores the terminal itself);");
+    say("- Ctrl+Break (a terminal has no such key), and Ctrl+C as a key: wine turns byte 3 into a control event, Windows with processed input off into a key;");
+    say("- key events of a real keyboard: wine makes them from the terminal's bytes (AltGr, Alt+keypad entries, other layouts' scan codes unseen);");
+    say("- sound: wine's Beep rings the terminal's bell, so a tone's pitch goes unheard;");
+    say("- colour 7 on 0 as SGR 37/40: wine draws the console's start attribute in the terminal's default colours.");
   }
   void SetUp() override {
     ASSERT_FALSE(bin_dir.empty()) << "VORNTAL_WINDOWS_BIN must name the folder of the Windows build's programs";
@@ -167,7 +177,6 @@ TEST_F(UnderWine, StartupScreenIsTheUnixOneCellForCell) {
     }
   }
   EXPECT_EQ(win.t.cursor(), nix.t.cursor());
-  say("colours: attribute 7 comes out as the terminal's default colours, not as SGR 37/40.");
   // The character chart: every code's glyph through WriteConsoleOutputW.
   EXPECT_EQ(win.t.cell(66, 4).ch, U'☺');
   EXPECT_EQ(win.t.cell(66, 15).ch, U'▒');
@@ -211,6 +220,28 @@ TEST_F(UnderWine, EscThenAnyKeyAndTheEditingKeys) {
   EXPECT_EQ(win.t.cell(20, 3).bg, 4);
 }
 
+// A file without write permission is read-only to wine too (its read-only
+// attribute): the save gives the Unix build's error line and status.
+TEST_F(UnderWine, ReadOnlyFileGivesTheUnixErrorLine) {
+  Session win;
+  {
+    std::ofstream(win.dir + "/vorntal2.dat", std::ios::binary) << "old content";
+  }
+  std::filesystem::permissions(win.dir + "/vorntal2.dat", std::filesystem::perms::owner_read);
+  start_wine(win);
+  keys(win, "new");
+  win.t.key(VTERM_KEY_FUNCTION(10));
+  ASSERT_TRUE(win.wait_screen("Number of lines to write: ")) << win.t.screen_dump();
+  keys(win, "1\r");
+  ASSERT_TRUE(win.wait_screen("Signature string: ")) << win.t.screen_dump();
+  keys(win, "s\r");
+  ASSERT_TRUE(win.wait_screen("Filename to exec: ")) << win.t.screen_dump();
+  keys(win, "x\r");
+  EXPECT_EQ(win.t.wait_exit(kStepMs), 1) << win.t.screen_dump();
+  EXPECT_NE(win.find_row("Could not write vorntal2.dat: Permission denied"), 0) << win.t.screen_dump();
+  EXPECT_EQ(win.read_file("vorntal2.dat"), "old content");
+}
+
 TEST_F(UnderWine, CtrlCEndsWith255) {
   Session win;
   start_wine(win);
@@ -221,8 +252,8 @@ TEST_F(UnderWine, CtrlCEndsWith255) {
   EXPECT_FALSE(std::filesystem::exists(win.dir + "/vorntal2.dat"));
 }
 
-// The editor's beeps go through Beep; wine's console has no speaker and
-// shows nothing of them, but the pauses are kept.
+// The editor's beeps go through Beep, which wine turns into the terminal's
+// bell; the pause is kept.
 TEST_F(UnderWine, EdgeBeepKeepsItsPause) {
   Session win;
   start_wine(win);
@@ -232,7 +263,7 @@ TEST_F(UnderWine, EdgeBeepKeepsItsPause) {
   ASSERT_TRUE(win.t.wait_for([&] { return win.row(1).rfind("z", 0) == 0; }, kStepMs)) << win.t.screen_dump();
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
   EXPECT_GE(spent.count(), 100);
-  say("Beep: no sound under wine's console here; only its 100 ms pause is seen.");
+  EXPECT_EQ(win.t.bells(), 1);  // wine's Beep rings the terminal's bell
 }
 
 TEST_F(UnderWine, ExectestWaitsForAKeyOnTheConsole) {
