@@ -77,9 +77,13 @@ void read_size() {
   w.too_small = w.rows < kRows || w.cols < kCols;
 }
 
-// A window smaller than 80x25 is made that size where the console lets
-// it (the classic console does; Windows Terminal keeps its own size).
+// A window smaller than 80x25 is made that size in the classic console,
+// whose window is on the desktop. A console without a visible window of
+// its own (Windows Terminal's, a terminal's under wine) shows what the
+// terminal around it has room for, so its size is left alone.
 void grow_window() {
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr || !IsWindowVisible(window)) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
@@ -262,7 +266,7 @@ int backend_open() {
   w.break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
 
-  // Keys as records, Ctrl+C among them; the mouse and quick edit as found.
+  // Keys as records, Ctrl+C among them; quick edit as found.
   const DWORD keep = w.saved_in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
   SetConsoleMode(w.in, ENABLE_WINDOW_INPUT | keep);
   CONSOLE_CURSOR_INFO cursor = w.saved_cursor;

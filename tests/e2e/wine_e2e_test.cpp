@@ -45,7 +45,7 @@ struct Session {
   e2e::Term t;
   std::string dir;
 
-  Session() {
+  explicit Session(int rows = 25, int cols = 80) : t(rows, cols) {
     char tmpl[] = "/tmp/msgmaker-wine-XXXXXX";
     dir = ::mkdtemp(tmpl);
   }
@@ -89,8 +89,8 @@ class UnderWine : public ::testing::Test {
     // What these tests cannot see through wine's console, for a test on
     // Windows itself to look at.
     say("not shown by wine's console, so not checked here:");
-    say("- the notice of a console smaller than 80x25: wine's console lets the program make itself 80x25 whatever the terminal's size;");
-    say("- resize events: wine's console does not pass on a change of the terminal's size;");
+    say("- resize events: wine's console does not pass on a change of the terminal's size, so the notice is seen only at start;");
+    say("- the classic console's window grown to 80x25: under wine the console has no window of its own;");
     say("- the modes, cursor shape and colours given back at exit (wine's console restores the terminal itself);");
     say("- Ctrl+Break (a terminal has no such key), and Ctrl+C as a key: wine turns byte 3 into a control event, Windows with processed input off into a key;");
     say("- key events of a real keyboard: wine makes them from the terminal's bytes (AltGr, Alt+keypad entries, other layouts' scan codes unseen);");
@@ -240,6 +240,17 @@ TEST_F(UnderWine, ReadOnlyFileGivesTheUnixErrorLine) {
   EXPECT_EQ(win.t.wait_exit(kStepMs), 1) << win.t.screen_dump();
   EXPECT_NE(win.find_row("Could not write vorntal2.dat: Permission denied"), 0) << win.t.screen_dump();
   EXPECT_EQ(win.read_file("vorntal2.dat"), "old content");
+}
+
+// A terminal smaller than 80x25: the notice of the Unix build, until the
+// program ends.
+TEST_F(UnderWine, SmallTerminalShowsTheNotice) {
+  Session win(20, 70);
+  ASSERT_TRUE(win.t.spawn({"wine", bin_dir + "/msgmaker.exe"}, win.dir, wine_env()));
+  EXPECT_TRUE(win.wait_screen("Please make the terminal at least 80x25 (it is 70x20).", kStartMs))
+      << win.t.screen_dump();
+  win.t.send("\x03");
+  EXPECT_EQ(win.t.wait_exit(kStepMs), 255) << win.t.screen_dump();
 }
 
 TEST_F(UnderWine, CtrlCEndsWith255) {
