@@ -1,12 +1,15 @@
 #include "console/win_keys.h"
 
 #include "console/cp437.h"
+#include "console/keycodes.h"
 
 namespace con {
 namespace {
 
 KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
 KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
+
+constexpr uint8_t kScanCtrlTab = 148;
 
 // The grey cursor block and keypad 5: scan codes alone (or with Shift),
 // with Ctrl, with Alt (0: none).
@@ -15,10 +18,12 @@ struct CursorScan {
   uint8_t base, ctrl, alt;
 };
 constexpr CursorScan kCursor[] = {
-    {vk::kHome, 71, 119, 151},  {vk::kUp, 72, 141, 152},    {vk::kPrior, 73, 132, 153},
-    {vk::kLeft, 75, 115, 155},  {vk::kClear, 76, 143, 0},   {vk::kRight, 77, 116, 157},
-    {vk::kEnd, 79, 117, 159},   {vk::kDown, 80, 145, 160},  {vk::kNext, 81, 118, 161},
-    {vk::kInsert, 82, 146, 162}, {vk::kDelete, 83, 147, 163},
+    {vk::kHome, kScanHome, 119, 151},  {vk::kUp, kScanUp, 141, 152},
+    {vk::kPrior, kScanPgUp, 132, 153}, {vk::kLeft, kScanLeft, 115, 155},
+    {vk::kClear, kScanCenter, 143, 0}, {vk::kRight, kScanRight, 116, 157},
+    {vk::kEnd, kScanEnd, kScanCtrlEnd, 159}, {vk::kDown, kScanDown, 145, 160},
+    {vk::kNext, kScanPgDn, 118, 161},  {vk::kInsert, kScanIns, 146, 162},
+    {vk::kDelete, kScanDel, 147, 163},
 };
 
 // The scan code of a function or cursor key under the modifiers; 0 when
@@ -26,11 +31,11 @@ constexpr CursorScan kCursor[] = {
 uint8_t named_scan(uint16_t v, bool shift, bool ctrl, bool alt) {
   if (v >= vk::kF1 && v <= vk::kF1 + 9) {
     const int n = v - vk::kF1;
-    return static_cast<uint8_t>((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + n);
+    return static_cast<uint8_t>((alt ? kScanAltF1 : ctrl ? kScanCtrlF1 : shift ? kScanShiftF1 : kScanF1) + n);
   }
   if (v == vk::kF1 + 10 || v == vk::kF12) {
     const int n = v - (vk::kF1 + 10);
-    return static_cast<uint8_t>((alt ? 139 : ctrl ? 137 : shift ? 135 : 133) + n);
+    return static_cast<uint8_t>((alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11) + n);
   }
   for (const CursorScan& c : kCursor)
     if (c.vk == v) return alt ? c.alt : ctrl ? c.ctrl : c.base;
@@ -38,9 +43,10 @@ uint8_t named_scan(uint16_t v, bool shift, bool ctrl, bool alt) {
 }
 
 // Alt with a key of the main block: the PC gives the key's own scan code
-// for letters and punctuation, 120-131 for the top row 1 to =.
+// for letters and punctuation, 120-131 for the top row 1 to = (scan codes
+// 2-13).
 uint8_t alt_scan(uint16_t scan) {
-  if (scan >= 2 && scan <= 13) return static_cast<uint8_t>(scan + 118);
+  if (scan >= 2 && scan <= 13) return static_cast<uint8_t>(kScanAlt1 + scan - 2);
   if ((scan >= 16 && scan <= 27) || (scan >= 30 && scan <= 41) || (scan >= 43 && scan <= 53))
     return static_cast<uint8_t>(scan);
   return 0;
@@ -86,12 +92,16 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   }
   if (k.vk == vk::kClear) return false;  // Alt+keypad 5
   switch (k.vk) {
-    case vk::kEscape: out = alt ? scan_key(1) : code_key(27); return true;
-    case vk::kBack: out = alt ? scan_key(14) : code_key(ctrl ? 127 : 8); return true;
-    case vk::kReturn: out = alt ? scan_key(28) : code_key(ctrl ? 10 : 13); return true;
+    case vk::kEscape: out = alt ? scan_key(kScanAltEsc) : code_key(kCodeEsc); return true;
+    case vk::kBack:
+      out = alt ? scan_key(kScanAltBackspace) : code_key(ctrl ? kCodeDel : kCodeBackspace);
+      return true;
+    case vk::kReturn:
+      out = alt ? scan_key(kScanAltEnter) : code_key(ctrl ? kCodeLineFeed : kCodeEnter);
+      return true;
     case vk::kTab:
-      if (alt) return false;
-      out = ctrl ? scan_key(148) : shift ? scan_key(15) : code_key(9);
+      if (alt) return false;  // the system's task switch
+      out = ctrl ? scan_key(kScanCtrlTab) : shift ? scan_key(kScanShiftTab) : code_key(kCodeTab);
       return true;
     default: break;
   }
@@ -104,7 +114,7 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
     return true;
   }
   if (ctrl && k.vk == vk::k2) {  // Ctrl+2 (Ctrl+@): the extended key 3
-    out = scan_key(3);
+    out = scan_key(kScanCtrlAt);
     return true;
   }
   return k.ch != 0 && char_key(k.ch, out);
