@@ -1,26 +1,13 @@
 #include "exectest/outbuf.h"
 
-#include <unistd.h>
+#include "exectest/process.h"
 
 #include <cerrno>
 
 namespace exectest {
-namespace {
-
-// write(2); the Windows C runtime's takes an unsigned count.
-ssize_t system_write(int fd, const void* data, std::size_t size) {
-#ifdef _WIN32
-  return ::write(fd, data, static_cast<unsigned>(size));
-#else
-  return ::write(fd, data, size);
-#endif
-}
-
-}  // namespace
-
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
   if (size == 0) return 0;
-  if (fn == nullptr) fn = system_write;
+  if (fn == nullptr) fn = os_write;
   ssize_t n;
   do {
     n = fn(fd, data, size);

@@ -2,6 +2,9 @@
 // platform's own calls behind a few functions.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +21,11 @@ void catch_break();
 // A code address as an offset from the start of the program's image, so
 // the same statement gives the same location wherever it was loaded.
 uint32_t image_offset(const void* addr);
+
+// Writes to a file descriptor as write(2) does: the count written, or -1
+// with the error number in errno. On Windows the numbers are Windows' own
+// (ERROR_NO_DATA for a pipe nobody reads), but for a full disk, ENOSPC.
+ssize_t os_write(int fd, const void* data, std::size_t size);
 
 // The parameter text of the command line.
 std::string command_text(int argc, char** argv);

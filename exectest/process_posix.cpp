@@ -59,6 +59,8 @@ uint32_t image_offset(const void* addr) {
   return static_cast<uint32_t>(s.addr - s.base);
 }
 
+ssize_t os_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
 std::string command_text(int argc, char** argv) { return join_args(argc, argv); }
 
 }  // namespace exectest

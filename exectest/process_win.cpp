@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
+
 #include "exectest/process.h"
 
 namespace exectest {
@@ -28,6 +30,16 @@ uint32_t image_offset(const void* addr) {
                           static_cast<LPCWSTR>(addr), &image))
     return 0;
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(addr) - reinterpret_cast<uintptr_t>(image));
+}
+
+ssize_t os_write(int fd, const void* data, std::size_t size) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD put = 0;
+  if (h != INVALID_HANDLE_VALUE && WriteFile(h, data, static_cast<DWORD>(size), &put, nullptr))
+    return static_cast<ssize_t>(put);
+  const DWORD e = h == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : GetLastError();
+  errno = e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC : static_cast<int>(e);
+  return -1;
 }
 
 // Windows hands a program its command line as one text: what follows the

@@ -94,6 +94,7 @@ class UnderWine : public ::testing::Test {
     say("- the modes, cursor shape and colours given back at exit (wine's console restores the terminal itself);");
     say("- Ctrl+Break (a terminal has no such key), and Ctrl+C as a key: wine turns byte 3 into a control event, Windows with processed input off into a key;");
     say("- key events of a real keyboard: wine makes them from the terminal's bytes (AltGr, Alt+keypad entries, other layouts' scan codes unseen);");
+    say("- exectest's wait with standard input redirected: wine's console then no longer reads the terminal's keys;");
     say("- sound: wine's Beep rings the terminal's bell, so a tone's pitch goes unheard;");
     say("- colour 7 on 0 as SGR 37/40: wine draws the console's start attribute in the terminal's default colours.");
   }
@@ -290,6 +291,24 @@ TEST_F(UnderWine, ExectestWaitsForAKeyOnTheConsole) {
   EXPECT_NE(at, 0) << win.t.screen_dump();
   EXPECT_NE(win.find_row("Param  1: one"), 0);
   EXPECT_NE(win.find_row("End of line."), 0);
+}
+
+// Into a file the same text, the prompt and "Got one!" on one line; the
+// keystroke still comes from the console.
+TEST_F(UnderWine, ExectestIntoAFileStillWaitsForTheConsole) {
+  Session win;
+  ASSERT_TRUE(win.t.spawn({"/bin/sh", "-c", "wine \"$0\" x > report.txt", bin_dir + "/exectest.exe"}, win.dir,
+                          wine_env()));
+  win.t.settle(2000, kStartMs);
+  EXPECT_FALSE(win.t.exited()) << "did not wait";
+  win.t.send("k");
+  EXPECT_EQ(win.t.wait_exit(kStepMs), 0) << win.t.screen_dump();
+  const std::string text = win.read_file("report.txt");
+  EXPECT_NE(text.find("\r\nNumber of command line parameters = 1\r\n\tParam  1: x\r\n\r\n"
+                      "Waiting for a keystroke....Got one!\r\n\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\r\r"), std::string::npos);
 }
 
 TEST_F(UnderWine, ExectestCtrlCInTheWaitEndsWith255) {

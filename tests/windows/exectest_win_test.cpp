@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace {
 
+// Parameters that make run_exectest close the pipe's reading end at once.
+const std::string kClosedPipe = " closed";
+
 struct Outcome {
-  std::string out;
+  std::string out, err;
   DWORD status = 0;
 };
 
@@ -33,7 +38,10 @@ Outcome run_exectest(const std::string& params, const char* file = nullptr) {
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = write_end;
-  si.hStdError = write_end;
+  HANDLE err_read = nullptr, err_write = nullptr;
+  CreatePipe(&err_read, &err_write, &sa, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  si.hStdError = err_write;
   si.hStdInput = INVALID_HANDLE_VALUE;
   std::string line = "\"" + exe + "\"" + params;
   PROCESS_INFORMATION pi{};
@@ -44,11 +52,22 @@ Outcome run_exectest(const std::string& params, const char* file = nullptr) {
     return r;
   }
   CloseHandle(write_end);
+  CloseHandle(err_write);
+  if (file == nullptr && params == kClosedPipe) {
+    CloseHandle(read_end);  // nobody reads: the first write fails
+    read_end = nullptr;
+  }
   if (read_end) {
     char buf[4096];
     DWORD got = 0;
     while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) r.out.append(buf, got);
     CloseHandle(read_end);
+  }
+  {
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(err_read, buf, sizeof buf, &got, nullptr) && got > 0) r.err.append(buf, got);
+    CloseHandle(err_read);
   }
   WaitForSingleObject(pi.hProcess, 60000);
   GetExitCodeProcess(pi.hProcess, &r.status);
@@ -126,6 +145,26 @@ TEST(ExectestOnWindows, FileOutputIsTheSameText) {
   DeleteFileA(name);
   EXPECT_EQ(after_memory(text), after_memory(piped.out));
   EXPECT_EQ(text.find("\r\r"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe nobody reads: the first output statement fails with Windows' own
+// error number (ERROR_NO_DATA, 232, or ERROR_BROKEN_PIPE, 109), reported on
+// standard error in the runtime error line, which is also the exit status.
+TEST(ExectestOnWindows, ClosedPipeGivesTheRuntimeErrorLine) {
+  const Outcome r = run_exectest(kClosedPipe);
+  EXPECT_TRUE(r.status == 232 || r.status == 109) << r.status << ": " << r.err;
+  char want[32];
+  std::snprintf(want, sizeof want, "Runtime error %03lu at ", static_cast<unsigned long>(r.status));
+  ASSERT_EQ(r.err.size(), std::string("Runtime error 232 at 0000:0000.\r\n").size()) << r.err;
+  EXPECT_EQ(r.err.substr(0, 21), want);
+  EXPECT_EQ(r.err.substr(r.err.size() - 3), ".\r\n");
+  EXPECT_EQ(r.err[25], ':');
+  for (int i : {21, 22, 23, 24, 26, 27, 28, 29})
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(r.err[i])) || (r.err[i] >= 'A' && r.err[i] <= 'F')) << r.err;
 }
 
 }  // namespace
