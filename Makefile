@@ -80,10 +80,11 @@ windows:
 	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest
 
 # The Windows build's tests under wine: its unit tests through ctest, then
-# the programs in the pty harness of the normal build (built by make test).
+# the programs in the pty harness of the normal build.
 windows-test: deps windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
 	cd $(WIN_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests
 	scripts/wine-run $(CURDIR)/$(WIN_DIR)/wineprefix
 	WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix VORNTAL_WINDOWS_BIN=$(CURDIR)/$(WIN_DIR)/bin \
