@@ -28,7 +28,7 @@ namespace {
 constexpr int kStartMs = 60000;
 constexpr int kStepMs = 20000;
 
-std::string env_or_fail(const char* name) {
+std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
 }
@@ -78,8 +78,8 @@ class UnderWine : public ::testing::Test {
   static std::string bin_dir, prefix;
 
   static void SetUpTestSuite() {
-    bin_dir = env_or_fail("VORNTAL_WINDOWS_BIN");
-    prefix = env_or_fail("WINEPREFIX");
+    bin_dir = env_or_empty("VORNTAL_WINDOWS_BIN");
+    prefix = env_or_empty("WINEPREFIX");
     // One wine server for the whole run, started outside any test's
     // terminal, so that no program waits for it to come up.
     if (!prefix.empty()) (void)!std::system("WINEDEBUG=-all wineserver -p 60");
@@ -135,7 +135,7 @@ class UnderWine : public ::testing::Test {
   // ESC and the next key, apart as a person types them.
   static void esc_then(Session& r, std::string_view bytes) {
     r.t.send("\x1b");
-    r.t.settle(300, kStepMs);
+    r.t.settle(500, kStepMs);
     keys(r, bytes);
   }
 };
@@ -299,7 +299,9 @@ TEST_F(UnderWine, ExectestIntoAFileStillWaitsForTheConsole) {
   Session win;
   ASSERT_TRUE(win.t.spawn({"/bin/sh", "-c", "wine \"$0\" x > report.txt", bin_dir + "/exectest.exe"}, win.dir,
                           wine_env()));
-  win.t.settle(2000, kStartMs);
+  // The first 128-byte block is written before the wait; the rest waits.
+  ASSERT_TRUE(win.t.wait_for([&] { return win.read_file("report.txt").size() >= 128; }, kStartMs));
+  win.t.settle(500, kStepMs);
   EXPECT_FALSE(win.t.exited()) << "did not wait";
   win.t.send("k");
   EXPECT_EQ(win.t.wait_exit(kStepMs), 0) << win.t.screen_dump();
