@@ -4,7 +4,7 @@
 
 int main() {
   const int rows = con::backend_open();
-  con::console_init(rows > con::kRows ? 259 : 3, 7);
+  con::console_init(rows > con::kRows ? con::kColourMode + con::kMoreRowsMode : con::kColourMode, con::kPlainAttr);
   mm::draw_editor_screen();
   mm::editing_loop();
   con::console_exit(mm::save_dialogue());

@@ -8,14 +8,14 @@
 #include "console/console.h"
 #include "msgmaker/file_ops.h"
 #include "msgmaker/msgmaker.h"
+#include "textutil/textutil.h"
 
 namespace mm {
 
 namespace {
 
-constexpr uint8_t kBlank = 32;
-constexpr int kSignatureField = 40;
-constexpr int kExecField = 38;
+using textutil::kBlank;
+
 constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 
 void low_beep() {
@@ -78,6 +78,14 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   return true;
 }
 
+// A text field of the file: its characters, then zero bytes to its width.
+template <std::size_t Width>
+bool write_field(HANDLE h, const textutil::PString<Width>& s) {
+  uint8_t field[Width] = {};
+  for (int i = 0; i < s.len; ++i) field[i] = s.chars[i];
+  return write_full(h, field, Width);
+}
+
 }  // namespace
 
 void load_message() {
@@ -103,20 +111,20 @@ void load_message() {
     low_beep();
     return;
   }
-  int n = static_cast<int16_t>(header[78] | (header[79] << 8));
-  for (int k = 1; k <= kWinHeight; ++k) {
-    g.lines[k].len = kWinWidth;
+  int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
+  for (int k = 1; k <= kLineCount; ++k) {
+    g.lines[k].len = kLineWidth;
     g.lines[k].chars.fill(kBlank);
   }
   // Only 20 slots exist: text past 800 characters is ignored.
-  for (int k = 1; n > 0 && k <= kWinHeight; ++k, n -= kWinWidth)
-    read_full(h, g.lines[k].chars.data(), n < kWinWidth ? n : kWinWidth);
+  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
+    read_full(h, g.lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
   CloseHandle(h);
 
   // Cell (40, 20) is left alone: writing it would scroll the window.
   con::move_cursor(1, 1);
-  g.lines[kWinHeight].truncate(kWinWidth - 1);
-  for (int k = 1; k <= kWinHeight; ++k) con::console_write(g.lines[k]);
+  g.lines[kLineCount].truncate(kLineWidth - 1);
+  for (int k = 1; k <= kLineCount; ++k) con::console_write(g.lines[k]);
 }
 
 namespace {
@@ -172,8 +180,12 @@ bool is_temp_name(const char* name) {
   return true;
 }
 
-WriteResult write_message_file(const textutil::Str255& signature, const textutil::Str255& exec_name,
-                               const LineTable& lines, int kept_lines) {
+int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines) {
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
   // "vorntal2.dat" is the whole old file or the whole new one.
@@ -186,17 +198,10 @@ WriteResult write_message_file(const textutil::Str255& signature, const textutil
   HANDLE h = create_temp(tmp_name);
   if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
 
-  uint8_t field[kSignatureField] = {};
-  for (int i = 0; i < signature.len && i < kSignatureField; ++i) field[i] = signature.chars[i];
-  bool ok = write_full(h, field, kSignatureField);
-
-  uint8_t name[kExecField] = {};
-  for (int i = 0; i < exec_name.len && i < kExecField; ++i) name[i] = exec_name.chars[i];
-  ok = ok && write_full(h, name, kExecField);
-
-  const int n = (kept_lines - 1) * kWinWidth + lines[kept_lines].len;
-  const uint8_t length[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  ok = ok && write_full(h, length, 2);
+  bool ok = write_field(h, signature) && write_field(h, exec_name);
+  const int n = message_text_length(lines, kept_lines);
+  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
+  ok = ok && write_full(h, length, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(h, lines[k].chars.data(), lines[k].len);
 
   ok = ok && FlushFileBuffers(h);
