@@ -20,7 +20,7 @@
 
 #include "console/cp437.h"
 #include "tests/common/data_file.h"
-#include "tests/e2e/vtharness.h"
+#include "tests/common/vtharness.h"
 
 namespace {
 
@@ -37,12 +37,12 @@ void say(const std::string& line) { std::printf("[wine] %s\n", line.c_str()); }
 
 // Wine's console draws the attribute it started with (7, light grey on
 // black) in the terminal's default colours; the Unix build names them.
-int shown_fg(const e2e::Cell& c) { return c.fg < 0 ? 7 : c.fg; }
-int shown_bg(const e2e::Cell& c) { return c.bg < 0 ? 0 : c.bg; }
+int shown_fg(const vt::Cell& c) { return c.fg < 0 ? 7 : c.fg; }
+int shown_bg(const vt::Cell& c) { return c.bg < 0 ? 0 : c.bg; }
 
 // One program in its own terminal and directory.
 struct Session {
-  e2e::Term t;
+  vt::Term t;
   std::string dir;
 
   explicit Session(int rows = 25, int cols = 80) : t(rows, cols) {
@@ -68,7 +68,7 @@ struct Session {
   // Window row y, 40 columns and a bar.
   std::string row(int y) const {
     std::string s;
-    for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(x + 19, y + 2).ch);
+    for (int x = 1; x <= 40; ++x) s += vt::utf8(t.cell(x + 19, y + 2).ch);
     return s + "|";
   }
 };
@@ -170,7 +170,7 @@ TEST_F(UnderWine, StartupScreenIsTheUnixOneCellForCell) {
   start_unix(nix);
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      const e2e::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
+      const vt::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
       ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch)) << col << "," << row << "\n"
                                                                           << win.t.screen_dump();
       ASSERT_EQ(shown_fg(a), b.fg) << col << "," << row;

@@ -9,7 +9,7 @@
 
 #include "editor_fixture.h"
 #include "msgmaker/file_ops.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
