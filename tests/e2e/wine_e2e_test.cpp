@@ -94,6 +94,7 @@ class UnderWine : public ::testing::Test {
     say("- the modes, cursor shape and colours given back at exit (wine's console restores the terminal itself);");
     say("- Ctrl+Break (a terminal has no such key), and Ctrl+C as a key: wine turns byte 3 into a control event, Windows with processed input off into a key;");
     say("- key events of a real keyboard: wine makes them from the terminal's bytes (AltGr, Alt+keypad entries, other layouts' scan codes unseen);");
+    say("- ESC and a key in one burst: wine's console merges them into Alt and the key, which the Windows build takes as that chord, so the tests type them apart;");
     say("- exectest's wait with standard input redirected: wine's console then no longer reads the terminal's keys;");
     say("- sound: wine's Beep rings the terminal's bell, so a tone's pitch goes unheard;");
     say("- colour 7 on 0 as SGR 37/40: wine draws the console's start attribute in the terminal's default colours.");
