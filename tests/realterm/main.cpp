@@ -1,0 +1,109 @@
+// realterm_stage TERMINAL MSGMAKER OUT_DIR
+//
+// Runs one user session of msgmaker in a real terminal and judges it by the
+// file it saved, its exit status and what the terminal shows. TERMINAL is
+// one of xterm, urxvt, st, tmux, screen (X terminals under Xvfb) or
+// linux-console. Exit 0: all checks passed (or failed as expected); 1: a
+// check failed; 77: the terminal cannot be had here (skipped).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "stage.h"
+
+namespace rt {
+namespace {
+
+struct Expected {
+  const char* terminal;
+  const char* check;
+  const char* waits_for;
+};
+
+// Checks that fail until a fix is in. The one list of them: each entry is
+// taken off when its check passes (an XPASS fails the run).
+constexpr Expected kExpectedFailures[] = {
+    {"xterm", "editor-shown", "the editor at 80x24"},
+    {"xterm", "editor-blanks", "the editor at 80x24"},
+    {"xterm", "chart-colour", "the editor at 80x24"},
+    {"xterm", "window-colour", "the editor at 80x24"},
+    {"xterm", "dialogue-blanks", "the editor at 80x24"},
+    {"tmux", "editor-shown", "the editor at 80x24 (tmux's status line takes a row)"},
+    {"tmux", "editor-blanks", "the editor at 80x24 (tmux's status line takes a row)"},
+    {"tmux", "chart-colour", "the editor at 80x24 (tmux's status line takes a row)"},
+    {"tmux", "window-colour", "the editor at 80x24 (tmux's status line takes a row)"},
+    {"tmux", "dialogue-blanks", "the editor at 80x24 (tmux's status line takes a row)"},
+    {"tmux", "file", "ESC then a key within tmux's escape-time (ESC+key read as ESC, key)"},
+    {"screen", "editor-blanks", "every cell drawn in its colours (screen has no background colour erase)"},
+    {"screen", "dialogue-blanks", "every cell drawn in its colours (screen has no background colour erase)"},
+    {"screen", "file", "ESC then a key within screen's maptimeout (ESC+key read as ESC, key)"},
+    {"st", "file", "application keypad mode at start (st's editing keys in numeric mode)"},
+    {"linux-console", "screen-editor", "SGR 22 when leaving a light foreground"},
+    {"linux-console", "screen-dialogue", "SGR 22 when leaving a light foreground"},
+};
+
+const Expected* expected_failure(const std::string& terminal, const std::string& check) {
+  for (const Expected& e : kExpectedFailures)
+    if (terminal == e.terminal && check == e.check) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+void print_expected_failures() {
+  std::printf("expected failures (checks waiting for a fix):\n");
+  for (const Expected& e : kExpectedFailures) std::printf("  %-14s %-16s %s\n", e.terminal, e.check, e.waits_for);
+  std::fflush(stdout);
+}
+
+void Book::check(const std::string& name, bool ok, const std::string& detail) {
+  const Expected* x = expected_failure(terminal_, name);
+  const char* tail = detail.empty() ? "" : ": ";
+  if (ok && !x) {
+    ++passed_;
+    std::printf("PASS  %s %s\n", terminal_.c_str(), name.c_str());
+  } else if (ok) {
+    ++failed_;
+    std::printf("XPASS %s %s: passes now; take it off the expected-failure list (%s)\n", terminal_.c_str(),
+                name.c_str(), x->waits_for);
+  } else if (x) {
+    ++xfailed_;
+    std::printf("XFAIL %s %s (waits for %s)%s%s\n", terminal_.c_str(), name.c_str(), x->waits_for, tail,
+                detail.c_str());
+  } else {
+    ++failed_;
+    std::printf("FAIL  %s %s%s%s\n", terminal_.c_str(), name.c_str(), tail, detail.c_str());
+  }
+  std::fflush(stdout);
+}
+
+int Book::finish() const {
+  std::printf("%s: %d passed, %d failed, %d expected failures\n", terminal_.c_str(), passed_, failed_, xfailed_);
+  return failed_ == 0 ? 0 : 1;
+}
+
+}  // namespace rt
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s TERMINAL MSGMAKER OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::string terminal = argv[1];
+  mkdir(argv[3], 0755);
+  // Absolute: the programs run in folders of their own.
+  char* bin = realpath(argv[2], nullptr);
+  char* dir = realpath(argv[3], nullptr);
+  if (!bin || !dir) {
+    std::fprintf(stderr, "%s: no such file: %s\n", argv[0], bin ? argv[3] : argv[2]);
+    return 2;
+  }
+  const std::string msgmaker = bin, out = dir;
+  rt::print_expected_failures();
+  if (terminal == "linux-console") return rt::run_linux_console(msgmaker, out);
+  return rt::run_x_terminal(terminal, msgmaker, out);
+}
