@@ -15,6 +15,9 @@ else
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
   needed+=(clang libclang-rt-dev)
   needed+=(groff-base)  # the manual pages are checked for formatting warnings
+  # The real-terminal stage: an X server, the terminals it drives, key
+  # presses, screenshots and a font with the PC glyphs.
+  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core)
 fi
 
 for extra in "$@"; do

@@ -411,7 +411,6 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
       if (!r.grid_from_picture) find_grid(r, pic);
       check_editor(book, r, pic, shot);
     }
-    if (false) check_editor(book, r, pic, shot);
     if (s.arg == "dialogue") check_dialogue(book, r, pic, shot);
   }
 
