@@ -34,7 +34,7 @@ std::string old_file();
 std::string expected_file(bool ctrl_end);
 
 // Milliseconds between ESC and the key after it: a person's pace.
-constexpr int kEscGapMs = 250;
+constexpr int kEscGapMs = 200;
 
 // ---- checks and the expected-failure list ------------------------------
 
