@@ -1,6 +1,8 @@
 # Entry points for people and CI. The normal build lands in build/, the
-# sanitizer build in build-asan/, the fuzz targets in build-fuzz/.
+# sanitizer build in build-asan/, the fuzz targets in build-fuzz/, the
+# Debian package in build-deb/.
 BUILD_DIR ?= build
+DEB_DIR ?= build-deb
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +17,7 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 
-.PHONY: all build run test bench deps build-deps install uninstall screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run test bench deps build-deps install uninstall deb screenshot clean sanitize fuzz-build fuzz fuzz-check
 
 all: build
 
@@ -92,6 +94,12 @@ uninstall:
 	done < "$$manifest"; \
 	exit $$status
 
+# The Debian package, built from a copy of the tree: the .deb lands in
+# $(DEB_DIR)/ with its .changes and .buildinfo.
+deb:
+	@bash scripts/install-deps.sh --build-only deb
+	bash scripts/build-deb.sh "$(DEB_DIR)" $(JOBS)
+
 # Redraws docs/msgmaker.png, the README's picture, from a real run.
 screenshot:
 	BUILD_DIR="$(BUILD_DIR)" bash scripts/screenshot
@@ -107,4 +115,4 @@ bench: deps
 	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(DEB_DIR)

@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "msgmaker/msgmaker.h"
+#include "msgmaker/undo.h"
 
 namespace mm {
 
@@ -71,6 +72,7 @@ void bump() {
 }
 
 void editing_loop() {
+  undo_start();
   while (!g.done) {
     // The console ignores a position outside the window (0 at the start,
     // 41 after typing in column 40), so reading it back puts the editing
@@ -78,9 +80,16 @@ void editing_loop() {
     con::move_cursor(g.edit_x, g.edit_y);
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());
+    undo_note();
 
+    // A scan code owed after ESC is typed as a character, never undo or redo.
+    const bool owed_scan = con::state().pending_scan >= 0;
     const uint8_t key = con::read_key();
-    if (key == 27) {
+    if (key == kUndoKey && !owed_scan) {
+      undo_back();
+    } else if (key == kRedoKey && !owed_scan) {
+      undo_forward();
+    } else if (key == 27) {
       // Any code at all, Ctrl+C included, goes into the cell as it is.
       set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
       step_forward();

@@ -4,10 +4,12 @@
 #
 # Named extras add the packages of one tool:
 #   screenshot   the PC console font that scripts/screenshot draws with
+#   deb          the Debian packaging tools that make deb builds and checks with
 # --build-only: just what building the programs needs (make run).
 set -euo pipefail
 
 needed=(cmake make g++)
+deb_tools=(build-essential debhelper devscripts lintian)
 if [ "${1:-}" = --build-only ]; then
   shift
 else
@@ -15,6 +17,7 @@ else
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
   needed+=(clang libclang-rt-dev)
   needed+=(groff-base)  # the manual pages are checked for formatting warnings
+  needed+=("${deb_tools[@]}")  # the package is built, linted and installed
   # The real-terminal stage: an X server, the terminals it drives, key
   # presses, screenshots and a font with the PC glyphs.
   needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core)
@@ -23,8 +26,9 @@ fi
 for extra in "$@"; do
   case "$extra" in
     screenshot) needed+=(python3 console-data) ;;
+    deb) needed+=("${deb_tools[@]}") ;;
     *)
-      echo "install-deps.sh: unknown extra '$extra' (known: screenshot)" >&2
+      echo "install-deps.sh: unknown extra '$extra' (known: screenshot, deb)" >&2
       exit 2
       ;;
   esac

@@ -160,7 +160,7 @@ TEST_F(Editor, TildeAndHighCodesAloneDoNothing) {
   fake::type("~");
   fake::key(0x82);
   fake::key(9);
-  fake::key(26);
+  fake::key(24);  // 25 and 26 are redo and undo
   run();
   EXPECT_EQ(row(1), pad(""));
   EXPECT_EQ(pos(), (std::pair{1, 1}));

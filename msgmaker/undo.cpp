@@ -1,0 +1,123 @@
+#include "msgmaker/undo.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "console/console.h"
+#include "msgmaker/msgmaker.h"
+
+namespace mm {
+
+namespace {
+
+// Window columns 1-40 and the overflow cell of each row, character and
+// attribute: one run of 41 cells per screen row.
+constexpr int kRowCells = kWinWidth + 1;
+constexpr int kRowBytes = kRowCells * 2;
+
+struct Picture {
+  uint8_t rows[kWinHeight][kRowBytes];
+};
+
+struct Position {
+  int16_t x, y;
+};
+
+// Step i leads from picture i to picture i + 1 of the ring.
+struct Step {
+  Position before, after;
+};
+
+// One picture more than steps: the one the newest step led to.
+constexpr int kRing = kUndoSteps + 1;
+
+struct History {
+  Picture pictures[kRing];
+  Step steps[kRing];
+  int current = 0;  // ring index of the picture the window shows
+  int back = 0;     // steps that can be undone
+  int forward = 0;  // steps that can be redone
+  Position at{1, 1};  // the editing position when the last key was read
+};
+
+History h;
+
+uint8_t* row_cells(int y) {
+  return con::video_memory(g.screen_base) + (y + kWinTop - 2) * con::kRowBytes + (kWinLeft - 1) * 2;
+}
+
+void take(Picture& p) {
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p.rows[y - 1], row_cells(y), kRowBytes);
+}
+
+void put(const Picture& p) {
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p.rows[y - 1], kRowBytes);
+}
+
+bool window_shows(const Picture& p) {
+  for (int y = 1; y <= kWinHeight; ++y)
+    if (std::memcmp(row_cells(y), p.rows[y - 1], kRowBytes) != 0) return false;
+  return true;
+}
+
+int ring_next(int i) { return (i + 1) % kRing; }
+int ring_prev(int i) { return (i + kRing - 1) % kRing; }
+
+void go_to(Position p) {
+  g.edit_x = p.x;
+  g.edit_y = p.y;
+}
+
+}  // namespace
+
+void undo_start() {
+  h.current = 0;
+  h.back = 0;
+  h.forward = 0;
+  h.at = Position{1, 1};
+  take(h.pictures[0]);
+}
+
+void undo_note() {
+  // After ESC and a key without a character the console still owes that
+  // key's scan code, which the next read types: the two make one step.
+  if (con::state().pending_scan >= 0) return;
+  const Position now{g.edit_x, g.edit_y};
+  if (!window_shows(h.pictures[h.current])) {
+    // A change drops what was undone. When the ring is full, the slot taken
+    // is the oldest picture's, and the number of steps back stays.
+    h.steps[h.current] = Step{h.at, now};
+    h.current = ring_next(h.current);
+    take(h.pictures[h.current]);
+    h.forward = 0;
+    if (h.back < kUndoSteps) ++h.back;
+  }
+  h.at = now;
+}
+
+void undo_back() {
+  if (h.back == 0) {
+    bump();
+    return;
+  }
+  h.current = ring_prev(h.current);
+  --h.back;
+  ++h.forward;
+  put(h.pictures[h.current]);
+  go_to(h.steps[h.current].before);
+}
+
+void undo_forward() {
+  if (h.forward == 0) {
+    bump();
+    return;
+  }
+  const Position after = h.steps[h.current].after;
+  h.current = ring_next(h.current);
+  --h.forward;
+  ++h.back;
+  put(h.pictures[h.current]);
+  go_to(after);
+}
+
+}  // namespace mm
