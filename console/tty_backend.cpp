@@ -23,6 +23,7 @@
 #include "console/backend.h"
 #include "console/frame.h"
 #include "console/glyphs.h"
+#include "console/notice.h"
 #include "console/probe.h"
 
 namespace con {
@@ -30,6 +31,12 @@ namespace {
 
 constexpr int kEscWaitMs = 40;    // a lone ESC, told from a key's sequence
 constexpr int kProbeWaitMs = 200; // a terminal that does not answer queries
+
+// Application cursor and keypad mode (terminfo's smkx and rmkx): st sends
+// its editing keys as control functions in numeric keypad mode (Del as
+// CSI P), as the usual key sequences only in application mode.
+constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
+constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
 struct Tty {
   int fd = -1;
@@ -129,18 +136,16 @@ void read_size() {
     t.rows = ws.ws_row;
     t.cols = ws.ws_col;
   }
-  t.too_small = t.rows < kRows || t.cols < kCols;
+  t.too_small = t.rows < kMinRows || t.cols < kMinCols;
+  // A terminal of 24 rows shows the 24 that hold the cursor.
+  t.mirror.rows = t.rows < kRows ? t.rows : kRows;
 }
 
 void show_notice() {
   if (t.notice_rows == t.rows && t.notice_cols == t.cols) return;
   t.notice_rows = t.rows;
   t.notice_cols = t.cols;
-  t.out.put("\x1b[0m\x1b[H\x1b[2J");
-  char msg[96];
-  const int n = std::snprintf(msg, sizeof msg, "Please make the terminal at least 80x25 (it is %dx%d).", t.cols,
-                              t.rows);
-  t.out.put(msg, static_cast<std::size_t>(n < t.cols ? n : t.cols));
+  notice_encode(t.cols, t.rows, t.out);
   t.mirror.valid = false;
   flush_out();
 }
@@ -152,6 +157,11 @@ void draw() {
     return;
   }
   t.notice_rows = t.notice_cols = 0;
+  const int top = view_top(t.mirror.rows, t.cur_row);
+  if (top != t.mirror.top) {
+    t.mirror.top = top;
+    t.mirror.valid = false;
+  }
   frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
   flush_out();
 }
@@ -174,7 +184,7 @@ int exit_row() {
 void restore_terminal() {
   if (t.fd < 0) return;
   if (!t.too_small && t.mirror.valid) {
-    const int row = exit_row();
+    const int row = exit_row() - t.mirror.top + 1;  // on the terminal
     if (row <= t.rows) {
       frame_move(t.mirror, 1, row, t.out);
     } else {
@@ -183,6 +193,7 @@ void restore_terminal() {
     }
   }
   t.out.put("\x1b[0m\x1b[?25h");
+  t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
   if (t.vt) ioctl(t.fd, KIOCSOUND, 0);
@@ -195,11 +206,11 @@ void restore_terminal() {
 // The terminal went away or stopped taking output: nothing more can be
 // shown, so the program ends without saving.
 void terminal_lost() {
-  if (t.kitty_on) {
-    // One try, never blocking: the terminal may not be reading any more.
-    fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
-    (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
-  }
+  run_hangup_save();
+  // One try, never blocking: the terminal may not be reading any more.
+  fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
+  (void)!::write(t.fd, kKeypadOff, std::strlen(kKeypadOff));
+  if (t.kitty_on) (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
   if (t.raw) tcsetattr(t.fd, TCSANOW, &t.saved);
   _exit(1);
 }
@@ -214,6 +225,7 @@ void stop_and_continue() {
   tcgetattr(t.fd, &t.saved);
   enter_raw();
   read_size();
+  t.out.put(kKeypadOn);
   if (t.kitty) {
     t.out.put(kKittyPush);
     t.kitty_on = true;
@@ -226,6 +238,7 @@ void stop_and_continue() {
 bool handle_signals() {
   if (g_term_signal) {
     const int sig = g_term_signal;
+    if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
     restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -373,6 +386,7 @@ void probe_terminal() {
     glyphs_choose(limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }
+  t.out.put(kKeypadOn);
   if (t.kitty) {
     t.out.put(kKittyPush);
     t.kitty_on = true;

@@ -29,6 +29,8 @@ struct Globals {
   textutil::Str255 signature, exec_name;
   int16_t text_length = 0;
   LineTable lines{};
+  bool captured = false;  // the dialogue took the window into `lines`
+  bool written = false;   // ... and saved it
 };
 
 extern Globals g;
@@ -62,8 +64,20 @@ struct WriteResult {
   int error = 0;
   bool ok() const { return error == 0; }
 };
+// Writes to `target`, the data file unless told otherwise, through a
+// temporary file beside it that is synced and renamed over it.
 WriteResult write_message_file(const textutil::Str255& signature, const textutil::Str255& exec_name,
-                               const LineTable& lines, int kept_lines);
+                               const LineTable& lines, int kept_lines, const char* target = kFileName);
+
+// Where the message goes when the terminal is lost (or SIGTERM comes) while
+// it is edited or in the dialogue, beside the data file and never over it.
+inline constexpr char kSaveName[] = "vorntal2.dat.save";
+
+// Writes the message as it stands to kSaveName in the data file's layout:
+// the window rows (or those the dialogue took off the screen) up to the
+// last that is not blank, that one trimmed, and the answers given so far.
+// Nothing when the message is blank or the dialogue has saved it already.
+void save_on_hangup();
 
 // Runs the dialogue after F10; returns the program's exit status.
 int save_dialogue();
