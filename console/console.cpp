@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/keycodes.h"
 
 namespace con {
 namespace {
 
 State g_state;
 
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kCtrlZ = 26;
 constexpr int kLineMax = 126;
 
 int offset(int col, int row) { return (row - 1) * kRowBytes + (col - 1) * 2; }
@@ -58,17 +57,17 @@ uint8_t next_code(bool literal) {
   present();
   const KeyEvent k = backend_next_key();
   if (k.brk && s.settings.break_check) do_break();
-  if (k.brk) return kCtrlC;
-  if (k.code == kCtrlC && s.settings.break_check && !literal) do_break();
+  if (k.brk) return kCodeCtrlC;
+  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
   if (k.code == 0) s.pending_scan = k.scan;
   return k.code;
 }
 
 void echo_erase(int n) {
   for (int i = 0; i < n; ++i) {
-    console_write(8);
+    console_write(kCodeBackspace);
     console_write(' ');
-    console_write(8);
+    console_write(kCodeBackspace);
   }
 }
 
@@ -147,17 +146,17 @@ void console_write(uint8_t c) {
   State& s = g_state;
   if (s.settings.break_check && backend_break_requested()) do_break();
   switch (c) {
-    case 7:
+    case kCodeBell:
       present();
       backend_bell();
       return;
-    case 8:
+    case kCodeBackspace:
       if (s.cur_x > s.win_x1) --s.cur_x;
       return;
-    case 10:
+    case kCodeLineFeed:
       line_feed();
       return;
-    case 13:
+    case kCodeEnter:
       s.cur_x = s.win_x1;
       return;
     default:
@@ -195,8 +194,8 @@ void console_write_number(long value, int width) {
 }
 
 void console_line_end() {
-  console_write(13);
-  console_write(10);
+  console_write(kCodeEnter);
+  console_write(kCodeLineFeed);
 }
 
 uint8_t read_key() { return next_code(false); }
@@ -212,27 +211,27 @@ textutil::Str255 input_line() {
       read_key();  // the scan code of a key without a character
       continue;
     }
-    if (c == 13) {
+    if (c == kCodeEnter) {
       console_line_end();
       return line;
     }
-    if (c == kCtrlZ && s.settings.eof_check) {
+    if (c == kCodeCtrlZ && s.settings.eof_check) {
       s.input_ended = true;
       return line;
     }
-    if (c == 8) {
+    if (c == kCodeBackspace) {
       if (line.len > 0) {
         echo_erase(1);
         line.truncate(line.len - 1u);
       }
       continue;
     }
-    if (c == 27) {
+    if (c == kCodeEsc) {
       echo_erase(line.len);
       line.len = 0;
       continue;
     }
-    if (c < 32 || line.len >= kLineMax) continue;
+    if (c < kCodeSpace || line.len >= kLineMax) continue;
     line.push_back(c);
     console_write(c);
   }

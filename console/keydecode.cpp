@@ -1,11 +1,12 @@
 #include "console/keydecode.h"
 
 #include "console/cp437.h"
+#include "console/keycodes.h"
 
 namespace con {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEsc = kCodeEsc;
 
 // Keys without a character code, as the decoder names them before the
 // modifiers pick the PC scan code.
@@ -19,17 +20,17 @@ constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 // Scan codes of the cursor block: alone (or with Shift), with Ctrl, with Alt.
 struct CursorScan { uint8_t base, ctrl, alt; };
 constexpr CursorScan kCursorScan[] = {
-    {71, 119, 151},  // Home
-    {72, 141, 152},  // Up
-    {73, 132, 153},  // PgUp
-    {75, 115, 155},  // Left
-    {76, 143, 0},    // keypad 5
-    {77, 116, 157},  // Right
-    {79, 117, 159},  // End
-    {80, 145, 160},  // Down
-    {81, 118, 161},  // PgDn
-    {82, 146, 162},  // Ins
-    {83, 147, 163},  // Del
+    {kScanHome, 119, 151},
+    {kScanUp, 141, 152},
+    {kScanPgUp, 132, 153},
+    {kScanLeft, 115, 155},
+    {kScanCenter, 143, 0},
+    {kScanRight, 116, 157},
+    {kScanEnd, kScanCtrlEnd, 159},
+    {kScanDown, 145, 160},
+    {kScanPgDn, 118, 161},
+    {kScanIns, 146, 162},
+    {kScanDel, 147, 163},
 };
 
 // The PC scan code of a named key under the modifiers; 0 when it has none.
@@ -37,17 +38,17 @@ constexpr CursorScan kCursorScan[] = {
 uint8_t pc_scan(Named k, int mods) {
   if (k >= kF1 && k <= kF10) {
     const int n = k - kF1;
-    if (mods & kAlt) return static_cast<uint8_t>(104 + n);
-    if (mods & kCtrl) return static_cast<uint8_t>(94 + n);
-    if (mods & kShift) return static_cast<uint8_t>(84 + n);
-    return static_cast<uint8_t>(59 + n);
+    if (mods & kAlt) return static_cast<uint8_t>(kScanAltF1 + n);
+    if (mods & kCtrl) return static_cast<uint8_t>(kScanCtrlF1 + n);
+    if (mods & kShift) return static_cast<uint8_t>(kScanShiftF1 + n);
+    return static_cast<uint8_t>(kScanF1 + n);
   }
   if (k == kF11 || k == kF12) {
     const int n = k - kF11;
-    if (mods & kAlt) return static_cast<uint8_t>(139 + n);
-    if (mods & kCtrl) return static_cast<uint8_t>(137 + n);
-    if (mods & kShift) return static_cast<uint8_t>(135 + n);
-    return static_cast<uint8_t>(133 + n);
+    if (mods & kAlt) return static_cast<uint8_t>(kScanAltF11 + n);
+    if (mods & kCtrl) return static_cast<uint8_t>(kScanCtrlF11 + n);
+    if (mods & kShift) return static_cast<uint8_t>(kScanShiftF11 + n);
+    return static_cast<uint8_t>(kScanF11 + n);
   }
   if (k >= kHome && k <= kDel) {
     const CursorScan& s = kCursorScan[k - kHome];
@@ -67,7 +68,7 @@ uint8_t alt_scan(uint8_t c) {
   for (int i = 0; kTop[i]; ++i) if (c == kTop[i]) return static_cast<uint8_t>(16 + i);
   for (int i = 0; kMid[i]; ++i) if (c == kMid[i]) return static_cast<uint8_t>(30 + i);
   for (int i = 0; kLow[i]; ++i) if (c == kLow[i]) return static_cast<uint8_t>(44 + i);
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(kScanAlt1 + (c - '1'));
   switch (c) {
     case '0': return 129;
     case '-': return 130;
@@ -81,9 +82,9 @@ uint8_t alt_scan(uint8_t c) {
     case ',': return 51;
     case '.': return 52;
     case '/': return 53;
-    case 8: case 127: return 14;  // Alt+Backspace
-    case 13: return 28;           // Alt+Enter
-    case kEsc: return 1;          // Alt+Esc
+    case kCodeBackspace: case kCodeDel: return kScanAltBackspace;
+    case kCodeEnter: return kScanAltEnter;
+    case kEsc: return kScanAltEsc;
     default: return 0;
   }
 }
@@ -93,28 +94,40 @@ KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
 
 // A single byte that arrives on its own.
 KeyEvent byte_key(uint8_t b) {
-  if (b == 0) return scan_key(3);     // Ctrl+@ comes as extended key 3
-  if (b == 127) return code_key(8);   // Backspace, whichever byte it sends
+  if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
+  if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
   return code_key(b);
 }
 
-// Parses up to two numeric parameters of a CSI or SS3 body. Sub-parameters
-// after ':' (kitty's alternate keys and event type) are skipped; the event
-// type of the modifier field goes to event (0 when absent, 3 a release).
-// Returns false for private forms (a leading ?, >, = or <), which are
-// replies, not keys.
-bool parse_params(const uint8_t* p, std::size_t n, int out[2], int& count, int& event) {
-  out[0] = out[1] = 0;
-  count = 0;
-  event = 0;
-  if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) return false;
+// The parameters of a CSI or SS3 body: an optional private marker, then up
+// to two numbers. Sub-parameters after ':' (kitty's alternate keys and event
+// type) are skipped; the event type of the modifier field goes to event (0
+// when absent, 3 a release).
+struct Params {
+  uint8_t marker = 0;  // a leading ? > = or <: a reply, never a key
+  int p[2] = {0, 0};
+  int count = 0;   // numbers given, at most 2
+  int fields = 0;  // fields separated by ';'
+  int event = 0;
+  bool subs = false;  // some ':' sub-parameter
+  bool long_number = false;  // a digit came to a number past four digits
+};
+
+// False when the body holds anything but the marker, digits, ';' and ':'.
+bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
+  out = Params{};
+  std::size_t i = 0;
+  if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) out.marker = p[i++];
   bool any = false;
   int field = 0, sub = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     const uint8_t c = p[i];
     if (c >= '0' && c <= '9') {
-      if (sub == 0 && field < 2 && out[field] < 10000000) out[field] = out[field] * 10 + (c - '0');
-      if (sub == 1 && field == 1 && event < 100) event = event * 10 + (c - '0');
+      if (sub == 0 && field < 2) {
+        if (out.p[field] >= 10000) out.long_number = true;
+        if (out.p[field] < 10000000) out.p[field] = out.p[field] * 10 + (c - '0');
+      }
+      if (sub == 1 && field == 1 && out.event < 100) out.event = out.event * 10 + (c - '0');
       any = true;
     } else if (c == ';') {
       ++field;
@@ -122,12 +135,16 @@ bool parse_params(const uint8_t* p, std::size_t n, int out[2], int& count, int& 
       any = true;
     } else if (c == ':') {
       ++sub;
+      out.subs = true;
       any = true;
     } else {
       return false;
     }
   }
-  if (any) count = field + 1 > 2 ? 2 : field + 1;
+  if (any) {
+    out.fields = field + 1;
+    out.count = out.fields > 2 ? 2 : out.fields;
+  }
   return true;
 }
 
@@ -214,14 +231,14 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
   if (cp >= 57399 && cp <= 57427) return emit_keypad(cp, mods, out);
   if (cp >= 57376 && cp <= 57387)  // F13-F24: Shift+F1-F12, as xterm has them
     return emit_named(static_cast<Named>(kF1 + (cp - 57376)), mods | kShift, out);
-  if (cp == 27 || cp == 13 || cp == 9 || cp == 127 || cp == 8) {
-    uint8_t c = static_cast<uint8_t>(cp == 127 ? 8 : cp);
+  if (cp == kEsc || cp == kCodeEnter || cp == kCodeTab || cp == kCodeDel || cp == kCodeBackspace) {
+    uint8_t c = static_cast<uint8_t>(cp == kCodeDel ? kCodeBackspace : cp);
     if (mods & kAlt) {
       const uint8_t s = alt_scan(c);
       if (s) { out[0] = scan_key(s); return 1; }
     }
-    if (c == 9 && (mods & kShift)) { out[0] = scan_key(15); return 1; }
-    if (c == 13 && (mods & kCtrl)) c = 10;
+    if (c == kCodeTab && (mods & kShift)) { out[0] = scan_key(kScanShiftTab); return 1; }
+    if (c == kCodeEnter && (mods & kCtrl)) c = kCodeLineFeed;
     out[0] = code_key(c);
     return 1;
   }
@@ -235,8 +252,8 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
     }
     if (mods & kCtrl) {
       if (c >= 'a' && c <= 'z') { out[0] = code_key(static_cast<uint8_t>(c - 96)); return 1; }
-      if (c >= '@' && c <= '_') { out[0] = c == '@' ? scan_key(3) : code_key(static_cast<uint8_t>(c - 64)); return 1; }
-      if (c == ' ' || c == '2') { out[0] = scan_key(3); return 1; }
+      if (c >= '@' && c <= '_') { out[0] = c == '@' ? scan_key(kScanCtrlAt) : code_key(static_cast<uint8_t>(c - 64)); return 1; }
+      if (c == ' ' || c == '2') { out[0] = scan_key(kScanCtrlAt); return 1; }
       return 0;
     }
     if ((mods & kShift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
@@ -249,34 +266,57 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
   return 1;
 }
 
-// A complete ESC [ ... sequence: buf[2..len-2] are its parameters, buf[len-1]
-// its final byte.
-int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
-  int p[2];
-  int count, event;
-  if (!parse_params(body, n, p, count, event)) return 0;
-  if (event == 3) return 0;  // a key released
-  const int mods = count == 2 ? modifier_bits(p[1]) : 0;
+// The answers a terminal gives to questions. A cursor report is taken only
+// while one is due: otherwise its bytes may be a modified F3.
+bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& answer) {
+  if (q.subs || q.long_number) return false;
+  if (final == 'u' && q.marker == '?' && q.fields <= 1) {
+    answer = InputEvent{};
+    answer.kind = InputEvent::kKeyboardFlags;
+    answer.flags = q.p[0];
+    return true;
+  }
+  if (final == 'R' && q.marker == 0 && q.fields == 2 && d.reports_due > 0) {
+    --d.reports_due;
+    answer = InputEvent{};
+    answer.kind = InputEvent::kCursorReport;
+    answer.row = q.p[0];
+    answer.col = q.p[1];
+    return true;
+  }
+  return false;
+}
+
+// A complete ESC [ ... sequence: body its parameters, final its last byte.
+// Either an answer (into answer, returning -1) or 0-2 keys.
+int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2],
+               InputEvent& answer) {
+  Params q;
+  if (!parse_params(body, n, q)) return 0;
+  if (decode_answer(d, q, final, answer)) return -1;
+  if (q.marker != 0) return 0;  // a reply to a question not asked here
+  if (q.event == 3) return 0;   // a key released
+  const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
   switch (final) {
     case '~': case '^': case '$': case '@': {
       int m = mods;
       if (final == '^') m |= kCtrl;
       if (final == '$') m |= kShift;
       if (final == '@') m |= kCtrl | kShift;
-      const Named k = tilde_key(p[0], m);
+      const Named k = tilde_key(q.p[0], m);
       return emit_named(k, m, out);
     }
     case 'Z':
-      out[0] = scan_key(15);  // Shift+Tab
+      out[0] = scan_key(kScanShiftTab);
       return 1;
     case 'u':
-      return emit_char(p[0], mods, out);
+      return emit_char(q.p[0], mods, out);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
       return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
     case 'R':
-      // A cursor position report ESC [ row ; col R; xterm's modified F3 is
-      // ESC [ 1 ; m R. Only the second form is a key.
-      if (count == 2 && (p[0] != 1 || p[1] > 16)) return 0;
+      // No report is due, so this is xterm's modified F3, ESC [ 1 ; m R,
+      // or a report nobody waits for any more.
+      if (q.count == 2 && (q.p[0] != 1 || q.p[1] > 16)) return 0;
       [[fallthrough]];
     default: {
       const Named k = letter_key(final);
@@ -287,13 +327,12 @@ int decode_csi(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2
 
 // A complete ESC O sequence: an optional modifier digit, then the final.
 int decode_ss3(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
-  int p[2];
-  int count, event;
-  if (!parse_params(body, n, p, count, event)) return 0;
-  const int mods = count >= 1 ? modifier_bits(p[count - 1]) : 0;
+  Params q;
+  if (!parse_params(body, n, q) || q.marker != 0) return 0;
+  const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
   if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
     return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kCtrl, out);
-  if (final == 'M') { out[0] = code_key(13); return 1; }  // keypad Enter
+  if (final == 'M') { out[0] = code_key(kCodeEnter); return 1; }  // keypad Enter
   // Application keypad: * + , - . / 0-9 and =
   if (final >= 'j' && final <= 'y') {
     static constexpr char kPad[] = "*+,-./0123456789";
@@ -345,9 +384,8 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   return 0;
 }
 
-}  // namespace
-
-int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
+// One byte on: 0-2 keys into out, or -1 and an answer.
+int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
   if (d.len == 0) return feed_fresh(d, b, out);
 
   if (d.buf[0] != kEsc) {  // inside a UTF-8 character
@@ -412,7 +450,30 @@ int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;
-  return ss3 ? decode_ss3(body, n, b, out) : decode_csi(body, n, b, out);
+  return ss3 ? decode_ss3(body, n, b, out) : decode_csi(d, body, n, b, out, answer);
+}
+
+}  // namespace
+
+int decoder_feed_events(KeyDecoder& d, uint8_t b, InputEvent out[2]) {
+  KeyEvent keys[2];
+  InputEvent answer;
+  const int n = feed_byte(d, b, keys, answer);
+  if (n < 0) {
+    out[0] = answer;
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    out[i] = InputEvent{};
+    out[i].key = keys[i];
+  }
+  return n;
+}
+
+int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
+  InputEvent answer;
+  const int n = feed_byte(d, b, out, answer);
+  return n < 0 ? 0 : n;
 }
 
 int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
@@ -425,18 +486,17 @@ int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
     return 1;
   }
   if (n == 2) {  // ESC [ or ESC O and nothing more: Alt with that key
-    out[0] = scan_key(d.buf[1] == '[' ? 26 : 24);
+    out[0] = scan_key(d.buf[1] == '[' ? kScanAltLeftBracket : kScanAltO);
     return 1;
   }
   return 0;  // an unfinished sequence is consumed whole
 }
 
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {
-  constexpr uint8_t kEndScan = 79, kCtrlEndScan = 117;
   constexpr int kConsoleCtrl = 1 << 2;  // the console's KG_CTRL bit
-  if (k.code != 0 || k.scan != kEndScan || k.brk) return k;
+  if (k.code != 0 || k.scan != kScanEnd || k.brk) return k;
   const int state = shift_state();
-  if (state >= 0 && (state & kConsoleCtrl)) k.scan = kCtrlEndScan;
+  if (state >= 0 && (state & kConsoleCtrl)) k.scan = kScanCtrlEnd;
   return k;
 }
 

@@ -1,11 +1,18 @@
-// Turns the bytes a terminal sends into PC key codes. Pure: time reaches it
-// only through decoder_timeout, so every form is table-tested without a tty.
+// Turns the bytes a terminal sends into PC key codes, and its answers to
+// questions (cursor reports, keyboard flags) into events of their own. Pure:
+// time reaches it only through decoder_timeout, so every form is
+// table-tested without a tty.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace con {
+
+// How long the rest of an escape sequence or a UTF-8 character may lag
+// behind its first byte; after that decoder_timeout is called, and a lone
+// ESC is the ESC key.
+inline constexpr int kEscWaitMs = 50;
 
 // A key as the PC keyboard gives it: code, or code 0 and a scan code.
 struct KeyEvent {
@@ -15,20 +22,41 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
+// What the decoder makes of a complete form: a key or an answer.
+struct InputEvent {
+  enum Kind : uint8_t {
+    kKey,
+    kCursorReport,   // CSI row ; col R, to a CSI 6 n
+    kKeyboardFlags,  // CSI ? flags u, to kitty's keyboard query
+  };
+  Kind kind = kKey;
+  KeyEvent key;          // kKey
+  int row = 0, col = 0;  // kCursorReport
+  int flags = 0;         // kKeyboardFlags
+  bool operator==(const InputEvent&) const = default;
+};
+
 struct KeyDecoder {
   uint8_t buf[64];
   std::size_t len = 0;
   bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
+  // Cursor reports asked for and not yet come. A report has the shape of a
+  // modified F3 (CSI 1 ; 2 R is Shift+F3 too), so CSI n ; m R is read as a
+  // report only while one is due; each one read counts this down.
+  int reports_due = 0;
 };
 
-// Feeds one byte. Returns the number of keys completed (0-2) into out.
+// Feeds one byte. Returns the number of events completed (0-2) into out.
+int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[2]);
+
+// The same for a reader that wants keys only: answers are dropped.
 int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
 
-// No further byte came within the escape wait: completes or drops what is
-// held (a lone ESC becomes key 27). Returns the number of keys (0-1).
+// No further byte came within kEscWaitMs: completes or drops what is held
+// (a lone ESC becomes key 27). Returns the number of keys (0-1).
 int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);
 
-// True while bytes of an unfinished key are held.
+// True while bytes of an unfinished form are held.
 inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }
 
 // The Linux console sends the same bytes for Ctrl+End as for End. Given a

@@ -68,4 +68,53 @@ bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits&
   return runs > 0;
 }
 
+namespace {
+
+void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n && typed.len < typed.cap; ++i) typed.buf[typed.len++] = p[i];
+}
+
+}  // namespace
+
+void answers_expect(AnswerReader& r, int reports) {
+  r.decoder = KeyDecoder{};
+  r.decoder.reports_due = reports;
+  r.held_len = 0;
+  r.got = 0;
+}
+
+void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
+  if (answers_complete(r)) {
+    answers_end(r, typed);
+    keep(typed, &b, 1);
+    return;
+  }
+  // The decoder holds the last bytes fed, up to its buffer: an answer is
+  // the held bytes and this one. What came before them was typed.
+  const std::size_t form_len = r.decoder.len + 1;
+  if (r.held_len == sizeof r.held) {
+    // Too long for any answer: typed, whatever it turns out to be.
+    keep(typed, r.held, r.held_len);
+    r.held_len = 0;
+  }
+  r.held[r.held_len++] = b;
+  InputEvent ev[2];
+  const int n = decoder_feed_events(r.decoder, b, ev);
+  const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
+  if (answer) {
+    if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
+    if (ev[0].kind == InputEvent::kCursorReport && r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;
+    keep(typed, r.held, form_len <= r.held_len ? r.held_len - form_len : 0);
+    r.held_len = 0;
+  } else if (!decoder_pending(r.decoder)) {
+    answers_end(r, typed);
+  }
+}
+
+void answers_end(AnswerReader& r, TypedAhead& typed) {
+  keep(typed, r.held, r.held_len);
+  r.held_len = 0;
+  r.decoder.len = 0;
+}
+
 }  // namespace con

@@ -1,12 +1,14 @@
 // The start-up questions to the terminal and what its answers tell. Pure:
-// the questions go to a buffer and the answers come back as numbers, so the
-// reading of them is table-tested without a terminal.
+// the questions go to a buffer, the answers are read out of the bytes that
+// come back and turn into numbers, so all of it is table-tested without a
+// terminal.
 #pragma once
 
 #include <cstdint>
 
 #include "console/frame.h"
 #include "console/glyphs.h"
+#include "console/keydecode.h"
 
 namespace con {
 
@@ -52,5 +54,37 @@ int probe_widths_put(const WidthProbe& p, OutBuf& out);
 // (marked in limits); a longer one is asked again glyph by glyph. Returns
 // true while some are left to ask.
 bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits);
+
+// Reads the answers out of the bytes that come while they are due, through
+// the key decoder, and hands every other byte on unchanged as typed ahead:
+// those keys are decoded later, once the answers have told how (UTF-8 or
+// Latin-1).
+struct AnswerReader {
+  KeyDecoder decoder;  // finds the answers; the keys it makes are not used
+  uint8_t held[sizeof KeyDecoder::buf];  // bytes of the form being read
+  std::size_t held_len = 0;
+  int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
+  int got = 0;
+  bool kitty = false;  // kitty's keyboard flags came
+};
+
+// Typed-ahead bytes go to buf[len++], as long as there is room.
+struct TypedAhead {
+  uint8_t* buf;
+  std::size_t cap;
+  std::size_t len;
+};
+
+// Starts a round trip that asks for `reports` cursor reports.
+void answers_expect(AnswerReader& r, int reports);
+
+// True once every report asked for has come.
+inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
+
+// One byte from the terminal.
+void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed);
+
+// The wait is over: what is held is typed ahead too.
+void answers_end(AnswerReader& r, TypedAhead& typed);
 
 }  // namespace con

@@ -1,16 +1,10 @@
-// The console's backend on a Unix terminal: raw mode on the controlling tty,
-// frames of changed cells in one write, keys through the decoder, the
-// speaker ioctl on the Linux console, and the terminal restored on every
-// way out. At start queries find out whether the terminal decodes UTF-8,
-// reports keys in kitty's unambiguous form and draws any glyph two cells
-// wide; on the Linux console the font's glyph list and the shift state fill
-// in what the terminal cannot say.
+// The console's backend on a Unix terminal: ties raw mode, the signals, the
+// start-up questions and the Linux console together. Frames of changed
+// cells go out in one write, keys come through the decoder, and the
+// terminal is restored on every way out.
 #include <fcntl.h>
 #include <poll.h>
-#include <linux/kd.h>
-#include <linux/tiocl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,14 +17,15 @@
 #include "console/backend.h"
 #include "console/frame.h"
 #include "console/glyphs.h"
+#include "console/linux_console.h"
 #include "console/notice.h"
 #include "console/probe.h"
+#include "console/probe_terminal.h"
+#include "console/raw_mode.h"
+#include "console/signals.h"
 
 namespace con {
 namespace {
-
-constexpr int kEscWaitMs = 40;    // a lone ESC, told from a key's sequence
-constexpr int kProbeWaitMs = 200; // a terminal that does not answer queries
 
 // Application cursor and keypad mode (terminfo's smkx and rmkx): st sends
 // its editing keys as control functions in numeric keypad mode (Del as
@@ -40,8 +35,8 @@ constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
 struct Tty {
   int fd = -1;
-  termios saved{};
-  bool raw = false;
+  RawMode raw;
+  SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
   int rows = kRows, cols = kCols;
   bool too_small = false;
@@ -62,41 +57,10 @@ struct Tty {
 
 Tty t;
 
-volatile sig_atomic_t g_break = 0;
-volatile sig_atomic_t g_term_signal = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_stop = 0;
-
-void on_signal(int sig) {
-  switch (sig) {
-    case SIGINT: g_break = 1; break;
-    case SIGWINCH: g_resized = 1; break;
-    case SIGTSTP: g_stop = 1; break;
-    default: g_term_signal = sig; break;
-  }
-}
-
+// SIGINT is a break, SIGWINCH a resize, SIGTSTP a stop; the rest end the
+// program once the terminal is restored.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
-bool g_ignored[NSIG];  // ignored when the program started (nohup): left so
-
-void install_handlers() {
-  static bool first = true;
-  struct sigaction sa{};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns so flags are seen
-  for (int sig : kHandled) {
-    if (first) {
-      struct sigaction old{};
-      sigaction(sig, nullptr, &old);
-      g_ignored[sig] = old.sa_handler == SIG_IGN;
-    }
-    if (!g_ignored[sig]) sigaction(sig, &sa, nullptr);
-  }
-  first = false;
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead
-}
+constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 bool write_all(const char* p, std::size_t n) {
   while (n > 0) {
@@ -109,26 +73,16 @@ bool write_all(const char* p, std::size_t n) {
   return true;
 }
 
-void restore_terminal();
 [[noreturn]] void terminal_lost();
 
-void flush_out() {
-  if (t.out.len == 0) return;
-  const bool ok = write_all(t.out.data, t.out.len);
-  t.out.len = 0;
+void send(OutBuf& out) {
+  if (out.len == 0) return;
+  const bool ok = write_all(out.data, out.len);
+  out.len = 0;
   if (!ok) terminal_lost();
 }
 
-void enter_raw() {
-  termios raw = t.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | ISTRIP);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  // TCSANOW keeps keys typed ahead of the program.
-  if (tcsetattr(t.fd, TCSANOW, &raw) == 0) t.raw = true;
-}
+void flush_out() { send(t.out); }
 
 void read_size() {
   winsize ws{};
@@ -196,11 +150,10 @@ void restore_terminal() {
   t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
-  if (t.vt) ioctl(t.fd, KIOCSOUND, 0);
+  if (t.vt) linux_console_tone(t.fd, 0);
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
-  if (t.raw) tcsetattr(t.fd, TCSADRAIN, &t.saved);
-  t.raw = false;
+  raw_mode_restore(t.raw, true);
 }
 
 // The terminal went away or stopped taking output: nothing more can be
@@ -211,19 +164,17 @@ void terminal_lost() {
   fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
   (void)!::write(t.fd, kKeypadOff, std::strlen(kKeypadOff));
   if (t.kitty_on) (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
-  if (t.raw) tcsetattr(t.fd, TCSANOW, &t.saved);
+  raw_mode_restore(t.raw, false);
   _exit(1);
 }
 
 void stop_and_continue() {
-  g_stop = 0;
   restore_terminal();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  // Running again: raw mode back and the whole picture redrawn.
-  install_handlers();
-  tcgetattr(t.fd, &t.saved);
-  enter_raw();
+  signals_stop_self();
+  // Running again: raw mode back (over the modes the shell left) and the
+  // whole picture redrawn.
+  raw_mode_save(t.raw, t.fd);
+  raw_mode_enter(t.raw);
   read_size();
   t.out.put(kKeypadOn);
   if (t.kitty) {
@@ -236,149 +187,40 @@ void stop_and_continue() {
 
 // Acts on signals that arrived; returns true when a break was asked for.
 bool handle_signals() {
-  if (g_term_signal) {
-    const int sig = g_term_signal;
-    if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
-    restore_terminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
-    _exit(128 + sig);
+  for (int sig : kEnding) {
+    if (signal_caught(sig)) {
+      if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
+      restore_terminal();
+      signal(sig, SIG_DFL);
+      raise(sig);
+      _exit(128 + sig);
+    }
   }
-  if (g_stop) stop_and_continue();
-  if (g_resized) {
-    g_resized = 0;
+  if (signal_take(SIGTSTP)) stop_and_continue();
+  if (signal_take(SIGWINCH)) {
     read_size();
     t.mirror.valid = false;
     draw();
   }
-  return g_break != 0;
+  return signal_caught(SIGINT);
 }
 
-// Reads the terminal's answers to queries until `want` cursor reports have
-// come (their columns into cols) or wait_ms pass; returns how many came. A
-// kitty keyboard report sets t.kitty. Anything else that arrives meanwhile
-// is kept as typed keys.
-int read_answers(int want, int* cols, long wait_ms) {
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  uint8_t rep[32];
-  std::size_t rl = 0;
-  int got = 0;
-  auto keep = [&] {
-    for (std::size_t i = 0; i < rl && t.in_len < sizeof t.in; ++i) t.in[t.in_len++] = rep[i];
-    rl = 0;
-  };
-  while (got < want) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (spent >= wait_ms) break;
-    pollfd p{t.fd, POLLIN, 0};
-    const int pr = poll(&p, 1, static_cast<int>(wait_ms - spent));
-    if (pr < 0 && errno == EINTR) continue;
-    if (pr <= 0) break;
-    uint8_t chunk[512];
-    const ssize_t r = ::read(t.fd, chunk, sizeof chunk);
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (r <= 0) break;
-    for (ssize_t at = 0; at < r; ++at) {
-      const uint8_t b = chunk[at];
-      if (got == want || (rl == 0 && b != 0x1B)) {
-        if (t.in_len < sizeof t.in) t.in[t.in_len++] = b;
-        continue;
-      }
-      rep[rl++] = b;
-      if (rl >= 4 && rep[1] == '[' && (b == 'R' || b == 'u')) {
-        // ESC [ row ; col R, or ESC [ ? flags u
-        const bool query_mark = rep[2] == '?';
-        int n[2] = {0, 0}, k = 0;
-        bool ok = true;
-        for (std::size_t i = query_mark ? 3 : 2; i + 1 < rl; ++i) {
-          if (rep[i] == ';' && k == 0) {
-            k = 1;
-          } else if (rep[i] >= '0' && rep[i] <= '9' && n[k] < 10000) {
-            n[k] = n[k] * 10 + (rep[i] - '0');
-          } else {
-            ok = false;
-          }
-        }
-        if (ok && b == 'u' && query_mark && k == 0) {
-          t.kitty = true;
-          rl = 0;
-          continue;
-        }
-        if (ok && b == 'R' && !query_mark && k == 1) {
-          cols[got++] = n[1];
-          rl = 0;
-          continue;
-        }
-      }
-      const bool seq = (rl == 1) || (rl == 2 && b == '[') || (rl == 3 && b == '?') ||
-                       (rl > 2 && ((b >= '0' && b <= '9') || b == ';'));
-      if (!seq || rl == sizeof rep) {
-        // Not an answer: a key typed ahead. An ESC in it may start one.
-        const bool restart = rl > 1 && b == 0x1B;
-        if (restart) --rl;
-        keep();
-        if (restart) rep[rl++] = b;
-      }
-    }
-  }
-  keep();
-  return got;
-}
+int shift_state() { return linux_console_shift_state(t.fd); }
 
-// Marks the glyphs the Linux console's font lacks. A font whose map does not
-// fit counts as having every glyph.
-void console_font(GlyphLimits& limits) {
-  static unipair pairs[8192];
-  static char32_t font[8192];
-  unimapdesc d{};
-  d.entry_ct = static_cast<unsigned short>(sizeof pairs / sizeof pairs[0]);
-  d.entries = pairs;
-  if (ioctl(t.fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > sizeof pairs / sizeof pairs[0]) return;
-  for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
-  glyphs_font_has(limits, font, d.entry_ct);
-}
-
-int console_shift_state() {
-  char arg = TIOCL_GETSHIFTSTATE;
-  if (ioctl(t.fd, TIOCLINUX, &arg) != 0) return -1;
-  return static_cast<unsigned char>(arg);
-}
-
-// The start-up queries. The first round trip asks for kitty's keyboard
-// enhancement, whether the terminal decodes UTF-8 and repeats; a terminal that
-// answers nothing costs its one wait. Only one that decoded UTF-8 is then
-// shown the glyphs that may be wide. The probe's line is erased afterwards,
-// in the same write as the first frame.
-void probe_terminal() {
-  int cols[kMaxWidthCandidates];
-  const int asked = probe_first(t.out);
-  flush_out();
-  const int reports = read_answers(asked, cols, kProbeWaitMs);
-  const bool answered = reports >= 2;
-  if (answered && !probe_utf8(cols)) t.mirror.utf8 = false;
-  t.mirror.rep = probe_rep(cols, reports);
-  t.decoder.utf8 = t.mirror.utf8;
-
-  GlyphLimits limits;
-  bool limited = false;
-  if (answered && t.mirror.utf8) {
-    // One round trip, and a second only for runs with a wide glyph in them.
-    WidthProbe widths;
-    probe_widths_start(widths, t.cols);
-    bool more = true;
-    while (more) {
-      const int runs = probe_widths_put(widths, t.out);
-      flush_out();
-      const int got = read_answers(runs, cols, kProbeWaitMs);
-      more = probe_widths_answered(widths, cols, got, limits);
-    }
-    for (bool w : limits.wide) limited = limited || w;
-  }
-  if (t.vt && t.mirror.utf8) {
-    console_font(limits);
+// The start-up questions, then what only the Linux console can tell. The
+// probe's line is erased in the same write as the first frame.
+void learn_terminal() {
+  TypedAhead typed{t.in, sizeof t.in, t.in_len};
+  const TerminalTraits traits = probe_terminal(t.fd, t.cols, t.out, send, typed);
+  t.in_len = typed.len;
+  t.mirror.utf8 = traits.utf8;
+  t.mirror.rep = traits.rep;
+  t.decoder.utf8 = traits.utf8;
+  t.kitty = traits.kitty;
+  GlyphLimits limits = traits.limits;
+  bool limited = traits.wide;
+  if (t.vt && traits.utf8) {
+    linux_console_font(t.fd, limits);
     limited = true;
   }
   t.out.put("\r\x1b[K");
@@ -394,24 +236,24 @@ void probe_terminal() {
 }
 
 void queue_key(const KeyEvent& k) {
-  t.queue[t.queued++] = t.vt ? console_refine_key(k, console_shift_state) : k;
+  t.queue[t.queued++] = t.vt ? console_refine_key(k, shift_state) : k;
 }
 
 }  // namespace
 
 int backend_open() {
   t.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (t.fd < 0 || !isatty(t.fd) || tcgetattr(t.fd, &t.saved) != 0) {
+  if (t.fd < 0 || !isatty(t.fd) || !raw_mode_save(t.raw, t.fd)) {
     const char* msg = "msgmaker: needs a terminal, and there is none (cannot use /dev/tty)\n";
     (void)!::write(2, msg, std::strlen(msg));
     std::exit(1);
   }
-  int mode = 0;
-  t.vt = ioctl(t.fd, KDGETMODE, &mode) == 0;
-  install_handlers();
-  enter_raw();
+  t.vt = linux_console_detect(t.fd);
+  signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
+  signals_ignore_write_faults();
+  raw_mode_enter(t.raw);
   read_size();
-  probe_terminal();
+  learn_terminal();
   return t.rows;
 }
 
@@ -432,7 +274,7 @@ KeyEvent backend_next_key() {
       return k;
     }
     if (handle_signals()) {
-      g_break = 0;
+      signal_take(SIGINT);
       KeyEvent k;
       k.brk = true;
       return k;
@@ -463,10 +305,10 @@ KeyEvent backend_next_key() {
   }
 }
 
-bool backend_break_requested() { return g_break != 0; }
+bool backend_break_requested() { return signal_caught(SIGINT); }
 
 void backend_tone(int hz) {
-  if (t.vt && ioctl(t.fd, KIOCSOUND, hz > 0 ? 1193180 / hz : 0) == 0) return;
+  if (t.vt && linux_console_tone(t.fd, hz)) return;
   if (hz > 0) backend_bell();
 }
 
@@ -478,7 +320,9 @@ void backend_bell() {
 void backend_wait_ms(int ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    if (g_term_signal || g_stop || g_resized) handle_signals();
+    bool act = signal_caught(SIGTSTP) || signal_caught(SIGWINCH);
+    for (int sig : kEnding) act = act || signal_caught(sig);
+    if (act) handle_signals();
   }
 }
 

@@ -1,4 +1,6 @@
 #include "console/console.h"
+#include "console/keycodes.h"
+#include "console/tones.h"
 #include "msgmaker/msgmaker.h"
 #include "msgmaker/undo.h"
 
@@ -39,26 +41,26 @@ void end_of_row() {
 
 void extended_key(uint8_t scan) {
   switch (scan) {
-    case 59: center_line(); break;
-    case 63: load_message(); break;
-    case 65: delete_line(); break;
-    case 66: insert_line(); break;
-    case 68: g.done = true; break;
-    case 71: g.edit_x = 1; break;
-    case 72:
+    case con::kScanF1: center_line(); break;
+    case con::kScanF5: load_message(); break;
+    case con::kScanF7: delete_line(); break;
+    case con::kScanF8: insert_line(); break;
+    case con::kScanF10: g.done = true; break;
+    case con::kScanHome: g.edit_x = 1; break;
+    case con::kScanUp:
       if (g.edit_y == 1) bump();
       else --g.edit_y;
       break;
-    case 75: step_back(); break;
-    case 77: step_forward(); break;
-    case 79: end_of_row(); break;
-    case 80:
+    case con::kScanLeft: step_back(); break;
+    case con::kScanRight: step_forward(); break;
+    case con::kScanEnd: end_of_row(); break;
+    case con::kScanDown:
       if (g.edit_y == kWinHeight) bump();
       else ++g.edit_y;
       break;
-    case 82: insert_blank(); break;
-    case 83: delete_char(); break;
-    case 117: clear_to_end(); break;
+    case con::kScanIns: insert_blank(); break;
+    case con::kScanDel: delete_char(); break;
+    case con::kScanCtrlEnd: clear_to_end(); break;
     default: break;
   }
 }
@@ -66,8 +68,8 @@ void extended_key(uint8_t scan) {
 }  // namespace
 
 void bump() {
-  con::tone_on(500);
-  con::wait_ms(100);
+  con::tone_on(con::kBump.hz);
+  con::wait_ms(con::kBump.ms);
   con::tone_off();
 }
 
@@ -89,7 +91,7 @@ void editing_loop() {
       undo_back();
     } else if (key == kRedoKey && !owed_scan) {
       undo_forward();
-    } else if (key == 27) {
+    } else if (key == con::kCodeEsc) {
       // Any code at all, Ctrl+C included, goes into the cell as it is.
       set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
       step_forward();
@@ -100,7 +102,7 @@ void editing_loop() {
         con::console_write(key);
         ++g.edit_x;
       }
-    } else if (key == 8) {
+    } else if (key == con::kCodeBackspace) {
       if (g.edit_x == 1 && g.edit_y == 1) {
         bump();
       } else {
@@ -112,7 +114,7 @@ void editing_loop() {
         }
         delete_char();
       }
-    } else if (key == 13) {
+    } else if (key == con::kCodeEnter) {
       if (g.edit_y == kWinHeight) {
         bump();
       } else {

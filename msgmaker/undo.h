@@ -2,14 +2,16 @@
 // column beside them, kept as whole pictures in a fixed ring.
 #pragma once
 
+#include "console/keycodes.h"
+
 namespace mm {
 
 // Steps that can be undone; when the ring is full the oldest step goes.
 constexpr int kUndoSteps = 256;
 
 // Codes of the two keys in the editor.
-constexpr int kUndoKey = 26;  // Ctrl+Z
-constexpr int kRedoKey = 25;  // Ctrl+Y
+constexpr int kUndoKey = con::kCodeCtrlZ;
+constexpr int kRedoKey = con::kCodeCtrlY;
 
 // Forgets every step and takes the window as it stands as the start.
 void undo_start();

@@ -1,13 +1,16 @@
 // The key decoder under any byte stream, fed in arbitrary chunks with
-// escape-wait timeouts between them. The stream comes from the front of the
-// input, the chunk sizes and timeouts from its back.
+// escape-wait timeouts between them and cursor reports asked for now and
+// then. The stream comes from the front of the input, the chunk sizes,
+// timeouts and questions from its back.
 //
-// Checked on every call: at most two keys from a byte and one from a
+// Checked on every call: at most two events from a byte and one key from a
 // timeout, never more held than the buffer has room for nor than the bytes
-// fed since it was last empty, only keys the PC
-// keyboard can give (a character code, or 0 and a scan code it has), never
-// a break; a byte that starts afresh and is not ESC or a UTF-8 lead is its
-// own key at once; a timeout leaves nothing held.
+// fed since it was last empty, only keys the PC keyboard can give (a
+// character code, or 0 and a scan code it has), never a break; an answer
+// comes alone, a cursor report only while one is due and counting it down
+// by one, the count never otherwise changed; a byte that starts afresh and
+// is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
+// nothing held.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -67,18 +70,32 @@ bool lone_key(uint8_t b, con::KeyEvent& k) {
 std::size_t g_since_empty = 0;
 
 void feed(con::KeyDecoder& d, uint8_t b) {
-  con::KeyEvent out[2];
+  con::InputEvent out[2];
   con::KeyEvent lone;
   const bool fresh = !con::decoder_pending(d) && lone_key(b, lone);
   if (!con::decoder_pending(d)) g_since_empty = 0;
   ++g_since_empty;
-  const int n = con::decoder_feed(d, b, out);
-  check(n >= 0 && n <= 2, "a byte gave more than two keys");
+  const int due = d.reports_due;
+  const int n = con::decoder_feed_events(d, b, out);
+  check(n >= 0 && n <= 2, "a byte gave more than two events");
   check(d.len <= sizeof d.buf, "the decoder held more than its buffer");
   check(d.len <= g_since_empty, "the decoder holds bytes it was not given");
-  check_keys(out, n);
+  int reports = 0;
+  for (int i = 0; i < n; ++i) {
+    if (out[i].kind == con::InputEvent::kKey) {
+      check_keys(&out[i].key, 1);
+      continue;
+    }
+    check(n == 1, "an answer came with another event");
+    check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
+    if (out[i].kind == con::InputEvent::kCursorReport) {
+      check(due > 0, "a cursor report while none was due");
+      ++reports;
+    }
+  }
+  check(d.reports_due == due - reports, "the reports due changed without a report");
   if (fresh) {
-    check(n == 1 && out[0] == lone, "a lone byte was not its own key");
+    check(n == 1 && out[0].kind == con::InputEvent::kKey && out[0].key == lone, "a lone byte was not its own key");
     check(!con::decoder_pending(d), "a lone byte was held");
   }
 }
@@ -100,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   while (in.remaining_bytes() > 0) {
     const std::size_t chunk = in.ConsumeIntegralInRange<std::size_t>(1, 16);
     const bool wait = in.ConsumeBool();
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) d.reports_due = in.ConsumeIntegralInRange<int>(0, 3);
     for (const uint8_t b : in.ConsumeBytes<uint8_t>(chunk)) feed(d, b);
     if (wait) time_out(d);
   }

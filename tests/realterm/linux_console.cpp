@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -194,6 +195,36 @@ void compare(Book& book, const Console& c, const std::string& check, const uint8
   book.check(check, bad == 0, std::to_string(bad) + " cells differ, first " + first + "; cells in " + dump);
 }
 
+// Marks the glyphs that the console does not advance one column for, as
+// msgmaker's start-up questions find them out: each drawn at the start of
+// a line, then a cursor report.
+void measure_widths(const Console& c, con::GlyphLimits& limits) {
+  termios raw = c.saved_modes;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;  // reads return at once, empty or not
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(c.tty, TCSANOW, &raw) != 0) return;
+  std::size_t n = 0;
+  const uint8_t* cand = con::glyphs_width_candidates(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    char q[16] = "\r";
+    const int len = con::cp437_utf8(cand[i], q + 1);
+    std::memcpy(q + 1 + len, "\x1b[6n", 4);
+    (void)!write(c.tty, q, static_cast<std::size_t>(1 + len + 4));
+    std::string answer;
+    for (int waited = 0; waited < 1000 && answer.find('R') == std::string::npos; waited += 10) {
+      char b[32];
+      const ssize_t got = read(c.tty, b, sizeof b);
+      if (got > 0) answer.append(b, static_cast<std::size_t>(got));
+      else sleep_ms(10);
+    }
+    const std::size_t semi = answer.find(';');
+    if (semi != std::string::npos && std::atoi(answer.c_str() + semi + 1) != 2) limits.wide[cand[i]] = true;
+  }
+  (void)!write(c.tty, "\r\x1b[K", 4);
+  tcsetattr(c.tty, TCSANOW, &c.saved_modes);
+}
+
 void inject(const Console& c, const std::string& bytes) {
   for (char ch : bytes) ioctl(c.tty, TIOCSTI, &ch);
 }
@@ -293,6 +324,7 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
   }
   con::GlyphLimits limits;
   load_font_map(c, limits);
+  measure_widths(c, limits);
   char32_t drawn[256];
   con::glyphs_choose(limits, drawn);
 

@@ -26,23 +26,8 @@ struct Expected {
 // Checks that fail until a fix is in. The one list of them: each entry is
 // taken off when its check passes (an XPASS fails the run).
 constexpr Expected kExpectedFailures[] = {
-    {"xterm", "editor-shown", "the editor at 80x24"},
-    {"xterm", "editor-blanks", "the editor at 80x24"},
-    {"xterm", "chart-colour", "the editor at 80x24"},
-    {"xterm", "window-colour", "the editor at 80x24"},
-    {"xterm", "dialogue-blanks", "the editor at 80x24"},
-    {"tmux", "editor-shown", "the editor at 80x24 (tmux's status line takes a row)"},
-    {"tmux", "editor-blanks", "the editor at 80x24 (tmux's status line takes a row)"},
-    {"tmux", "chart-colour", "the editor at 80x24 (tmux's status line takes a row)"},
-    {"tmux", "window-colour", "the editor at 80x24 (tmux's status line takes a row)"},
-    {"tmux", "dialogue-blanks", "the editor at 80x24 (tmux's status line takes a row)"},
     {"tmux", "file", "ESC then a key within tmux's escape-time (ESC+key read as ESC, key)"},
-    {"screen", "editor-blanks", "every cell drawn in its colours (screen has no background colour erase)"},
-    {"screen", "dialogue-blanks", "every cell drawn in its colours (screen has no background colour erase)"},
     {"screen", "file", "ESC then a key within screen's maptimeout (ESC+key read as ESC, key)"},
-    {"st", "file", "application keypad mode at start (st's editing keys in numeric mode)"},
-    {"linux-console", "screen-editor", "SGR 22 when leaving a light foreground"},
-    {"linux-console", "screen-dialogue", "SGR 22 when leaving a light foreground"},
 };
 
 const Expected* expected_failure(const std::string& terminal, const std::string& check) {

@@ -1,0 +1,42 @@
+// Signals while the terminal is raw. With ISIG off they come only from
+// outside (a break, a kill, a hang-up, a stop, a resize); each one caught
+// raises its flag, which the program reads at its next wait.
+#pragma once
+
+#include <csignal>
+
+namespace con {
+
+constexpr int kMaxCaught = 8;
+
+// The signals taken and what was there before.
+struct SignalCatch {
+  int sigs[kMaxCaught];
+  int count = 0;
+  struct sigaction old[kMaxCaught];
+  bool taken[kMaxCaught];
+};
+
+// Catches the n signals sigs and lowers their flags. A signal ignored now
+// (nohup) stays ignored. No SA_RESTART: a blocked read or poll returns, so
+// the flag is seen.
+void signals_catch(SignalCatch& c, const int* sigs, int n);
+
+// Gives the signals back to what was there before signals_catch.
+void signals_release(const SignalCatch& c);
+
+// True while sig has been caught and its flag not lowered.
+bool signal_caught(int sig);
+
+// The same, lowering the flag.
+bool signal_take(int sig);
+
+// Stops the process as SIGTSTP's default would, and returns when it is
+// continued, with the handler and the signal mask as they were.
+void signals_stop_self();
+
+// A closed pipe or a file-size limit fails the write instead of ending
+// the process.
+void signals_ignore_write_faults();
+
+}  // namespace con
