@@ -9,67 +9,69 @@
 
 #include "console/frame.h"
 #include "console/keydecode.h"
+#include "msgmaker/screen_layout.h"
 
 namespace {
 
-using con::kCols;
-using con::kRowBytes;
 using con::kScreenBytes;
+using mm::kWinLeft;
+using mm::kWinRight;
+using mm::kWinTop;
 
 struct Screen {
   uint8_t b[kScreenBytes];
   Screen() {
-    for (int i = 0; i < kScreenBytes; i += 2) {
-      b[i] = static_cast<uint8_t>(i / 2 % 256);
-      b[i + 1] = static_cast<uint8_t>(i / 160 % 2 ? 0x1C : 0x07);
+    for (int i = 0; i < kScreenBytes; i += con::kCellBytes) {
+      b[i] = static_cast<uint8_t>(i / con::kCellBytes % 256);
+      b[i + 1] = static_cast<uint8_t>(i / con::kRowBytes % 2 ? 0x1C : 0x07);
     }
   }
-  uint8_t* at(int col, int row) { return b + (row - 1) * kRowBytes + (col - 1) * 2; }
+  uint8_t* at(int col, int row) { return b + con::cell_offset(col, row); }
+};
+
+// A screen, the terminal's mirror of it and the buffer a frame goes to.
+struct Encoder {
+  Screen s;
+  std::unique_ptr<con::Mirror> m = std::make_unique<con::Mirror>();
+  std::unique_ptr<con::OutBuf> out = std::make_unique<con::OutBuf>();
+  void frame(int cursor_col, int cursor_row) {
+    out->clear();
+    con::frame_encode(*m, s.b, cursor_col, cursor_row, *out);
+    benchmark::DoNotOptimize(out->len);
+  }
 };
 
 void BM_FrameTypedCharacter(benchmark::State& state) {
-  Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, 20, 3, *out);
-  int col = 20;
+  Encoder e;
+  e.frame(kWinLeft, kWinTop);
+  int col = kWinLeft;
   for (auto _ : state) {
-    out->len = 0;
-    *s.at(col, 3) ^= 1;
-    con::frame_encode(*m, s.b, col + 1, 3, *out);
-    col = col == 59 ? 20 : col + 1;
-    benchmark::DoNotOptimize(out->len);
+    *e.s.at(col, kWinTop) ^= 1;
+    e.frame(col + 1, kWinTop);
+    col = col == kWinRight ? kWinLeft : col + 1;
   }
 }
 BENCHMARK(BM_FrameTypedCharacter);
 
 void BM_FrameWindowRowShifted(benchmark::State& state) {
-  Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
-  con::frame_encode(*m, s.b, 20, 3, *out);
+  Encoder e;
+  e.frame(kWinLeft, kWinTop);
   for (auto _ : state) {
     // The row turned by one cell, as a deleted character shifts it.
-    out->len = 0;
-    uint8_t first[2];
-    std::memcpy(first, s.at(20, 3), 2);
-    std::memmove(s.at(20, 3), s.at(21, 3), 39 * 2);
-    std::memcpy(s.at(59, 3), first, 2);
-    con::frame_encode(*m, s.b, 20, 3, *out);
-    benchmark::DoNotOptimize(out->len);
+    uint8_t first[con::kCellBytes];
+    std::memcpy(first, e.s.at(kWinLeft, kWinTop), con::kCellBytes);
+    std::memmove(e.s.at(kWinLeft, kWinTop), e.s.at(kWinLeft + 1, kWinTop), (mm::kWinWidth - 1) * con::kCellBytes);
+    std::memcpy(e.s.at(kWinRight, kWinTop), first, con::kCellBytes);
+    e.frame(kWinLeft, kWinTop);
   }
 }
 BENCHMARK(BM_FrameWindowRowShifted);
 
 void BM_FrameWholeScreen(benchmark::State& state) {
-  Screen s;
-  auto m = std::make_unique<con::Mirror>();
-  auto out = std::make_unique<con::OutBuf>();
+  Encoder e;
   for (auto _ : state) {
-    out->len = 0;
-    m->valid = false;
-    con::frame_encode(*m, s.b, 1, 1, *out);
-    benchmark::DoNotOptimize(out->len);
+    e.m->valid = false;
+    e.frame(1, 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }

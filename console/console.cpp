@@ -4,6 +4,7 @@
 
 #include "console/backend.h"
 #include "console/keycodes.h"
+#include "textutil/decimal.h"
 
 namespace con {
 namespace {
@@ -11,8 +12,6 @@ namespace {
 State g_state;
 
 constexpr int kLineMax = 126;
-
-int offset(int col, int row) { return (row - 1) * kRowBytes + (col - 1) * 2; }
 
 void present() {
   const State& s = g_state;
@@ -22,12 +21,12 @@ void present() {
 // The window's rows move up by one; the new bottom row is blank.
 void scroll_up() {
   State& s = g_state;
-  const int w = (s.win_x2 - s.win_x1 + 1) * 2;
+  const int w = (s.win_x2 - s.win_x1 + 1) * kCellBytes;
   for (int row = s.win_y1; row < s.win_y2; ++row)
-    std::memcpy(s.screen + offset(s.win_x1, row), s.screen + offset(s.win_x1, row + 1), w);
+    std::memcpy(s.screen + cell_offset(s.win_x1, row), s.screen + cell_offset(s.win_x1, row + 1), w);
   for (int col = s.win_x1; col <= s.win_x2; ++col) {
-    s.screen[offset(col, s.win_y2)] = ' ';
-    s.screen[offset(col, s.win_y2) + 1] = s.text_attr;
+    s.screen[cell_offset(col, s.win_y2)] = ' ';
+    s.screen[cell_offset(col, s.win_y2) + 1] = s.text_attr;
   }
 }
 
@@ -92,10 +91,10 @@ uint8_t* video_memory(uint16_t segment) {
   return g_state.screen;
 }
 
-uint8_t cell_char(int col, int row) { return g_state.screen[offset(col, row)]; }
-uint8_t cell_attr(int col, int row) { return g_state.screen[offset(col, row) + 1]; }
-void set_cell_char(int col, int row, uint8_t c) { g_state.screen[offset(col, row)] = c; }
-void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[offset(col, row) + 1] = a; }
+uint8_t cell_char(int col, int row) { return g_state.screen[cell_offset(col, row)]; }
+uint8_t cell_attr(int col, int row) { return g_state.screen[cell_offset(col, row) + 1]; }
+void set_cell_char(int col, int row, uint8_t c) { g_state.screen[cell_offset(col, row)] = c; }
+void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[cell_offset(col, row) + 1] = a; }
 
 void set_window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || x1 > x2 || x2 > kCols || y1 < 1 || y1 > y2 || y2 > kRows) return;
@@ -112,8 +111,8 @@ void clear_window() {
   State& s = g_state;
   for (int row = s.win_y1; row <= s.win_y2; ++row) {
     for (int col = s.win_x1; col <= s.win_x2; ++col) {
-      s.screen[offset(col, row)] = ' ';
-      s.screen[offset(col, row) + 1] = s.text_attr;
+      s.screen[cell_offset(col, row)] = ' ';
+      s.screen[cell_offset(col, row) + 1] = s.text_attr;
     }
   }
   s.cur_x = s.win_x1;
@@ -162,8 +161,8 @@ void console_write(uint8_t c) {
     default:
       break;
   }
-  s.screen[offset(s.cur_x, s.cur_y)] = c;
-  s.screen[offset(s.cur_x, s.cur_y) + 1] = s.text_attr;
+  s.screen[cell_offset(s.cur_x, s.cur_y)] = c;
+  s.screen[cell_offset(s.cur_x, s.cur_y) + 1] = s.text_attr;
   if (s.cur_x < s.win_x2) {
     ++s.cur_x;
   } else {
@@ -181,16 +180,8 @@ void console_write(const textutil::Str255& text) {
 }
 
 void console_write_number(long value, int width) {
-  char digits[24];
-  int n = 0;
-  unsigned long v = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  if (value < 0) digits[n++] = '-';
-  for (int pad = width - n; pad > 0; --pad) console_write(' ');
-  while (n > 0) console_write(static_cast<uint8_t>(digits[--n]));
+  textutil::DecimalBuf buf;
+  console_write(textutil::decimal(value, width > 0 ? static_cast<std::size_t>(width) : 0, buf));
 }
 
 void console_line_end() {

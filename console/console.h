@@ -11,10 +11,22 @@
 
 namespace con {
 
+// The screen: 80x25 cells of 2 bytes, the character first, then its
+// attribute; 160 bytes a row.
 constexpr int kCols = 80;
 constexpr int kRows = 25;
-constexpr int kRowBytes = kCols * 2;
+constexpr int kCellBytes = 2;
+constexpr int kRowBytes = kCols * kCellBytes;
 constexpr int kScreenBytes = kRows * kRowBytes;
+
+// Byte offset of the cell at screen column col, row row (both from 1).
+constexpr int cell_offset(int col, int row) { return (row - 1) * kRowBytes + (col - 1) * kCellBytes; }
+
+// Text modes: the colour one, the monochrome one, and the mark added to a
+// mode whose screen has more than 25 rows.
+constexpr uint16_t kColourMode = 3, kMonoMode = 7, kMoreRowsMode = 256;
+// Light grey on black: what a terminal shows before any colour is set.
+constexpr uint8_t kPlainAttr = 7;
 
 // Paragraphs of the two PC text buffers; the console shows the colour one.
 constexpr uint16_t kMonoSegment = 0xB000;

@@ -22,20 +22,6 @@ void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
 
 }  // namespace
 
-void OutBuf::put_number(int n) {
-  char tmp[12];
-  int k = 0;
-  if (n < 0) {
-    put('-');
-    n = -n;
-  }
-  do {
-    tmp[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (k > 0) put(tmp[--k]);
-}
-
 void frame_sgr(int from, uint8_t to, OutBuf& out) {
   if (from == to) return;
   const int fg = to & 15, bg = (to >> 4) & 7;
@@ -97,10 +83,10 @@ void put_rel(int n, char final, OutBuf& out) {
 // (col itself when there is none). Never past the row's end, so a repeat
 // wraps no line.
 int repeat_run_end(const Mirror& m, const uint8_t* cells, int base, int col) {
-  const int at = base + (col - 1) * 2;
+  const int at = base + (col - 1) * kCellBytes;
   int last = col;
   for (int c = col + 1; c <= kCols; ++c) {
-    const int a = base + (c - 1) * 2;
+    const int a = base + (c - 1) * kCellBytes;
     if (cells[a] != cells[at] || cells[a + 1] != cells[at + 1]) break;
     if (m.cells[a] != cells[a] || m.cells[a + 1] != cells[a + 1]) last = c;
   }
@@ -168,22 +154,22 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
   const int shown = m.rows < kRows ? m.rows : kRows;
   const int top = m.top < 1 ? 1 : m.top > kRows - shown + 1 ? kRows - shown + 1 : m.top;
   for (int row = top; row < top + shown; ++row) {
-    const int base = (row - 1) * kRowBytes;
+    const int base = cell_offset(1, row);
     const int trow = row - top + 1;
     if (std::memcmp(m.cells + base, cells + base, kRowBytes) == 0) continue;
     for (int col = 1; col <= kCols; ++col) {
-      const int at = base + (col - 1) * 2;
+      const int at = base + (col - 1) * kCellBytes;
       if (m.cells[at] == cells[at] && m.cells[at + 1] == cells[at + 1]) continue;
       // A short run of unchanged cells in the same colours is cheaper to
       // draw again than to jump over.
       if (m.cur_y == trow && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
         bool same = true;
         for (int c = m.cur_x; c < col; ++c) {
-          const int a = base + (c - 1) * 2;
+          const int a = base + (c - 1) * kCellBytes;
           if (cells[a + 1] != m.attr || cells[a] >= 0x7F || cells[a] < 0x20) same = false;
         }
         if (same) {
-          for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * 2]));
+          for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * kCellBytes]));
           m.cur_x = col;
         }
       }
@@ -206,7 +192,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           out.put_number(n);
           out.put('b');
           for (int c = col + 1; c <= last; ++c) {
-            const int a = base + (c - 1) * 2;
+            const int a = base + (c - 1) * kCellBytes;
             m.cells[a] = cells[a];
             m.cells[a + 1] = cells[a + 1];
           }

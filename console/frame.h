@@ -6,23 +6,12 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "textutil/outbuf.h"
 
 namespace con {
 
-struct OutBuf {
-  char data[1 << 16];
-  std::size_t len = 0;
-  void put(char c) {
-    if (len < sizeof data) data[len++] = c;
-  }
-  void put(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) put(s[i]);
-  }
-  void put(const char* s) {
-    while (*s) put(*s++);
-  }
-  void put_number(int n);
-};
+// Room for a whole screen redrawn with a colour change at every cell.
+using OutBuf = textutil::OutBuf<1 << 16>;
 
 struct Mirror {
   uint8_t cells[kScreenBytes];

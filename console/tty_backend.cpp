@@ -126,7 +126,7 @@ int exit_row() {
   if (t.cells) {
     for (int row = 1; row <= kRows; ++row) {
       for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = t.cells + (row - 1) * kRowBytes + (col - 1) * 2;
+        const uint8_t* c = t.cells + cell_offset(col, row);
         if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
       }
     }

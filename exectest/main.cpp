@@ -14,14 +14,15 @@
 
 #include "console/keystroke.h"
 #include "exectest/freemem.h"
-#include "exectest/outbuf.h"
+#include "exectest/output.h"
 #include "exectest/report.h"
+#include "textutil/decimal.h"
 
 namespace {
 
 constexpr std::string_view kEnd = "\r\n";
 
-exectest::OutBuf out;
+exectest::Output out;
 
 void on_break(int) { _exit(255); }
 
@@ -107,15 +108,15 @@ int main(int argc, char** argv) {
 
   const std::string text = exectest::join_args(argc, argv);
   const std::vector<std::string_view> params = exectest::split_params(text);
-  exectest::TextBuf num;
+  textutil::DecimalBuf num;
 
   say({"This is the first line of a test executable...", kEnd});
   say({kEnd});
-  say({"Amount of free memory is ", exectest::decimal(free_bytes, 0, num), " bytes.", kEnd});
+  say({"Amount of free memory is ", textutil::decimal(free_bytes, 0, num), " bytes.", kEnd});
   say({kEnd});
-  say({"Number of command line parameters = ", exectest::decimal(params.size(), 0, num), kEnd});
+  say({"Number of command line parameters = ", textutil::decimal(params.size(), 0, num), kEnd});
   for (std::size_t i = 0; i < params.size(); ++i)
-    say({"\tParam ", exectest::decimal(i + 1, 2, num), ": ", params[i], kEnd});
+    say({"\tParam ", textutil::decimal(i + 1, 2, num), ": ", params[i], kEnd});
   say({kEnd});
   say({"Waiting for a keystroke...."});
   con::wait_keystroke();

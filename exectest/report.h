@@ -1,5 +1,5 @@
 // The texts of exectest's report: the parameters taken from the command line
-// and the numbers as the report prints them.
+// and the runtime error line.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace exectest {
 
-// Room for any 64-bit number and for the runtime error line.
+// Room for the runtime error line.
 struct TextBuf {
   char c[48];
 };
@@ -22,9 +22,6 @@ std::string join_args(int argc, const char* const* argv);
 // The maximal runs of characters above code 32; every code 0-32 separates.
 // The views point into text.
 std::vector<std::string_view> split_params(std::string_view text);
-
-// value in decimal, right-aligned in width (never cut), blank-filled.
-std::string_view decimal(uint64_t value, std::size_t width, TextBuf& buf);
 
 // "Runtime error NNN at HHHH:LLLL." and a line end: the error number as
 // three digits, the location's high and low 16 bits in upper-case hex.

@@ -3,27 +3,24 @@
 
 namespace mm {
 
-Globals g;
-
 namespace {
 
-uint8_t* cell(int col, int row) {
-  return con::video_memory(g.screen_base) + (row - 1) * con::kRowBytes + (col - 1) * 2;
-}
+uint8_t* screen() { return con::video_memory(g.screen_base); }
 
 constexpr const char* kHelp[] = {
     "ESC = Any char", "F1  = Center", "F5  = Load", "F7  = Del line", "F8  = Ins line", "F10 = Exit",
 };
 
-constexpr uint8_t kChartAttr = 12;
-
 }  // namespace
 
-uint8_t win_char(int x, int y) { return *cell(x + kWinLeft - 1, y + kWinTop - 1); }
-void set_win_char(int x, int y, uint8_t c) { *cell(x + kWinLeft - 1, y + kWinTop - 1) = c; }
+uint8_t win_char(int x, int y) { return screen()[win_cell_offset(x, y)]; }
+void set_win_char(int x, int y, uint8_t c) { screen()[win_cell_offset(x, y)] = c; }
+uint8_t overflow_char(int y) { return screen()[overflow_cell_offset(y)]; }
+void set_overflow_char(int y, uint8_t c) { screen()[overflow_cell_offset(y)] = c; }
 
+// Only the low byte counts: a colour screen of more than 25 rows is mode 259.
 uint16_t choose_screen_base(uint16_t screen_mode) {
-  return (screen_mode & 0xFF) == 7 ? con::kMonoSegment : con::kColourSegment;
+  return (screen_mode & 0xFF) == con::kMonoMode ? con::kMonoSegment : con::kColourSegment;
 }
 
 void draw_editor_screen() {
@@ -37,43 +34,45 @@ void draw_editor_screen() {
   g.saved_attr = cs.text_attr;
   con::clear_window();
 
+  // The title in row 1, the help from row 3 on.
   con::console_write("VORNtal2 Msg Maker");
   con::console_line_end();
-  con::console_line_end();
+  for (int r = 2; r < kHelpTop; ++r) con::console_line_end();
   for (const char* line : kHelp) {
     con::console_write(line);
     con::console_line_end();
   }
 
-  for (int c = 20; c <= 59; ++c) {
-    con::move_cursor(c, 2);
-    con::console_write(static_cast<uint8_t>('0' + (c + 1) % 10));
+  // The last digit of each window column's number.
+  for (int x = 1; x <= kWinWidth; ++x) {
+    con::move_cursor(win_screen_col(x), kRulerRow);
+    con::console_write(static_cast<uint8_t>('0' + x % 10));
   }
 
-  for (int r = 3; r <= 22; ++r) {
-    con::move_cursor(17, r);
-    con::console_write_number(r - 2, 2);
+  for (int y = 1; y <= kWinHeight; ++y) {
+    con::move_cursor(kLineNumberCol, win_screen_row(y));
+    con::console_write_number(y, kLineNumberWidth);
   }
 
   // The chart is written straight into the cells, so control codes show
   // as their glyphs too.
   int code = 0;
-  for (int r = 4; r <= 25; ++r) {
-    if (code <= 255) {
-      con::move_cursor(62, r);
-      con::console_write_number(code, 3);
+  for (int r = kChartTop; r <= con::kRows; ++r) {
+    if (code < kChartCodes) {
+      con::move_cursor(kChartLabelCol, r);
+      con::console_write_number(code, kChartLabelWidth);
     }
-    for (int c = 65; c <= 80; ++c) {
-      if (code > 255) break;
-      cell(c, r)[0] = static_cast<uint8_t>(code);
-      cell(c, r)[1] = kChartAttr;
+    for (int c = kChartLeft; c <= kChartRight; ++c) {
+      if (code >= kChartCodes) break;
+      screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
+      screen()[con::cell_offset(c, r) + 1] = kChartAttr;
       ++code;
     }
   }
 
-  con::set_window(kWinLeft, kWinTop, kWinLeft + kWinWidth - 1, kWinTop + kWinHeight - 1);
-  con::set_background(1);
-  con::set_foreground(12);
+  con::set_window(kWinLeft, kWinTop, kWinRight, kWinBottom);
+  con::set_background(kBlue);
+  con::set_foreground(kLightRed);
   con::clear_window();
 
   g.edit_x = 0;

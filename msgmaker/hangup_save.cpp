@@ -29,13 +29,9 @@ void save_on_hangup() {
   last.assign(lines[kept]);
   lines[kept].assign(textutil::trim_right(last));
 
-  // The answers as the dialogue stores them; an answer still being typed is
-  // not one yet.
-  textutil::Str255 signature = g.signature, exec_name = g.exec_name;
-  signature.truncate(40);
-  exec_name.truncate(38);
-  exec_name = textutil::trim(textutil::str_upper(exec_name));
-  write_message_file(signature, exec_name, lines, kept, kSaveName);
+  // The answers as the dialogue has stored them: one still being typed is
+  // not an answer yet.
+  write_message_file(g.signature, g.exec_name, lines, kept, kSaveName);
 }
 
 }  // namespace mm

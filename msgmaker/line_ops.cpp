@@ -6,7 +6,7 @@ namespace mm {
 
 namespace {
 
-constexpr uint8_t kBlank = 32;
+using textutil::kBlank;
 
 void blank_row(int y) {
   for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, y, kBlank);
@@ -18,15 +18,17 @@ void copy_row(int from, int to) {
 
 }  // namespace
 
-// The overflow cell (column 41) feeds column 40 and keeps its character.
+// The overflow cell feeds column 40 and keeps its character.
 void delete_char() {
-  for (int k = g.edit_x; k <= kWinWidth; ++k) set_win_char(k, g.edit_y, win_char(k + 1, g.edit_y));
+  for (int k = g.edit_x; k < kWinWidth; ++k) set_win_char(k, g.edit_y, win_char(k + 1, g.edit_y));
+  set_win_char(kWinWidth, g.edit_y, overflow_char(g.edit_y));
 }
 
 // Column 40's character goes into the overflow cell, outside the message.
 void insert_blank() {
+  set_overflow_char(g.edit_y, win_char(kWinWidth, g.edit_y));
   // Right to left, so no character is overwritten before it has moved.
-  for (int k = kWinWidth; k >= g.edit_x; --k) set_win_char(k + 1, g.edit_y, win_char(k, g.edit_y));
+  for (int k = kWinWidth - 1; k >= g.edit_x; --k) set_win_char(k + 1, g.edit_y, win_char(k, g.edit_y));
   set_win_char(g.edit_x, g.edit_y, kBlank);
 }
 
@@ -35,10 +37,10 @@ void clear_to_end() {
 }
 
 void center_line() {
-  textutil::Str255 row;
+  textutil::PString<kWinWidth> row;
   for (int x = 1; x <= kWinWidth; ++x) row.push_back(win_char(x, g.edit_y));
-  const textutil::Str255 centred = textutil::center(textutil::trim(row), kWinWidth);
-  for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, g.edit_y, centred.chars[x - 1]);
+  const textutil::PString<kWinWidth> centred = textutil::center(textutil::trim(row), kWinWidth);
+  for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, g.edit_y, centred[x - 1]);
 }
 
 // Rows move in columns 1-40 only: the overflow cells stay on their screen rows.

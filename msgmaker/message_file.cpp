@@ -11,14 +11,13 @@
 #include "console/console.h"
 #include "msgmaker/file_ops.h"
 #include "msgmaker/msgmaker.h"
+#include "textutil/textutil.h"
 
 namespace mm {
 
 namespace {
 
-constexpr uint8_t kBlank = 32;
-constexpr int kSignatureField = 40;
-constexpr int kExecField = 38;
+using textutil::kBlank;
 
 void low_beep() {
   con::tone_on(250);
@@ -53,6 +52,14 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   return true;
 }
 
+// A text field of the file: its characters, then zero bytes to its width.
+template <std::size_t Width>
+bool write_field(int fd, const textutil::PString<Width>& s) {
+  uint8_t field[Width] = {};
+  for (int i = 0; i < s.len; ++i) field[i] = s.chars[i];
+  return write_full(fd, field, Width);
+}
+
 // A file without write permission counts as read-only, for every user:
 // the owner of the machine gets no way around that mark either.
 bool is_read_only(const struct stat& st) {
@@ -79,21 +86,21 @@ void load_message() {
     low_beep();
     return;
   }
-  int n = static_cast<int16_t>(header[78] | (header[79] << 8));
-  for (int k = 1; k <= kWinHeight; ++k) {
-    g.lines[k].len = kWinWidth;
+  int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
+  for (int k = 1; k <= kLineCount; ++k) {
+    g.lines[k].len = kLineWidth;
     g.lines[k].chars.fill(kBlank);
   }
   // Only 20 slots exist: text past 800 characters is ignored.
-  for (int k = 1; n > 0 && k <= kWinHeight; ++k, n -= kWinWidth) {
-    read_full(fd, g.lines[k].chars.data(), n < kWinWidth ? n : kWinWidth);
+  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth) {
+    read_full(fd, g.lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
   }
   ::close(fd);
 
   // Cell (40, 20) is left alone: writing it would scroll the window.
   con::move_cursor(1, 1);
-  g.lines[kWinHeight].truncate(kWinWidth - 1);
-  for (int k = 1; k <= kWinHeight; ++k) con::console_write(g.lines[k]);
+  g.lines[kLineCount].truncate(kLineWidth - 1);
+  for (int k = 1; k <= kLineCount; ++k) con::console_write(g.lines[k]);
 }
 
 namespace {
@@ -194,8 +201,12 @@ bool is_temp_name(const char* name) {
   return true;
 }
 
-WriteResult write_message_file(const textutil::Str255& signature, const textutil::Str255& exec_name,
-                               const LineTable& lines, int kept_lines, const char* target) {
+int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines, const char* target) {
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
   // "vorntal2.dat" is the whole old file or the whole new one.
@@ -217,17 +228,12 @@ WriteResult write_message_file(const textutil::Str255& signature, const textutil
     mode = 0666 & ~mask;
   }
 
-  uint8_t field[kSignatureField] = {};
-  for (int i = 0; i < signature.len && i < kSignatureField; ++i) field[i] = signature.chars[i];
-  bool ok = write_full(fd, field, kSignatureField);
+  bool ok = write_field(fd, signature);
+  ok = ok && write_field(fd, exec_name);
 
-  uint8_t name[kExecField] = {};
-  for (int i = 0; i < exec_name.len && i < kExecField; ++i) name[i] = exec_name.chars[i];
-  ok = ok && write_full(fd, name, kExecField);
-
-  const int n = (kept_lines - 1) * kWinWidth + lines[kept_lines].len;
-  const uint8_t length[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  ok = ok && write_full(fd, length, 2);
+  const int n = message_text_length(lines, kept_lines);
+  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
+  ok = ok && write_full(fd, length, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(fd, lines[k].chars.data(), lines[k].len);
 
   // The new file keeps the old one's owner and group as far as this user

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 
 #include "console/console.h"
 #include "msgmaker/msgmaker.h"
@@ -8,24 +9,27 @@ namespace mm {
 
 namespace {
 
+constexpr int kListingNumberWidth = 2;
+
 void write_line(std::string_view s) {
   con::console_write(s);
   con::console_line_end();
 }
 
+// Slot y of the table is window row y; the overflow cells are not taken.
 void capture_window() {
-  for (int y = 1; y <= kWinHeight; ++y) {
-    g.lines[y].len = kWinWidth;
-    for (int x = 1; x <= kWinWidth; ++x) g.lines[y].chars[x - 1] = win_char(x, y);
+  for (int y = 1; y <= kLineCount; ++y) {
+    g.lines[y].len = kLineWidth;
+    for (int x = 1; x <= kLineWidth; ++x) g.lines[y].chars[x - 1] = win_char(x, y);
   }
 }
 
 void list_message() {
   con::console_write("  |");
-  for (int p = 1; p <= kWinWidth; ++p) con::console_write(p % 10 == 0 ? '+' : '-');
+  for (int p = 1; p <= kLineWidth; ++p) con::console_write(p % 10 == 0 ? '+' : '-');
   write_line("|");
-  for (int i = 1; i <= kWinHeight; ++i) {
-    con::console_write_number(i, 2);
+  for (int i = 1; i <= kLineCount; ++i) {
+    con::console_write_number(i, kListingNumberWidth);
     con::console_write(' ');
     con::console_write(g.lines[i]);
     con::console_line_end();
@@ -38,48 +42,45 @@ int save_dialogue() {
   capture_window();
   g.captured = true;
 
-  con::set_background(0);
-  con::set_foreground(g.saved_attr & 15);
+  con::set_background(kBlack);
+  con::set_foreground(g.saved_attr & kForegroundBits);
   con::clear_window();
   con::move_cursor(1, 1);
   list_message();
 
   con::console_write("\r\nNumber of lines to write: ");
   // The answer is a 16-bit count: larger answers stop at the ends of its range.
+  using Count = std::numeric_limits<int16_t>;
   int32_t answer = con::input_number();
-  if (answer > 32767) answer = 32767;
-  if (answer < -32768) answer = -32768;
+  if (answer > Count::max()) answer = Count::max();
+  if (answer < Count::min()) answer = Count::min();
   g.kept_lines = static_cast<int16_t>(answer);
   if (g.kept_lines < 1) {
     write_line("Not writing anything.");
     return 0;
   }
-  if (g.kept_lines > kWinHeight) {
+  if (g.kept_lines > kLineCount) {
     con::console_write("Truncating to ");
-    con::console_write_number(kWinHeight);
+    con::console_write_number(kLineCount);
     write_line(" lines.");
-    g.kept_lines = kWinHeight;
+    g.kept_lines = kLineCount;
   }
 
+  // Each field keeps the first characters of a longer answer.
   con::console_write("Signature string: ");
-  g.signature = con::input_line();
-  if (g.signature.len > 40) {
-    write_line("Signature is too long - truncated to 40 chars!");
-    g.signature.truncate(40);
-  }
+  const textutil::Str255 signature = con::input_line();
+  if (signature.len > Signature::capacity()) write_line("Signature is too long - truncated to 40 chars!");
+  g.signature = signature;
 
+  // The cut comes before the trimming.
   con::console_write("Filename to exec: ");
-  g.exec_name = con::input_line();
-  if (g.exec_name.len > 38) {
-    write_line("Filename is too long - will be truncated to 38 chars!");
-    g.exec_name.truncate(38);
-  }
+  const textutil::Str255 exec_name = con::input_line();
+  if (exec_name.len > ExecName::capacity()) write_line("Filename is too long - will be truncated to 38 chars!");
+  g.exec_name = exec_name;
   g.exec_name = textutil::trim(textutil::str_upper(g.exec_name));
 
-  textutil::Str255 last;
-  last.assign(g.lines[g.kept_lines]);
-  g.lines[g.kept_lines].assign(textutil::trim_right(last));
-  g.text_length = static_cast<int16_t>((g.kept_lines - 1) * kWinWidth + g.lines[g.kept_lines].len);
+  g.lines[g.kept_lines] = textutil::trim_right(g.lines[g.kept_lines]);
+  g.text_length = static_cast<int16_t>(message_text_length(g.lines, g.kept_lines));
 
   const WriteResult r = write_message_file(g.signature, g.exec_name, g.lines, g.kept_lines);
   if (!r.ok()) {

@@ -11,9 +11,10 @@ namespace mm {
 namespace {
 
 // Window columns 1-40 and the overflow cell of each row, character and
-// attribute: one run of 41 cells per screen row.
+// attribute: one run of 41 cells per screen row, the overflow cell last.
 constexpr int kRowCells = kWinWidth + 1;
-constexpr int kRowBytes = kRowCells * 2;
+constexpr int kRowBytes = kRowCells * con::kCellBytes;
+static_assert(kOverflowCol == kWinLeft + kWinWidth, "the overflow cell ends the window row's run");
 
 struct Picture {
   uint8_t rows[kWinHeight][kRowBytes];
@@ -43,7 +44,7 @@ struct History {
 History h;
 
 uint8_t* row_cells(int y) {
-  return con::video_memory(g.screen_base) + (y + kWinTop - 2) * con::kRowBytes + (kWinLeft - 1) * 2;
+  return con::video_memory(g.screen_base) + win_cell_offset(1, y);
 }
 
 void take(Picture& p) {

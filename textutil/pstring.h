@@ -17,6 +17,12 @@ struct PString {
 
   static constexpr std::size_t capacity() { return Cap; }
 
+  PString() = default;
+  // A string of another capacity stored here: a longer one keeps its first
+  // Cap characters, so a field's width is kept by its type.
+  template <std::size_t M>
+  PString(const PString<M>& other) { assign(other); }
+
   // The one place where a store is cut to the capacity.
   void assign(const uint8_t* data, std::size_t n) {
     len = static_cast<uint8_t>(n < Cap ? n : Cap);

@@ -2,8 +2,6 @@
 
 namespace textutil {
 
-constexpr uint8_t kBlank = 32;
-
 Str255 str_upper(const Str255& s) {
   Str255 r = s;
   for (uint8_t i = 0; i < r.len; ++i) {

@@ -7,6 +7,8 @@
 
 namespace textutil {
 
+constexpr uint8_t kBlank = 32;
+
 Str255 str_upper(const Str255& s);
 Str255 trim_right(const Str255& s);
 Str255 trim(const Str255& s);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "msgmaker/screen_layout.h"
 #include "tests/common/data_file.h"
 #include "tests/e2e/vtharness.h"
 
@@ -61,12 +62,14 @@ class Msgmaker : public ::testing::Test {
   // Window row y as libvterm shows it, 40 columns and a bar.
   std::string row(int y) const {
     std::string s;
-    for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(x + 19, y + 2).ch);
+    for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(mm::win_screen_col(x), mm::win_screen_row(y)).ch);
     return s + "|";
   }
   static std::string pad(const std::string& s) { return s + std::string(40 - s.size(), ' ') + "|"; }
 
-  std::pair<int, int> window_cursor() const { return {t.cursor().first - 19, t.cursor().second - 2}; }
+  std::pair<int, int> window_cursor() const {
+    return {t.cursor().first - mm::kWinLeft + 1, t.cursor().second - mm::kWinTop + 1};
+  }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
   std::string read_file(const std::string& name) const {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "msgmaker/screen_layout.h"
 #include "tests/e2e/vtharness.h"
 
 namespace {
@@ -72,7 +73,7 @@ const std::vector<std::string> kExpectedRows = {
 
 std::string window_row(const e2e::Term& t, int y) {
   std::string s;
-  for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(x + 19, y + 2).ch);
+  for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(mm::win_screen_col(x), mm::win_screen_row(y)).ch);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }

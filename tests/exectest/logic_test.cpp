@@ -1,4 +1,4 @@
-// The report's pure parts: parameter splitting, numbers, the error line, the
+// The report's pure parts: parameter splitting, the error line, the
 // free-memory figure and the output block.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exectest/freemem.h"
-#include "exectest/outbuf.h"
+#include "exectest/output.h"
 #include "exectest/report.h"
 
 namespace {
@@ -45,23 +45,6 @@ TEST(JoinArgs, SingleBlanksBetweenArguments) {
   EXPECT_EQ(exectest::join_args(5, argv), "a  b c \td");
   EXPECT_EQ(exectest::join_args(1, argv), "");
   EXPECT_EQ(split(exectest::join_args(5, argv)), (std::vector<std::string>{"a", "b", "c", "d"}));
-}
-
-TEST(Decimal, RightAlignedNeverCut) {
-  struct Case {
-    uint64_t value;
-    std::size_t width;
-    std::string text;
-  };
-  const Case cases[] = {
-      {0, 0, "0"},          {1, 2, " 1"},   {9, 2, " 9"},
-      {10, 2, "10"},        {100, 2, "100"}, {4294967295u, 0, "4294967295"},
-      {18446744073709551615u, 0, "18446744073709551615"}, {7, 5, "    7"},
-  };
-  for (const Case& c : cases) {
-    TextBuf buf;
-    EXPECT_EQ(exectest::decimal(c.value, c.width, buf), c.text);
-  }
 }
 
 TEST(ErrorLine, ThreeDigitsAndTwoHexGroups) {
@@ -141,7 +124,7 @@ class Block : public ::testing::Test {
     script = Script{};
     out.write_fn = scripted_write;
   }
-  exectest::OutBuf out;
+  exectest::Output out;
 };
 
 TEST_F(Block, FileGetsWholeBlocksThenTheRestAtTheEnd) {
@@ -191,7 +174,7 @@ TEST_F(Block, WriteFailuresGiveTheirNumbers) {
     out.per_statement = true;
     ASSERT_EQ(exectest::out_put(out, "hello"), 0);
     EXPECT_EQ(exectest::out_end_statement(out), c.err);
-    EXPECT_EQ(out.used, 0u);
+    EXPECT_EQ(out.block.len, 0u);
   }
 }
 

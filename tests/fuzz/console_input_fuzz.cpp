@@ -122,7 +122,7 @@ void check_screen(const Window& w, const uint8_t* before) {
   check(w.holds(s.cur_x, s.cur_y), "the cursor left the window");
   for (int row = 1; row <= con::kRows; ++row)
     for (int col = 1; col <= con::kCols; ++col) {
-      const int at = (row - 1) * con::kRowBytes + (col - 1) * 2;
+      const int at = con::cell_offset(col, row);
       if (!w.holds(col, row))
         check(s.screen[at] == before[at] && s.screen[at + 1] == before[at + 1], "output outside the window");
     }

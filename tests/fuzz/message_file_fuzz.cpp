@@ -81,8 +81,7 @@ bool globals_as_marked() {
 }
 
 bool outside_window(int col, int row) {
-  return col < mm::kWinLeft || col >= mm::kWinLeft + mm::kWinWidth || row < mm::kWinTop ||
-         row >= mm::kWinTop + mm::kWinHeight;
+  return col < mm::kWinLeft || col > mm::kWinRight || row < mm::kWinTop || row > mm::kWinBottom;
 }
 
 // True when the text holds a code that console output acts on.
@@ -110,8 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzbe::reset();
-  con::set_window(mm::kWinLeft, mm::kWinTop, mm::kWinLeft + mm::kWinWidth - 1,
-                  mm::kWinTop + mm::kWinHeight - 1);
+  con::set_window(mm::kWinLeft, mm::kWinTop, mm::kWinRight, mm::kWinBottom);
   // Every cell and slot starts with a mark the load cannot leave by chance.
   for (int row = 1; row <= con::kRows; ++row)
     for (int col = 1; col <= con::kCols; ++col) con::set_cell_char(col, row, 0xFE);
@@ -150,26 +148,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check(globals_as_marked(), "the load changed a variable outside the slots");
   const con::State& cs = con::state();
   check(cs.text_attr == 0x1E, "the load changed the colour");
-  check(cs.win_x1 == mm::kWinLeft && cs.win_y1 == mm::kWinTop && cs.win_x2 == mm::kWinLeft + mm::kWinWidth - 1 &&
-            cs.win_y2 == mm::kWinTop + mm::kWinHeight - 1,
+  check(cs.win_x1 == mm::kWinLeft && cs.win_y1 == mm::kWinTop && cs.win_x2 == mm::kWinRight &&
+            cs.win_y2 == mm::kWinBottom,
         "the load changed the window");
   const uint8_t* after = con::state().screen;
   for (int row = 1; row <= con::kRows; ++row)
     for (int col = 1; col <= con::kCols; ++col) {
-      const int at = (row - 1) * con::kRowBytes + (col - 1) * 2;
+      const int at = con::cell_offset(col, row);
       if (outside_window(col, row))
         check(after[at] == before[at] && after[at + 1] == before[at + 1], "the load drew outside the window");
     }
   if (!loaded || has_controls(mm::g.lines)) return 0;
-  check(cs.cur_x == mm::kWinLeft + mm::kWinWidth - 1 && cs.cur_y == mm::kWinTop + mm::kWinHeight - 1,
+  check(cs.cur_x == mm::kWinRight && cs.cur_y == mm::kWinBottom,
         "the cursor did not end at window cell (40, 20)");
   // Without the console's control codes the window shows the slots as they
   // are in the current colour, cell (40, 20) as it was.
   for (int y = 1; y <= mm::kWinHeight; ++y)
     for (int x = 1; x <= mm::kWinWidth; ++x) {
-      const int col = x + mm::kWinLeft - 1, row = y + mm::kWinTop - 1;
+      const int col = mm::win_screen_col(x), row = mm::win_screen_row(y);
       const bool last = x == mm::kWinWidth && y == mm::kWinHeight;
-      const int at = (row - 1) * con::kRowBytes + (col - 1) * 2;
+      const int at = con::cell_offset(col, row);
       check(con::cell_char(col, row) == (last ? before[at] : mm::g.lines[y].chars[x - 1]),
             "the window does not show the text");
       check(con::cell_attr(col, row) == (last ? before[at + 1] : cs.text_attr), "the text is not in the current colour");

@@ -19,7 +19,6 @@ using con::frame_encode;
 using con::frame_move;
 using con::frame_sgr;
 using con::kCols;
-using con::kRowBytes;
 using con::kRows;
 using con::kScreenBytes;
 using con::Mirror;
@@ -255,7 +254,7 @@ char32_t expected_glyph(uint8_t c, bool utf8) {
   std::string first;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
-      const uint8_t* at = cells + (r - 1) * kRowBytes + (c - 1) * 2;
+      const uint8_t* at = cells + con::cell_offset(c, r);
       const Term::Cell& got = t.cell[r - 1][c - 1];
       const int attr = at[1];
       if (got.ch != expected_glyph(at[0], utf8) || got.fg != (attr & 15) || got.bg != ((attr >> 4) & 7) ||
@@ -287,7 +286,7 @@ struct Screen {
     }
   }
   void set(int col, int row, uint8_t code, uint8_t attr) {
-    uint8_t* at = b + (row - 1) * kRowBytes + (col - 1) * 2;
+    uint8_t* at = b + con::cell_offset(col, row);
     at[0] = code;
     at[1] = attr;
   }
@@ -756,7 +755,7 @@ TEST(Frame, TwentyFourRowsShowTheRowsHoldingTheCursor) {
       t.feed(out);
       const int top = cursor_row == 25 ? 2 : 1;
       for (int tr = 1; tr <= 24; ++tr) {
-        const uint8_t* row = s.b + (top + tr - 2) * kRowBytes;
+        const uint8_t* row = s.b + (top + tr - 2) * con::kRowBytes;
         for (int c = 1; c <= kCols; ++c) {
           const Term::Cell& got = t.cell[tr - 1][c - 1];
           ASSERT_EQ(got.ch, con::cp437_to_unicode(row[(c - 1) * 2])) << "terminal row " << tr << " col " << c;
@@ -894,5 +893,5 @@ TEST(Frame, GlyphTableDecidesWhatEachCodeDrawsAs) {
   s.set(5, 12, 0xCD, 7);
   frame(m, t, s, 6, 12);
   EXPECT_EQ(t.cell[11][4].ch, U'\u2500');
-  EXPECT_EQ(m.cells[11 * kRowBytes + 4 * 2], 0xCD);
+  EXPECT_EQ(m.cells[con::cell_offset(5, 12)], 0xCD);
 }

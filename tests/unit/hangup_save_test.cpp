@@ -56,9 +56,7 @@ TEST_F(HangupSave, DialogueRowsAndTheAnswersGiven) {
     // At the third question, the signature given, the name not yet.
     if (checked || mm::g.signature.len == 0) return;
     checked = true;
-    mm::g.exec_name.assign(std::string_view("  a name that is long enough to be cut at 38 "));
     mm::save_on_hangup();
-    mm::g.exec_name.len = 0;
   };
   mm::editing_loop();
   try {
@@ -67,7 +65,7 @@ TEST_F(HangupSave, DialogueRowsAndTheAnswersGiven) {
   }
   ASSERT_TRUE(checked);
   // The real save happened too; the kept copy was taken before it.
-  const std::string want = header(std::string(40, 's'), "A NAME THAT IS LONG ENOUGH TO BE CUT", 46) +
+  const std::string want = header(std::string(40, 's'), "", 46) +
                            std::string(40, ' ') + "second";
   EXPECT_EQ(ScopedTempDir::read(mm::kSaveName), want);
 }

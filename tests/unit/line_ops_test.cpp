@@ -5,7 +5,7 @@
 namespace {
 
 // The overflow cell right of window row y.
-uint8_t overflow(int y) { return mm::win_char(41, y); }
+uint8_t overflow(int y) { return mm::overflow_char(y); }
 
 class LineOps : public Editor {
  protected:
@@ -40,12 +40,12 @@ TEST_F(LineOps, DeleteCharPullsTheOverflowCellIn) {
   at(40, 2, mm::delete_char);
   EXPECT_EQ(row(2), pad(""));
 
-  mm::set_win_char(41, 3, 'c');
+  mm::set_overflow_char(3, 'c');
   at(40, 3, mm::delete_char);
   EXPECT_EQ(mm::win_char(40, 3), 'c');
   EXPECT_EQ(overflow(3), 'c');
 
-  mm::set_win_char(41, 4, 'c');
+  mm::set_overflow_char(4, 'c');
   at(39, 4, mm::delete_char);
   at(39, 4, mm::delete_char);
   EXPECT_EQ(mm::win_char(39, 4), 'c');
@@ -77,7 +77,7 @@ TEST_F(LineOps, InsertBlankPushesColumn40Out) {
 
 TEST_F(LineOps, ClearToEnd) {
   put_row(1, kAlpha);
-  mm::set_win_char(41, 1, '!');
+  mm::set_overflow_char(1, '!');
   at(5, 1, mm::clear_to_end);
   EXPECT_EQ(row(1), pad("abcd"));
   at(1, 1, mm::clear_to_end);
@@ -100,7 +100,7 @@ TEST_F(LineOps, CenterLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     put_row(9, c.text);
-    mm::set_win_char(41, 9, '>');
+    mm::set_overflow_char(9, '>');
     at(12, 9, mm::center_line);
     EXPECT_EQ(row(9), pad(c.want));
     EXPECT_EQ(overflow(9), '>');
@@ -114,7 +114,7 @@ class RowOps : public LineOps {
     LineOps::SetUp();
     for (int y = 1; y <= 20; ++y) {
       put_row(y, "row " + std::to_string(y));
-      mm::set_win_char(41, y, static_cast<uint8_t>('A' + y - 1));
+      mm::set_overflow_char(y, static_cast<uint8_t>('A' + y - 1));
     }
   }
   static std::string text(int n) { return pad("row " + std::to_string(n)); }

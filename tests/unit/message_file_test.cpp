@@ -85,7 +85,7 @@ TEST_F(MessageFile, HostileFiles) {
     EXPECT_EQ(row(1), pad(c.row1));
     EXPECT_EQ(row(3), pad(c.row3));
     EXPECT_EQ(mm::win_char(40, 20), '.');
-    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::win_char(41, y), ' ');  // overflow untouched
+    for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::overflow_char(y), ' ');  // overflow untouched
   }
 }
 

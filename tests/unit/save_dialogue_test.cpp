@@ -40,7 +40,7 @@ class SaveDialogue : public Editor {
 TEST_F(SaveDialogue, ListsTheWindowAndAsksOnRow23) {
   put_row(1, "Hello");
   put_row(20, std::string(40, '#'));
-  mm::set_win_char(41, 1, '!');  // the overflow cell is not part of the message
+  mm::set_overflow_char(1, '!');  // the overflow cell is not part of the message
   EXPECT_EQ(save("0\r"), 0);
   EXPECT_EQ(screen_line(1), "  |---------+---------+---------+---------+|");
   EXPECT_EQ(screen_line(2), " 1 Hello");

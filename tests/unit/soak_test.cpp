@@ -75,7 +75,7 @@ class Soak : public Editor {
   }
 
   static bool window_attrs_are_28(int r) {
-    for (int c = 20; c <= 59; ++c)
+    for (int c = mm::kWinLeft; c <= mm::kWinRight; ++c)
       if (con::cell_attr(c, r) != 28) return false;
     return true;
   }
@@ -88,21 +88,25 @@ class Soak : public Editor {
         << "(" << mm::g.edit_x << ", " << mm::g.edit_y << ") after " << keys_given << " keys";
     ASSERT_EQ(con::cursor_column(), mm::g.edit_x);
     ASSERT_EQ(con::cursor_row(), mm::g.edit_y);
-    ASSERT_TRUE(s.win_x1 == 20 && s.win_y1 == 3 && s.win_x2 == 59 && s.win_y2 == 22);
+    ASSERT_TRUE(s.win_x1 == mm::kWinLeft && s.win_y1 == mm::kWinTop && s.win_x2 == mm::kWinRight &&
+                s.win_y2 == mm::kWinBottom);
     ASSERT_EQ(s.text_attr, 28);
     // Whole rows first, cell by cell only to name a difference.
     for (int r = 1; r <= con::kRows; ++r) {
-      const int base = (r - 1) * con::kRowBytes;
-      const bool window_row = r >= 3 && r <= 22;
+      const int base = con::cell_offset(1, r);
+      const bool window_row = r >= mm::kWinTop && r <= mm::kWinBottom;
       if (!window_row && std::memcmp(s.screen + base, expected + base, con::kRowBytes) == 0) continue;
-      if (window_row && std::memcmp(s.screen + base, expected + base, 19 * 2) == 0 &&
-          std::memcmp(s.screen + base + 60 * 2, expected + base + 60 * 2, 20 * 2) == 0 &&
-          s.screen[base + 59 * 2 + 1] == expected[base + 59 * 2 + 1] && window_attrs_are_28(r))
+      // Left of the window, right of the overflow column, and the overflow cell's attribute.
+      const int left = con::cell_offset(mm::kWinLeft, r), right = con::cell_offset(mm::kOverflowCol + 1, r);
+      const int overflow_attr = con::cell_offset(mm::kOverflowCol, r) + 1;
+      if (window_row && std::memcmp(s.screen + base, expected + base, left - base) == 0 &&
+          std::memcmp(s.screen + right, expected + right, base + con::kRowBytes - right) == 0 &&
+          s.screen[overflow_attr] == expected[overflow_attr] && window_attrs_are_28(r))
         continue;
       for (int c = 1; c <= con::kCols; ++c) {
-        const int at = base + (c - 1) * 2;
-        const bool window = window_row && c >= 20 && c <= 59;
-        const bool overflow = window_row && c == 60;
+        const int at = con::cell_offset(c, r);
+        const bool window = window_row && c >= mm::kWinLeft && c <= mm::kWinRight;
+        const bool overflow = window_row && c == mm::kOverflowCol;
         if (window) {
           ASSERT_EQ(s.screen[at + 1], 28) << "window cell " << c << "," << r << " after " << keys_given;
         } else {

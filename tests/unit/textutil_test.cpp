@@ -1,7 +1,11 @@
 #include "textutil/textutil.h"
 
+#include "textutil/decimal.h"
+#include "textutil/outbuf.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using textutil::make_str;
@@ -83,6 +87,58 @@ TEST(TextUtil, StoreKeepsTheFirstCharactersUpToTheCapacity) {
   EXPECT_EQ(line.view(), std::string(40, 'a'));
   line.assign(make_str("short"));
   EXPECT_EQ(line.view(), "short");
+}
+
+TEST(TextUtil, ConvertingStoreCutsToTheCapacity) {
+  const textutil::PString<38> name = make_str(std::string(38, 'n') + "  X");
+  EXPECT_EQ(name.view(), std::string(38, 'n'));
+  const Str255 wide = name;  // widening keeps every character
+  EXPECT_EQ(wide.view(), std::string(38, 'n'));
+  textutil::PString<40> sig = make_str("old text that is long");
+  sig = make_str("new");
+  EXPECT_EQ(sig.view(), "new");
+}
+
+TEST(Decimal, RightAlignedNeverCut) {
+  struct Case {
+    uint64_t value;
+    std::size_t width;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, 0, "0"},          {1, 2, " 1"},   {9, 2, " 9"},
+      {10, 2, "10"},        {100, 2, "100"}, {4294967295u, 0, "4294967295"},
+      {18446744073709551615u, 0, "18446744073709551615"}, {7, 5, "    7"},
+  };
+  for (const Case& c : cases) {
+    textutil::DecimalBuf buf;
+    EXPECT_EQ(textutil::decimal(c.value, c.width, buf), c.text);
+  }
+}
+
+TEST(Decimal, SignBeforeTheDigitsFillBeforeTheSign) {
+  textutil::DecimalBuf buf;
+  EXPECT_EQ(textutil::decimal(-5, 4, buf), "  -5");
+  EXPECT_EQ(textutil::decimal(-42L, 0, buf), "-42");
+  EXPECT_EQ(textutil::decimal(INT64_MIN, 0, buf), "-9223372036854775808");
+  EXPECT_EQ(textutil::decimal(32, 3, buf, '0'), "032");
+  EXPECT_EQ(textutil::decimal(5, 3, buf, '0'), "005");
+  EXPECT_EQ(textutil::decimal(1234, 3, buf, '0'), "1234");
+  EXPECT_EQ(textutil::decimal(1, 255, buf), blanks(254) + "1");
+  EXPECT_EQ(textutil::decimal(1, 1000, buf), blanks(254) + "1");  // the field stops at 255
+}
+
+TEST(OutBuf, KeepsWhatFitsAndDropsTheRest) {
+  textutil::OutBuf<8> out;
+  out.put("abc");
+  out.put_number(-12);
+  EXPECT_FALSE(out.full());
+  out.put(std::string_view("xyz"));
+  EXPECT_TRUE(out.full());
+  EXPECT_EQ(out.view(), "abc-12xy");
+  out.clear();
+  out.put('q');
+  EXPECT_EQ(out.view(), "q");
 }
 
 }  // namespace

@@ -37,19 +37,19 @@ struct Seen {
 std::string picture() {
   std::string s;
   for (int y = 1; y <= 20; ++y) {
-    for (int x = 1; x <= 41; ++x) {
-      s.push_back(static_cast<char>(mm::win_char(x, y)));
-      if (x == 40) s.push_back('|');
-    }
+    for (int x = 1; x <= 40; ++x) s.push_back(static_cast<char>(mm::win_char(x, y)));
+    s.push_back('|');
+    s.push_back(static_cast<char>(mm::overflow_char(y)));
     s += "|  ";
-    for (int c = 20; c <= 60; ++c) {
-      const uint8_t a = con::cell_attr(c, y + 2);
+    for (int c = mm::kWinLeft; c <= mm::kOverflowCol; ++c) {
+      const uint8_t a = con::cell_attr(c, mm::win_screen_row(y));
       s.push_back(a == 28 ? 'w' : a == mm::g.saved_attr ? '.' : '?');
     }
     s.push_back('\n');
   }
   s += "at " + std::to_string(mm::g.edit_x) + "," + std::to_string(mm::g.edit_y);
-  s += " cursor " + std::to_string(fake::rec().cursor_col - 19) + "," + std::to_string(fake::rec().cursor_row - 2);
+  s += " cursor " + std::to_string(fake::rec().cursor_col - mm::kWinLeft + 1) + "," +
+       std::to_string(fake::rec().cursor_row - mm::kWinTop + 1);
   return s;
 }
 

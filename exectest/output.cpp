@@ -1,4 +1,4 @@
-#include "exectest/outbuf.h"
+#include "exectest/output.h"
 
 #include <unistd.h>
 
@@ -17,23 +17,23 @@ int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
   return static_cast<std::size_t>(n) < size ? kDiskFull : 0;
 }
 
-int out_flush(OutBuf& out) {
-  const std::size_t n = out.used;
-  out.used = 0;
-  return write_whole(out.write_fn, out.fd, out.data, n);
+int out_flush(Output& out) {
+  const std::size_t n = out.block.len;
+  out.block.clear();
+  return write_whole(out.write_fn, out.fd, out.block.data, n);
 }
 
-int out_put(OutBuf& out, std::string_view text) {
+int out_put(Output& out, std::string_view text) {
   for (char ch : text) {
-    out.data[out.used++] = ch;
-    if (out.used == kBlockSize) {
+    out.block.put(ch);
+    if (out.block.full()) {
       if (const int err = out_flush(out)) return err;
     }
   }
   return 0;
 }
 
-int out_end_statement(OutBuf& out) {
+int out_end_statement(Output& out) {
   return out.per_statement ? out_flush(out) : 0;
 }
 

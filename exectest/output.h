@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "textutil/outbuf.h"
+
 namespace exectest {
 
 constexpr std::size_t kBlockSize = 128;
@@ -17,12 +19,11 @@ constexpr int kDiskFull = 101;
 
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 
-struct OutBuf {
+struct Output {
   int fd = 1;
   bool per_statement = false;  // true on a character device
   WriteFn write_fn = nullptr;  // nullptr: write(2)
-  std::size_t used = 0;
-  char data[kBlockSize];
+  textutil::OutBuf<kBlockSize> block;
 };
 
 // One write of the whole of data. Returns 0, or the error number: kDiskFull
@@ -31,8 +32,8 @@ int write_whole(WriteFn fn, int fd, const char* data, std::size_t size);
 
 // Each returns 0 or the error number of the write that failed; after a
 // failure the block is empty.
-int out_put(OutBuf& out, std::string_view text);
-int out_end_statement(OutBuf& out);
-int out_flush(OutBuf& out);
+int out_put(Output& out, std::string_view text);
+int out_end_statement(Output& out);
+int out_flush(Output& out);
 
 }  // namespace exectest

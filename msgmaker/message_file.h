@@ -1,0 +1,57 @@
+// The data file "vorntal2.dat" in the current directory, and the table of
+// message lines carried between it and the screen.
+//
+//   offset  size  field
+//        0    40  signature, zero bytes after its text
+//       40    38  exec_name, zero bytes after its text
+//       78     2  text_length N, 16-bit signed, low byte first
+//       80     N  message_text: the lines one after another, 40 characters
+//                 each but the last, which has no trailing blanks
+#pragma once
+
+#include <array>
+
+#include "msgmaker/screen_layout.h"
+#include "textutil/pstring.h"
+
+namespace mm {
+
+inline constexpr char kFileName[] = "vorntal2.dat";
+
+constexpr int kSignatureSize = 40;
+constexpr int kExecNameSize = 38;
+constexpr int kTextLengthOffset = kSignatureSize + kExecNameSize;
+constexpr int kTextLengthSize = 2;
+constexpr int kHeaderBytes = kTextLengthOffset + kTextLengthSize;
+
+// The message: as many lines as the window has rows, as wide as its rows.
+constexpr int kLineCount = kWinHeight, kLineWidth = kWinWidth;
+
+// The fields hold at most their width; storing a longer text keeps its start.
+using Signature = textutil::PString<kSignatureSize>;
+using ExecName = textutil::PString<kExecNameSize>;
+
+// Slots 1-20 of the message lines (slot 0 unused).
+using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
+
+void load_message();
+
+// N, the characters of the first kept_lines slots: each but the last counts
+// 40, the last its own length.
+int message_text_length(const LineTable& lines, int kept_lines);
+
+// Result of writing the data file: 0, or the system's error number.
+struct WriteResult {
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+// Writes to `target`, the data file unless told otherwise, through a
+// temporary file beside it that is synced and renamed over it.
+WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines, const char* target = kFileName);
+
+// Where the message goes when the terminal is lost while it is edited or
+// in the dialogue: beside the data file, never over it.
+inline constexpr char kSaveName[] = "vorntal2.dat.save";
+
+}  // namespace mm

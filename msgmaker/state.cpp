@@ -1,0 +1,7 @@
+#include "msgmaker/state.h"
+
+namespace mm {
+
+Globals g;
+
+}  // namespace mm
