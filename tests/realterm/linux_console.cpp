@@ -4,11 +4,13 @@
 // from /dev/vcsa1, a font position and an attribute per cell, and compared
 // with the screen buffer that the same keys give in memory. The console is
 // left as it was found: its screen, cursor and modes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -262,6 +264,32 @@ void restore(const Console& c) {
   (void)!pwrite(c.vcsa, c.saved_screen.data(), c.saved_screen.size(), 0);
 }
 
+// The pid of a process that has the console as its controlling terminal (a
+// login, a desktop), or 0: keys put into the console then would reach it.
+int console_user() {
+  DIR* d = opendir("/proc");
+  if (!d) return 0;
+  int found = 0;
+  while (dirent* e = readdir(d)) {
+    const int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::string stat;
+    if (!read_file("/proc/" + std::string(e->d_name) + "/stat", stat)) continue;
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    // After the name: state, ppid, pgrp, session, tty_nr.
+    int ppid = 0, pgrp = 0, session = 0, tty_nr = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d %d %d", &state, &ppid, &pgrp, &session, &tty_nr) == 5 &&
+        tty_nr == static_cast<int>(makedev(4, 1))) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
 }  // namespace
 
 int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
@@ -274,6 +302,8 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
     why = "/dev/tty1 cannot be opened";
   } else if (ioctl(c.tty, KDGETMODE, &mode) != 0) {
     why = "/dev/tty1 is no virtual console";
+  } else if (mode != KD_TEXT) {
+    why = "/dev/tty1 is in graphics mode (a desktop runs there)";
   } else if ((c.vcsa = open("/dev/vcsa1", O_RDWR | O_CLOEXEC)) < 0) {
     why = "/dev/vcsa1 cannot be opened";
   }
@@ -286,6 +316,10 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
   while (flock(c.tty, LOCK_EX | LOCK_NB) != 0 && waited < 240000) {
     sleep_ms(250);
     waited += 250;
+  }
+  if (const int pid = console_user()) {
+    std::printf("realterm linux-console: skipped: /dev/tty1 is in use (process %d runs there)\n", pid);
+    return kSkip;
   }
   if (!read_vcsa(c, c.saved_screen) || tcgetattr(c.tty, &c.saved_modes) != 0) {
     std::printf("realterm linux-console: skipped: the console's screen or modes cannot be read\n");
