@@ -312,10 +312,12 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
     return kSkip;
   }
   // One user of the console at a time, whichever checkout runs the stage.
-  int waited = 0;
-  while (flock(c.tty, LOCK_EX | LOCK_NB) != 0 && waited < 240000) {
+  bool locked = false;
+  for (int waited = 0; !(locked = flock(c.tty, LOCK_EX | LOCK_NB) == 0) && waited < 200000; waited += 250)
     sleep_ms(250);
-    waited += 250;
+  if (!locked) {
+    std::printf("realterm linux-console: skipped: another run holds /dev/tty1\n");
+    return kSkip;
   }
   if (const int pid = console_user()) {
     std::printf("realterm linux-console: skipped: /dev/tty1 is in use (process %d runs there)\n", pid);
