@@ -102,18 +102,31 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
   if (m.cur_x > 0 && m.cur_y > 0) {
     // Relative: up or down, then CR, BS (one column left) or left or right.
-    const int dy = row - m.cur_y, dx = col - m.cur_x;
-    const bool cr = col == 1 && dx != 0;
-    const bool bs = !cr && dx == -1;
-    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx));
+    // A pending wrap is left by a CR first, which every terminal takes to
+    // column 1 of the same row. CR LF goes to the next row's start (LF
+    // never scrolls here: the target row is on the screen).
+    const bool wrap = m.cur_x == kWrapPending;
+    const int from_x = wrap ? 1 : m.cur_x;
+    const int dy = row - m.cur_y, dx = col - from_x;
+    const bool cr = !wrap && col == 1 && dx != 0;
+    const bool bs = !wrap && !cr && dx == -1;
+    const bool nl = col == 1 && dy == 1;
+    const int vert = nl ? 1 : rel_cost(dy < 0 ? -dy : dy);
+    const int horiz = cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx);
+    const int cost = (wrap ? 1 : 0) + vert + (nl && !wrap ? 1 : nl ? 0 : horiz);
     if (cost < abs_cost) {
-      put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
-      if (cr) {
-        out.put('\r');
-      } else if (bs) {
-        out.put('\b');
+      if (wrap) out.put('\r');
+      if (nl) {
+        out.put(wrap ? "\n" : "\r\n");
       } else {
-        put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
+        put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
+        if (cr) {
+          out.put('\r');
+        } else if (bs) {
+          out.put('\b');
+        } else {
+          put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
+        }
       }
       m.cur_x = col;
       m.cur_y = row;
@@ -199,10 +212,11 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           col = last;  // the cursor stands after the run, as after its text
         }
       }
-      // After the last column the terminal holds a pending wrap: the
-      // position is not to be trusted until the next absolute move.
+      // After the last column the terminal holds a pending wrap: the next
+      // glyph would go to the next row, a CR leaves it for column 1.
       if (col == kCols) {
-        m.cur_x = m.cur_y = 0;
+        m.cur_x = kWrapPending;
+        m.cur_y = trow;
       } else {
         m.cur_x = col + 1;
       }

@@ -207,8 +207,9 @@ bool handle_signals() {
 
 int shift_state() { return linux_console_shift_state(t.fd); }
 
-// The start-up questions, then what only the Linux console can tell. The
-// probe's line is erased in the same write as the first frame.
+// The start-up questions, then what only the Linux console can tell. What
+// the questions drew is cleared by the first frame (or the notice), in the
+// same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
   const TerminalTraits traits = probe_terminal(t.fd, t.cols, t.out, send, typed);
@@ -223,7 +224,6 @@ void learn_terminal() {
     linux_console_font(t.fd, limits);
     limited = true;
   }
-  t.out.put("\r\x1b[K");
   if (limited) {
     glyphs_choose(limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;

@@ -30,7 +30,7 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97,
+// CUP, CUU, CUD, CUF, CUB, CR, LF, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97,
 // REP where it is told to have it, and UTF-8 text, with xterm's pending wrap
 // after the last column. Anything else is a failure. It is stricter than
 // most: a repeat must follow its glyph straight away and must not wrap.
@@ -59,6 +59,7 @@ struct Term {
   int repeated = 0;         // cells drawn by repeats
   int finals[128] = {};     // sequences seen, by final byte
   int backspaces = 0;
+  int linefeeds = 0;
 
   void feed(const char* data, std::size_t n) {
     std::size_t i = 0;
@@ -78,6 +79,16 @@ struct Term {
         last = 0;
         x = std::max(x - 1, 1);
         ++backspaces;
+        ++i;
+      } else if (b == '\n') {
+        EXPECT_FALSE(wrap_pending) << "LF with a wrap pending";
+        last = 0;
+        if (y == rows) {
+          ADD_FAILURE() << "LF on the last row scrolls";
+        } else {
+          ++y;
+        }
+        ++linefeeds;
         ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control byte " << int{b} << " at " << i;
@@ -480,7 +491,7 @@ TEST(Frame, RelativeMovesWhenShorter) {
     const char* want;
   } cases[] = {
       {5, 5, 5, 6, "\x1b[B"},          {5, 5, 5, 4, "\x1b[A"},
-      {5, 15, 1, 16, "\x1b[B\r"},      {10, 9, 10, 3, "\x1b[6A"},
+      {5, 15, 1, 16, "\r\n"},      {10, 9, 10, 3, "\x1b[6A"},
       {20, 3, 21, 4, "\x1b[B\x1b[C"}, {60, 12, 17, 13, "\x1b[13;17H"},
       {30, 5, 30, 20, "\x1b[15B"},     {30, 24, 1, 1, "\x1b[H"},
       {2, 2, 1, 2, "\r"},              {3, 7, 40, 7, "\x1b[37C"},
@@ -628,6 +639,7 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_li
   EXPECT_EQ(t.finals[static_cast<int>('X')], 0);
   for (char f : {'H', 'A', 'B', 'C', 'D'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
   EXPECT_GT(t.backspaces, 0);
+  EXPECT_GT(t.linefeeds, 0);
   if (rep) {
     EXPECT_GT(t.finals[static_cast<int>('b')], 0);
     EXPECT_GT(t.repeated, 0);
@@ -691,9 +703,9 @@ TEST(Frame, RepeatsRunsWhereShorter) {
     const int after = c.col + c.len;
     const std::string bytes = after <= kCols ? frame(m, t, s, after, 10) : frame(m, t, s, 1, 11);
     EXPECT_TRUE(shows(t, s.b, after <= kCols ? after : 1, after <= kCols ? 10 : 11, c.utf8));
-    // The run ends the frame, but for the absolute move that follows a
-    // pending wrap.
-    const std::string tail = std::string(c.want) + (after > kCols ? "\x1b[11H" : "");
+    // The run ends the frame, but for the CR LF that leaves a pending wrap
+    // for the next row.
+    const std::string tail = std::string(c.want) + (after > kCols ? "\r\n" : "");
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
     EXPECT_EQ(t.finals[static_cast<int>('b')] > repeats_before, std::string(c.want).find('b') != std::string::npos);
@@ -716,7 +728,7 @@ TEST(Frame, RepeatRunEndsAtADifferentCell) {
   s.set(41, 5, 'x', 0x17);  // colours differ
   for (int c = 42; c <= 80; ++c) s.set(c, 5, 'y', 0x17);
   for (int c = 1; c <= 10; ++c) s.set(c, 6, 'y', 0x17);
-  EXPECT_EQ(frame(m, t, s, 11, 6), "\x1b[5;20Hx\x1b[20b\x1b[44mxy\x1b[38b\x1b[6Hy\x1b[9b");
+  EXPECT_EQ(frame(m, t, s, 11, 6), "\x1b[5;20Hx\x1b[20b\x1b[44mxy\x1b[38b\r\ny\x1b[9b");
   EXPECT_TRUE(shows(t, s.b, 11, 6, true));
   EXPECT_EQ(t.repeated, 20 + 38 + 9);
 }
