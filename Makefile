@@ -1,10 +1,12 @@
 # Entry points for people and CI. The normal build lands in build/, the
 # sanitizer build in build-asan/, the fuzz targets in build-fuzz/, the
-# Debian package in build-deb/.
+# build with clang and libc++ in build-libcxx/, the Debian package in
+# build-deb/.
 BUILD_DIR ?= build
 DEB_DIR ?= build-deb
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+LIBCXX_DIR ?= build-libcxx
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the programs go to
 # $(DESTDIR)$(PREFIX)/bin, their manual pages to .../share/man/man1.
@@ -16,8 +18,10 @@ DESTDIR ?=
 FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
+# WERROR=ON makes compiler warnings errors; make test sets it.
+WERROR ?= OFF
 
-.PHONY: all build run test bench deps build-deps install uninstall deb screenshot clean sanitize fuzz-build fuzz fuzz-check
+.PHONY: all build run check test bench deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check
 
 all: build
 
@@ -27,22 +31,40 @@ deps:
 build-deps:
 	@bash scripts/install-deps.sh --build-only
 
-$(BUILD_DIR)/CMakeCache.txt:
+# A fresh machine gets cmake and the compiler first (plain make, make run).
+$(BUILD_DIR)/CMakeCache.txt: | build-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build-deps build
+run: build
 	./$(BUILD_DIR)/bin/msgmaker
 
+# The edit-compile-test loop: the build and its unit, end-to-end, exectest
+# and install tests, without the sanitizer, libc++ and fuzz stages.
 # Configured again after deps: a build folder first set up without the test
 # packages (make run on a fresh machine) then finds them.
-test: deps
-	cmake -S . -B $(BUILD_DIR)
+check: deps
+	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) sanitize fuzz-check
+
+# Everything, warnings as errors: the check, then the libc++, sanitizer and
+# fuzz stages.
+test:
+	$(MAKE) check libcxx sanitize fuzz-check WERROR=ON
+
+# Built as a BSD or macOS user builds it: clang with libc++. The programs
+# and the unit tests, which then run.
+$(LIBCXX_DIR)/CMakeCache.txt:
+	cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON
+
+libcxx: deps $(LIBCXX_DIR)/CMakeCache.txt
+	cmake -S . -B $(LIBCXX_DIR) -DVORNTAL_WERROR=$(WERROR)
+	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest unit_tests
+	./$(LIBCXX_DIR)/bin/unit_tests --gtest_brief=1
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
 # clang, whose UBSan shares ASan's runtime and so its report file.
@@ -51,6 +73,7 @@ $(ASAN_DIR)/CMakeCache.txt:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_SANITIZE=ON
 
 sanitize: deps $(ASAN_DIR)/CMakeCache.txt
+	cmake -S . -B $(ASAN_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	bash scripts/sanitized-ctest.sh $(ASAN_DIR) $(JOBS)
 
@@ -59,6 +82,7 @@ $(FUZZ_DIR)/CMakeCache.txt:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_TESTS=OFF -DVORNTAL_FUZZ=ON
 
 fuzz-build: deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
@@ -115,4 +139,4 @@ bench: deps
 	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(DEB_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(LIBCXX_DIR) $(DEB_DIR)

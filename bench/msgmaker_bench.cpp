@@ -13,14 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/vtharness.h"
+#include "tests/common/data_file.h"
+#include "tests/common/session.h"
 
 namespace {
 
@@ -73,14 +73,14 @@ struct Results {
 Results g_results;
 
 // Ends a round that went wrong: the figures would be false.
-[[noreturn]] void fail(const std::string& what, const e2e::Term& t) {
+[[noreturn]] void fail(const std::string& what, const vt::Term& t) {
   std::fprintf(stderr, "msgmaker_bench: %s\n%s\n", what.c_str(), t.screen_dump().c_str());
   std::exit(1);
 }
 
 // Sends a key and follows its output until it has been quiet for
 // quiet_ms: the time to the last byte and the bytes that came.
-void measure(e2e::Term& t, const Options& o, const std::string& name, const std::function<void()>& send) {
+void measure(vt::Term& t, const Options& o, const std::string& name, const std::function<void()>& send) {
   const std::size_t before = t.bytes_received();
   const int bells = t.bells();
   std::size_t seen = before;
@@ -100,60 +100,40 @@ void measure(e2e::Term& t, const Options& o, const std::string& name, const std:
   g_results.add(name, ms_between(sent, last), static_cast<double>(seen - before));
 }
 
-void measure_bytes(e2e::Term& t, const Options& o, const std::string& name, const std::string& bytes) {
+void measure_bytes(vt::Term& t, const Options& o, const std::string& name, const std::string& bytes) {
   measure(t, o, name, [&] { t.send(bytes); });
 }
-void measure_key(e2e::Term& t, const Options& o, const std::string& name, int key, int mods = VTERM_MOD_NONE) {
+void measure_key(vt::Term& t, const Options& o, const std::string& name, int key, int mods = VTERM_MOD_NONE) {
   measure(t, o, name, [&] { t.key(key, mods); });
 }
 
 // An unmeasured key, and its output let through.
-void press(e2e::Term& t, int key, int mods = VTERM_MOD_NONE) {
+void press(vt::Term& t, int key, int mods = VTERM_MOD_NONE) {
   t.key(key, mods);
   t.settle(20);
 }
 
-// The editor's first screen is complete: the chart's last row is there
-// and the cursor stands in the window's top-left cell.
-bool editor_ready(const e2e::Term& t) {
-  return t.cursor() == std::pair{20, 3} && t.row_text(19).find("240") != std::string::npos &&
-         t.row_text(22).find("20") != std::string::npos;
-}
-
-// A fresh working directory holding a data file of 20 lines of text, so
-// that F5 fills the whole window.
-std::string make_dir() {
-  char tmpl[] = "/tmp/msgmaker-bench-XXXXXX";
-  const char* d = ::mkdtemp(tmpl);
-  if (!d) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  std::string file(80, '\0');
-  file[78] = static_cast<char>(800 & 0xFF);
-  file[79] = static_cast<char>(800 >> 8);
+// A data file of 20 lines of text, so that F5 fills the whole window.
+std::string twenty_lines() {
+  std::string text;
   for (int line = 0; line < 20; ++line) {
-    std::string text = "Line " + std::to_string(line + 1) + " of the message, kept for";
-    text.resize(32, '.');
-    file += text + std::string(8, ' ');
+    std::string l = "Line " + std::to_string(line + 1) + " of the message, kept for";
+    l.resize(32, '.');
+    text += l + std::string(8, ' ');
   }
-  std::ofstream(std::string(d) + "/vorntal2.dat", std::ios::binary) << file;
-  return d;
+  return data_file("", "", text);
 }
 
-void remove_dir(const std::string& d) {
-  std::error_code ec;
-  std::filesystem::remove_all(d, ec);
-}
-
-// Starts msgmaker and records the time and bytes to its first complete
-// screen.
-void start_editor(e2e::Term& t, const Options& o, const std::string& dir, const std::string& name) {
+// Starts msgmaker in the session's fresh directory, beside the data file,
+// and records the time and bytes to its first complete screen.
+void start_editor(vt::MsgmakerSession& s, const Options& o, const std::string& name) {
+  vt::Term& t = s.t;
+  s.write_file("vorntal2.dat", twenty_lines());
   const Clock::time_point t0 = Clock::now();
-  if (!t.spawn({o.msgmaker}, dir)) fail("cannot start " + o.msgmaker, t);
+  if (!t.spawn({o.msgmaker}, s.dir)) fail("cannot start " + o.msgmaker, t);
   Clock::time_point done{};
   if (!t.wait_for([&] {
-        if (!editor_ready(t)) return false;
+        if (!vt::MsgmakerSession::editor_ready(t)) return false;
         done = Clock::now();
         return true;
       }, 10000)) {
@@ -164,17 +144,9 @@ void start_editor(e2e::Term& t, const Options& o, const std::string& dir, const 
 }
 
 // F10, no lines to write, and the exit.
-void leave_editor(e2e::Term& t) {
-  press(t, VTERM_KEY_FUNCTION(10));
-  if (!t.wait_for([&] {
-        for (int r = 1; r <= t.rows(); ++r)
-          if (t.row_text(r).find("Number of lines to write") != std::string::npos) return true;
-        return false;
-      })) {
-    fail("no save dialogue", t);
-  }
-  t.send("0\r");
-  if (t.wait_exit() != 0) fail("msgmaker did not end with status 0", t);
+void leave_editor(vt::MsgmakerSession& s) {
+  if (!s.answer("0", "", "")) fail("no save dialogue", s.t);
+  if (s.t.wait_exit() != 0) fail("msgmaker did not end with status 0", s.t);
 }
 
 double children_cpu_ms() {
@@ -195,11 +167,11 @@ long peak_rss_kb(pid_t pid) {
 // One whole editing job: start-up, typing, the editing keys, the line
 // operations on a full window, F5, and the exit.
 void editing_job(const Options& o) {
-  const std::string dir = make_dir();
   const double cpu0 = children_cpu_ms();
   {
-    e2e::Term t;
-    start_editor(t, o, dir, "start-up (in the job)");
+    vt::MsgmakerSession s;
+    vt::Term& t = s.t;
+    start_editor(s, o, "start-up (in the job)");
     // Rows 1 and 2 typed: 39 characters, then one in column 40 that wraps.
     for (int row = 0; row < 2; ++row) {
       for (int i = 0; i < 39; ++i) measure_bytes(t, o, "type a character", std::string(1, static_cast<char>('a' + (i + row) % 26)));
@@ -236,36 +208,29 @@ void editing_job(const Options& o) {
     }
     g_results.touch("peak RSS");
     g_results.kb["peak RSS"].v.push_back(static_cast<double>(peak_rss_kb(t.pid())));
-    leave_editor(t);
+    leave_editor(s);
   }
   g_results.touch("CPU, whole job");
   g_results.ms["CPU, whole job"].v.push_back(children_cpu_ms() - cpu0);
-  remove_dir(dir);
 }
 
 void startup_alone(const Options& o) {
-  const std::string dir = make_dir();
-  e2e::Term t;
-  start_editor(t, o, dir, "start-up");
-  leave_editor(t);
-  remove_dir(dir);
+  vt::MsgmakerSession s;
+  start_editor(s, o, "start-up");
+  leave_editor(s);
 }
 
 // exectest with two parameters, to its key prompt, and the key.
 void exectest_alone(const Options& o) {
-  const std::string dir = make_dir();
-  e2e::Term t;
+  vt::MsgmakerSession s;
+  vt::Term& t = s.t;
   const Clock::time_point t0 = Clock::now();
-  if (!t.spawn({o.exectest, "one", "two"}, dir)) fail("cannot start " + o.exectest, t);
+  if (!t.spawn({o.exectest, "one", "two"}, s.dir)) fail("cannot start " + o.exectest, t);
   Clock::time_point done{};
   if (!t.wait_for([&] {
-        for (int r = 1; r <= t.rows(); ++r) {
-          if (t.row_text(r).find("Waiting for a keystroke....") != std::string::npos) {
-            done = Clock::now();
-            return true;
-          }
-        }
-        return false;
+        if (s.find_row("Waiting for a keystroke....") == 0) return false;
+        done = Clock::now();
+        return true;
       }, 10000)) {
     fail("exectest showed no prompt", t);
   }
@@ -273,7 +238,6 @@ void exectest_alone(const Options& o) {
   t.settle(o.quiet_ms);
   t.send("x");
   if (t.wait_exit() != 0) fail("exectest did not end with status 0", t);
-  remove_dir(dir);
 }
 
 std::string num(double v, int decimals) {

@@ -23,9 +23,26 @@ if(VORNTAL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Warnings are errors in make test, which CI runs (make WERROR=ON elsewhere);
+# a local build and the Debian package, built with the distribution's own
+# flags, only show them.
+option(VORNTAL_WERROR "Treat compiler warnings as errors" OFF)
+
+# Built with clang's libc++ instead of libstdc++, as on BSD and macOS.
+# GoogleTest is then built here from its sources, since Debian's library
+# is compiled against libstdc++.
+option(VORNTAL_LIBCXX "Build against libc++ (clang)" OFF)
+if(VORNTAL_LIBCXX)
+  add_compile_options(-stdlib=libc++)
+  add_link_options(-stdlib=libc++)
+endif()
+
 function(vorntal_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wconversion -Wno-sign-conversion)
+  if(VORNTAL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   get_target_property(type ${target} TYPE)
   if(VORNTAL_SANITIZE AND type STREQUAL "EXECUTABLE")
     # The options are built in: the tests start the programs with an
@@ -38,10 +55,11 @@ endfunction()
 
 # The programs carry the C++ runtime inside: it starts faster and uses less
 # memory than the shared one. Not under the sanitizers, whose runtime must
-# see every allocation, operator new included, from the shared library.
+# see every allocation, operator new included, from the shared library; nor
+# with libc++, whose systems ship it as the shared system library.
 function(vorntal_program target)
   vorntal_set_options(${target})
-  if(NOT VORNTAL_SANITIZE)
+  if(NOT VORNTAL_SANITIZE AND NOT VORNTAL_LIBCXX)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

@@ -16,6 +16,7 @@ else
   needed+=(libgtest-dev libgmock-dev libvterm-dev)
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
   needed+=(clang libclang-rt-dev)
+  needed+=(libc++-dev libc++abi-dev)  # the build with libc++, as on BSD and macOS
   needed+=(groff-base)  # the manual pages are checked for formatting warnings
   needed+=("${deb_tools[@]}")  # the package is built, linted and installed
   # The real-terminal stage: an X server, the terminals it drives, key
@@ -50,5 +51,23 @@ fi
 
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager run may hold the locks (dpkg's, and the lists'
+# that apt-get update takes): wait for them up to five minutes.
+lock_wait=(-o DPkg::Lock::Timeout=300)
+update() {
+  local err
+  err=$(apt-get "${lock_wait[@]}" update -qq 2>&1 >/dev/null) && return 0
+  printf '%s\n' "$err" >&2
+  # An apt-get whose update does not wait for the lists' lock itself.
+  case "$err" in *lock*) return 2 ;; *) return 1 ;; esac
+}
+status=0
+for _ in $(seq 60); do
+  update && status=0 && break
+  status=$?
+  [ $status -eq 2 ] || break
+  echo "install-deps.sh: waiting for the package lists' lock" >&2
+  sleep 5
+done
+[ $status -eq 0 ] || exit 1
+apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"

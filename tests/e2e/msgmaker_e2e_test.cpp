@@ -5,66 +5,12 @@
 
 namespace {
 
-// PC colour numbers as the terminal's palette indices (blue and red swap).
-int pc_index(int pc) { return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-TEST_F(Msgmaker, StartupScreenCellForCell) {
+// The start-up screen as the terminal shows it, glyph for glyph and colour
+// for colour, is the golden picture; its chart went out with repeats.
+TEST_F(Msgmaker, StartupScreenAsTheGoldenPicture) {
   start();
-  const char* text[] = {
-      "VORNtal2 Msg Maker",
-      "                   1234567890123456789012345678901234567890",
-      "ESC = Any char   1",
-      "F1  = Center     2",
-      "F5  = Load       3",
-      "F7  = Del line   4",
-      "F8  = Ins line   5",
-      "F10 = Exit       6",
-  };
-  for (int r = 1; r <= 8; ++r) {
-    std::string got = t.row_text(r);
-    if (r >= 4) got = got.substr(0, 61);
-    EXPECT_EQ(trimmed(got), text[r - 1]) << "row " << r;
-  }
-  for (int r = 3; r <= 22; ++r) {
-    const std::string num = (r - 2 < 10 ? " " : "") + std::to_string(r - 2);
-    EXPECT_EQ(t.row_text(r).substr(16, 2), num);
-  }
-  int code = 0;
-  for (int r = 4; r <= 19; ++r) {
-    const std::string label = std::to_string(code);
-    EXPECT_EQ(t.row_text(r).substr(61, 3), std::string(3 - label.size(), ' ') + label);
-    for (int c = 65; c <= 80; ++c, ++code) {
-      const e2e::Cell cell = t.cell(c, r);
-      EXPECT_EQ(cell.ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << "code " << code;
-      EXPECT_EQ(cell.width, 1);
-    }
-  }
-  // A few glyphs written out, so the table itself is checked too.
-  EXPECT_EQ(t.cell(66, 4).ch, U'☺');
-  EXPECT_EQ(t.cell(72, 4).ch, U'•');
-  EXPECT_EQ(t.cell(80, 4).ch, U'☼');
-  EXPECT_EQ(t.cell(66, 15).ch, U'▒');
-  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
-  EXPECT_EQ(t.cell(65, 4).ch, U' ');
-
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      int pc = 7;
-      if (c >= 20 && c <= 59 && r >= 3 && r <= 22) pc = 28;
-      if (c >= 65 && r >= 4 && r <= 19) pc = 12;
-      const e2e::Cell cell = t.cell(c, r);
-      ASSERT_EQ(cell.fg, pc_index(pc & 15)) << c << "," << r;
-      ASSERT_EQ(cell.bg, pc_index((pc >> 4) & 7)) << c << "," << r;
-      ASSERT_FALSE(cell.blink);
-      ASSERT_FALSE(cell.bold);
-    }
-  }
-  EXPECT_EQ(t.cursor(), (std::pair{20, 3}));
+  const std::string difference = startup_difference(t);
+  EXPECT_TRUE(difference.empty()) << difference;
   EXPECT_GT(t.repeats(), 1);  // libvterm repeats glyphs, so the frame used that
 }
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 
+#include "tests/common/seeded_random.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {
@@ -29,32 +29,22 @@ class MsgmakerSave : public Msgmaker {
  protected:
   std::string current;  // what the data file holds
 
-  int temp_files() const {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename() != "vorntal2.dat";
-    return n;
-  }
+  int temp_files() const { return folder.others("vorntal2.dat"); }
 
   // Runs the program through the dialogue with the shim's settings; with
   // sig, sends it delay_us after the last answer. Returns the exit status,
   // or -1 when the program could not be driven to the save.
   int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
           long* save_us = nullptr, std::string* last_line = nullptr) {
-    e2e::Term term;
+    vt::Term term;
     std::vector<std::string> env = shim;
     env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
     // A kill that lands in a sanitizer build's leak scan at exit leaves an
     // empty report file behind; the scan has nothing to do with the save.
     if (sig) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
-    auto shows = [&](std::string_view text) {
-      return term.wait_for([&] {
-        for (int r = 1; r <= term.rows(); ++r)
-          if (term.row_text(r).find(text) != std::string::npos) return true;
-        return false;
-      });
-    };
-    if (!term.wait_for([&] { return term.row_text(19).find("240") != std::string::npos; })) return -1;
+    auto shows = [&](std::string_view text) { return term.wait_for([&] { return vt::find_row(term, text) != 0; }); };
+    if (!term.wait_for([&] { return editor_ready(term); })) return -1;
     term.send(m.typed);
     term.key(VTERM_KEY_FUNCTION(10));
     if (!shows("Number of lines to write: ")) return -1;
@@ -120,7 +110,6 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
     EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
     EXPECT_EQ(temp_files(), 0);
   }
-  std::printf("msgmaker with a failing call: %d fault points injected\n", static_cast<int>(std::size(cases)));
 
   // The directory's sync comes after the rename: the new file is in place,
   // and the user is told it may not last.
@@ -142,10 +131,10 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
   ASSERT_EQ(check(kLong, "unkilled"), 1);
   ASSERT_EQ(temp_files(), 0);
 
-  std::mt19937 rng(std::random_device{}());
+  SeededRandom rng(SeededRandom::fresh());
   const int sigs[] = {SIGKILL, SIGTERM, SIGHUP};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  int runs = 0, finished = 0, kept[2] = {}, lost = 0, inside = 0;
+  int runs = 0, kept[2] = {};
   for (; runs < 200 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const Message& m = current == kShort.bytes ? kLong : kShort;
     const int sig = sigs[runs % 3];
@@ -154,22 +143,16 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
     const std::string what =
         "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us";
     ASSERT_NE(status, -1) << what << ": the program could not be driven";
-    inside += temp_files();
     const int outcome = check(m, what);
     if (status == 0) {
       // Finished first, or caught SIGTERM or SIGHUP during the save, which
       // runs to its end before the program acts on the signal.
-      ++finished;
       EXPECT_EQ(outcome, 1) << what;
     } else {
       EXPECT_EQ(status, 128 + sig) << what;
-      if (outcome < 0) ++lost;
-      else ++kept[outcome];
+      if (outcome >= 0) ++kept[outcome];
     }
   }
-  std::printf("msgmaker killed: %d runs (rest of the save %ld us), %d ended by themselves, %d killed leaving the old "
-              "file (%d with a temporary file left), %d leaving the new one, %d neither\n",
-              runs, span_us, finished, kept[0], inside, kept[1], lost);
   EXPECT_GT(kept[0], 0);
   EXPECT_GT(kept[1], 0);
 

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "msgmaker/screen_layout.h"
-#include "tests/e2e/vtharness.h"
+#include "tests/common/session.h"
 
 namespace {
 
@@ -71,28 +70,23 @@ const std::vector<std::string> kExpectedRows = {
     "               \u2665 \u263a \u266a \u2554\u2550\u2557",
 };
 
-std::string window_row(const e2e::Term& t, int y) {
-  std::string s;
-  for (int x = 1; x <= 40; ++x) s += e2e::utf8(t.cell(mm::win_screen_col(x), mm::win_screen_row(y)).ch);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-bool window_as_expected(const e2e::Term& t) {
-  for (int y = 1; y <= 20; ++y) {
+bool window_as_expected(const vt::MsgmakerSession& s) {
+  for (int y = 1; y <= mm::kWinHeight; ++y) {
     const std::string want = y <= static_cast<int>(kExpectedRows.size()) ? kExpectedRows[y - 1] : "";
-    if (window_row(t, y) != want) return false;
+    std::string got = s.window_row(y);
+    while (!got.empty() && got.back() == ' ') got.pop_back();
+    if (got != want) return false;
   }
-  return t.cursor() == std::pair{20, 3 + 7};
+  return s.window_cursor() == std::pair{1, 8};
 }
 
-bool write_screen(const e2e::Term& t, const std::string& path) {
+bool write_screen(const vt::Term& t, const std::string& path) {
   std::ofstream out(path);
   out << "screen " << t.cols() << ' ' << t.rows() << '\n';
   out << "cursor " << t.cursor().first << ' ' << t.cursor().second << '\n';
   for (int row = 1; row <= t.rows(); ++row) {
     for (int col = 1; col <= t.cols(); ++col) {
-      const e2e::Cell c = t.cell(col, row);
+      const vt::Cell c = t.cell(col, row);
       out << "cell " << col << ' ' << row << ' ' << static_cast<uint32_t>(c.ch) << ' ' << c.fg << ' '
           << c.bg << '\n';
     }
@@ -112,27 +106,20 @@ int main(int argc, char** argv) {
   // Absolute, as the program starts in a directory of its own.
   const std::string program = std::filesystem::absolute(argc == 3 ? argv[2] : MSGMAKER_BIN).string();
 
-  char tmpl[] = "/tmp/msgmaker-capture-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string dir = tmpl;
   int status = 1;
   {
-    e2e::Term t;
-    if (!t.spawn({program}, dir)) {
-      std::fprintf(stderr, "screen_capture: cannot start %s\n", program.c_str());
-    } else if (!t.wait_for([&] { return t.cursor() == std::pair{20, 3} && t.row_text(19).find("240") != std::string::npos; },
-                           kWaitMs)) {
-      std::fprintf(stderr, "screen_capture: the start-up screen did not appear:\n%s", t.screen_dump().c_str());
+    vt::MsgmakerSession s;
+    vt::Term& t = s.t;
+    if (!s.start({program}, kWaitMs)) {
+      std::fprintf(stderr, "screen_capture: %s did not start or its start-up screen did not appear:\n%s",
+                   program.c_str(), t.screen_dump().c_str());
     } else {
       for (const Step& step : sample_session()) {
         // ESC and the key after it reach the program apart, as typed.
         t.settle(step.after_esc ? 150 : 30, kWaitMs);
         t.send(step.bytes);
       }
-      if (!t.wait_for([&] { return window_as_expected(t); }, kWaitMs)) {
+      if (!t.wait_for([&] { return window_as_expected(s); }, kWaitMs)) {
         std::fprintf(stderr, "screen_capture: the sample message did not come out as expected:\n%s",
                      t.screen_dump().c_str());
       } else {
@@ -145,7 +132,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return status;
 }

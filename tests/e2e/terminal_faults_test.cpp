@@ -1,16 +1,14 @@
 // The terminal misbehaving around both programs: hung up, stopped and
 // continued, resized while keys arrive, fed random keys; and the terminal's
 // modes after every way out.
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
-#include <sstream>
 
+#include "tests/common/seeded_random.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {
@@ -20,13 +18,7 @@ constexpr char kPrompt[] = "Waiting for a keystroke....";
 // A fresh terminal's modes with a few settings no program would pick, so
 // that putting back some standard modes instead of the ones found shows.
 termios unusual_modes() {
-  termios m{};
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &m);
-    close(master);
-    close(slave);
-  }
+  termios m = vt::default_modes();
   m.c_iflag |= IXANY;
   m.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
   m.c_cc[VERASE] = 8;
@@ -37,36 +29,18 @@ termios unusual_modes() {
   return m;
 }
 
-// Every field that differs, named; empty when the modes are the same.
-std::string mode_differences(const termios& want, const termios& got) {
-  std::ostringstream s;
-  auto field = [&s](const char* name, unsigned long a, unsigned long b) {
-    if (a != b) s << name << ": " << std::hex << a << " -> " << b << std::dec << "\n";
-  };
-  field("c_iflag", want.c_iflag, got.c_iflag);
-  field("c_oflag", want.c_oflag, got.c_oflag);
-  field("c_cflag", want.c_cflag, got.c_cflag);
-  field("c_lflag", want.c_lflag, got.c_lflag);
-  field("c_line", want.c_line, got.c_line);
-  for (std::size_t i = 0; i < NCCS; ++i) {
-    const std::string name = "c_cc[" + std::to_string(i) + "]";
-    field(name.c_str(), want.c_cc[i], got.c_cc[i]);
-  }
-  field("ispeed", cfgetispeed(&want), cfgetispeed(&got));
-  field("ospeed", cfgetospeed(&want), cfgetospeed(&got));
-  return s.str();
-}
-
-bool is_raw(const termios& m) { return (m.c_lflag & ICANON) == 0; }
+using vt::is_raw;
+using vt::mode_differences;
+using vt::stopped;
 
 // A picture of the whole screen: every cell's character and colours, and
 // the cursor.
-std::string picture(const e2e::Term& t) {
+std::string picture(const vt::Term& t) {
   std::string s;
   for (int r = 1; r <= t.rows(); ++r) {
     for (int c = 1; c <= t.cols(); ++c) {
-      const e2e::Cell cell = t.cell(c, r);
-      s += e2e::utf8(cell.ch);
+      const vt::Cell cell = t.cell(c, r);
+      s += vt::utf8(cell.ch);
       s += static_cast<char>('A' + cell.fg + 2);
       s += static_cast<char>('A' + cell.bg + 2);
       s += cell.blink ? '*' : '.';
@@ -74,13 +48,6 @@ std::string picture(const e2e::Term& t) {
     s += '\n';
   }
   return s + std::to_string(t.cursor().first) + "," + std::to_string(t.cursor().second);
-}
-
-bool stopped(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat{std::istreambuf_iterator<char>(in), {}};
-  const std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
 }
 
 class Faults : public Msgmaker {
@@ -230,13 +197,15 @@ const std::string kTypedSigned = header("half an answer", "", 9) + "some text";
 void type_a_key(Session& f) { f.t.send("k"); }
 
 void nothing(Session&) {}
-void at_signature(Session& f) {
+// F10, the number of lines, and part of the signature typed.
+void into_the_signature(Session& f, const char* lines, const char* typed) {
   f.t.key(VTERM_KEY_FUNCTION(10));
   ASSERT_TRUE(f.wait_screen("Number of lines to write: "));
-  f.keys("2\r");
+  f.keys(std::string(lines) + "\r");
   ASSERT_TRUE(f.wait_screen("Signature string: "));
-  f.keys("half an answ");
+  f.keys(typed);
 }
+void at_signature(Session& f) { into_the_signature(f, "2", "half an answ"); }
 void at_program_name(Session& f) {
   at_signature(f);
   f.keys("er\r");
@@ -273,13 +242,13 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndKeepsTheMessageAside) {
       {"SIGHUP at the program name", Program::msgmaker, false, false, false, false, at_program_name,
        signal_hup, {kTypedSigned}},
       {"a key read in the background fails", Program::msgmaker, false, true, false, true, nothing,
-       type_a_key},
-      {"SIGHUP in the key wait", Program::exectest, false, false, false, false, nothing, signal_hup},
-      {"window closed in the key wait", Program::exectest, false, false, false, false, nothing, close_master},
+       type_a_key, {}},
+      {"SIGHUP in the key wait", Program::exectest, false, false, false, false, nothing, signal_hup, {}},
+      {"window closed in the key wait", Program::exectest, false, false, false, false, nothing, close_master, {}},
       {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, false, false, nothing,
-       close_master},
+       close_master, {}},
       {"window closed in the key wait of a job", Program::exectest, false, false, true, false, nothing,
-       close_master},
+       close_master, {}},
   };
   for (const HangUp& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,7 +276,6 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndKeepsTheMessageAside) {
     // Spinning on a dead terminal until the limit would cost seconds of CPU;
     // a program that ends at once needs a few milliseconds.
     EXPECT_LT(f.t.cpu_ms(), 2000);
-    std::printf("%s: status %d, %ld ms of CPU\n", c.name, status, f.t.cpu_ms());
     if (c.existing_file) {
       EXPECT_EQ(f.read_file("vorntal2.dat"), "old bytes");
     } else {
@@ -406,11 +374,7 @@ void go_on_in_row_one(Session& f) {
 }
 void to_the_signature(Session& f) {
   f.keys("kept");
-  f.t.key(VTERM_KEY_FUNCTION(10));
-  ASSERT_TRUE(f.wait_screen("Number of lines to write: "));
-  f.keys("1\r");
-  ASSERT_TRUE(f.wait_screen("Signature string: "));
-  f.keys("sig");
+  into_the_signature(f, "1", "sig");
 }
 void finish_the_answers(Session& f) {
   f.keys("ned\r");
@@ -444,7 +408,7 @@ TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     Session f;
-    e2e::Term& t = f.t;
+    vt::Term& t = f.t;
     t.run_as_job(true);
     f.start();
     c.before(f);
@@ -491,7 +455,6 @@ TEST_F(Faults, ResizeStormLosesNoKey) {
   start();
   const std::pair<int, int> sizes[] = {{30, 100}, {25, 80}, {24, 80}, {50, 132}, {25, 79}, {26, 81}};
   std::string typed;
-  int resizes = 0;
   for (int i = 0; i < 250; ++i) {
     std::string piece;
     for (int j = 0; j < 3; ++j) piece.push_back(static_cast<char>('a' + (i * 3 + j) % 26));
@@ -500,7 +463,6 @@ TEST_F(Faults, ResizeStormLosesNoKey) {
     typed += piece;
     const auto [rows, cols] = sizes[i % std::size(sizes)];
     t.resize(rows, cols);
-    ++resizes;
     if (i % 25 == 0) t.settle(5);
   }
   t.resize(25, 80);
@@ -514,7 +476,6 @@ TEST_F(Faults, ResizeStormLosesNoKey) {
   t.wait_for([&] { return window() == want && window_cursor() == std::pair{31, 19}; }, 20000);
   EXPECT_EQ(window(), want) << t.screen_dump();
   EXPECT_EQ(window_cursor(), (std::pair{31, 19}));
-  std::printf("resize storm: %d resizes, %zu keys\n", resizes, typed.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -532,8 +493,8 @@ TEST_F(Faults, RandomKeysThroughThePty) {
       "\x1b[1;5F", "\x1b[8^", "\x1b[1;5H", "\x1b[1;2P", "\x1b[[A", "\x1b[[E", "\x1bx", "\x1b\x1bOP",
       "\x7f", "\x08", "\r", "\t", "\x1a", "\x1c", "\xc3\xa9", "\xe2\x82\xac", "\xff", "\x1b[999;999X",
   };
-  std::mt19937 rng(20261222);
-  int keys_sent = 0, bytes_sent = 0;
+  SeededRandom rng(20261222);
+  int keys_sent = 0;
   for (int burst = 0; burst < 200; ++burst) {
     std::string bytes;
     for (int k = 0; k < 15; ++k, ++keys_sent) {
@@ -550,7 +511,6 @@ TEST_F(Faults, RandomKeysThroughThePty) {
         bytes.push_back(static_cast<char>(c));
       }
     }
-    bytes_sent += static_cast<int>(bytes.size());
     t.send(bytes);
     t.settle(10);
     ASSERT_FALSE(t.exited()) << "ended after " << keys_sent << " keys";
@@ -567,7 +527,6 @@ TEST_F(Faults, RandomKeysThroughThePty) {
   answer("0", "", "");
   EXPECT_EQ(t.wait_exit(), 0);
   expect_modes_as_at_start();
-  std::printf("pty soak: %d random keys, %d bytes\n", keys_sent, bytes_sent);
 }
 
 }  // namespace

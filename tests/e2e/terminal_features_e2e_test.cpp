@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/glyphs.h"
 #include "console/probe.h"
 #include "tests/e2e/msgmaker_fixture.h"
@@ -62,10 +61,10 @@ TEST_F(KittyTerminal, PoppedOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term fresh;
+    vt::Term fresh;
     fresh.kitty_keyboard(true);
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(fresh.wait_for([&] { return fresh.cursor() == std::pair{20, 3}; })) << fresh.screen_dump();
+    ASSERT_TRUE(fresh.wait_for([&] { return editor_ready(fresh); })) << fresh.screen_dump();
     fresh.settle(40);
     ASSERT_EQ(fresh.kitty_depth(), 1u);
     if (c.signal == 0) {
@@ -107,10 +106,10 @@ TEST_F(KittyTerminal, PoppedWhileStoppedAndPushedAgain) {
 TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
   for (bool answers : {true, false}) {
     SCOPED_TRACE(answers ? "answers cursor reports" : "answers nothing");
-    e2e::Term term;
+    vt::Term term;
     term.answer_queries(answers);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return term.cursor() == std::pair{20, 3}; }, 8000)) << term.screen_dump();
+    ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
     term.settle(40);
     term.send("\x1b");
     term.settle(120);
@@ -128,41 +127,33 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
   }
 }
 
-// The start-up screen is the same cell for cell whether the terminal repeats
+// The start-up screen is the golden picture whether the terminal repeats
 // glyphs or not; only one that does is sent repeats beyond the probe's own.
 TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
-  e2e::Term with, without;
+  vt::Term with, without;
   without.repeat_glyphs(false);
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term->wait_for([&] { return term->cursor() == std::pair{20, 3} && term->cell(80, 19).ch == U'\u00A0'; },
-                               8000))
+    ASSERT_TRUE(term->wait_for([&] { return editor_ready(*term); }, 8000))
         << term->screen_dump();
     term->settle(40);
   }
   EXPECT_GT(with.repeats(), 1);
   EXPECT_EQ(without.repeats(), 1);
   EXPECT_LT(with.bytes_received(), without.bytes_received());
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      const e2e::Cell a = with.cell(c, r), b = without.cell(c, r);
-      ASSERT_EQ(a.ch, b.ch) << c << "," << r << "\n" << with.screen_dump() << without.screen_dump();
-      ASSERT_EQ(a.fg, b.fg) << c << "," << r;
-      ASSERT_EQ(a.bg, b.bg) << c << "," << r;
-      ASSERT_EQ(a.blink, b.blink) << c << "," << r;
-      ASSERT_EQ(a.width, b.width) << c << "," << r;
-    }
+  for (const vt::Term* term : {&with, &without}) {
+    const std::string difference = startup_difference(*term);
+    EXPECT_TRUE(difference.empty()) << (term == &with ? "with" : "without") << " repeats:\n" << difference;
   }
-  EXPECT_EQ(with.cursor(), without.cursor());
   // Typing and a line cleared go on the same way.
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     term->send("Hello");
     ASSERT_TRUE(term->wait_text(3, "Hello")) << term->screen_dump();
     term->settle(40);
   }
   EXPECT_EQ(with.row_text(3), without.row_text(3));
   EXPECT_EQ(without.repeats(), 1);
-  for (e2e::Term* term : {&with, &without}) {
+  for (vt::Term* term : {&with, &without}) {
     term->send("\x03");
     EXPECT_EQ(term->wait_exit(), 255);
   }
@@ -174,30 +165,23 @@ std::pair<int, int> chart(int code) { return {65 + code % 16, 4 + code / 16}; }
 TEST_F(Msgmaker, GlyphsDrawnWideGetOneCellStandIns) {
   t.wide_in_reports({U'\u263A', U'\u2550', U'\u2592'});
   start();
+  // The start-up picture but for three cells of the chart.
   const struct {
     int code;
     char32_t drawn;
-  } cases[] = {
+  } stand_ins[] = {
       {0x01, U'\u263B'},  // ☺ as ☻
       {0xCD, U'\u2500'},  // ═ as ─
       {0xB1, U'\u2591'},  // ▒ as ░
-      {0x02, U'\u263B'},  // the others as themselves
-      {0xBA, U'\u2551'},
-      {0xB0, U'\u2591'},
-      {0x82, U'\u00E9'},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
+  vt::Golden golden = vt::load_golden("startup");
+  ASSERT_EQ(golden.error, "");
+  for (const auto& c : stand_ins) {
     const auto [col, row] = chart(c.code);
-    EXPECT_EQ(static_cast<uint32_t>(t.cell(col, row).ch), static_cast<uint32_t>(c.drawn));
-    EXPECT_EQ(t.cell(col, row).width, 1);
+    golden.picture.glyphs[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = c.drawn;
   }
-  // Every other code as its glyph.
-  for (int code = 0; code < 256; ++code) {
-    if (code == 0x01 || code == 0xCD || code == 0xB1) continue;
-    const auto [col, row] = chart(code);
-    EXPECT_EQ(t.cell(col, row).ch, con::cp437_to_unicode(static_cast<uint8_t>(code))) << code;
-  }
+  const std::string difference = vt::picture_difference(golden.picture, vt::picture_of(t, golden.key));
+  EXPECT_TRUE(difference.empty()) << difference;
   // Typed into the message, the code itself is kept.
   esc_then("\x01");
   keys("x");
@@ -228,7 +212,7 @@ TEST_F(Msgmaker, KeysTypedAheadOfTheProbeAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    e2e::Term term;
+    vt::Term term;
     term.kitty_keyboard(c.kitty);
     term.answer_queries(c.answers);
     if (c.wide) term.wide_in_reports({U'\u2592'});

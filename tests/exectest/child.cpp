@@ -2,18 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 namespace extest {
 namespace {
@@ -142,188 +138,6 @@ std::string memory_figure(std::string_view out) {
   std::size_t end = start;
   while (end < out.size() && out[end] >= '0' && out[end] <= '9') ++end;
   return std::string(out.substr(start, end - start));
-}
-
-Pty::Pty(bool echo) {
-  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return;
-  }
-  termios t{};
-  tcgetattr(slave_, &t);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-  if (!echo) t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  tcsetattr(slave_, TCSANOW, &t);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-}
-
-Pty::~Pty() {
-  if (pid_ > 0) {
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-  }
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
-}
-
-void Pty::type(std::string_view keys) {
-  ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-}
-
-void Pty::start(const std::vector<std::string>& args, const char* stdin_file) {
-  std::vector<char*> argv = argv_of(args);
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(master_);
-    if (login_tty(slave_) != 0) _exit(126);
-    if (stdin_file != nullptr) {
-      const int in = open(stdin_file, O_RDONLY);
-      dup2(in, 0);
-      close(in);
-    }
-    exec_exectest(argv);
-  }
-  ASSERT_GT(pid_, 0);
-}
-
-void Pty::start_as_job() {
-  std::vector<char*> argv = argv_of({});
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  pid_ = fork();
-  if (pid_ == 0) {
-    // The shell: session leader on the terminal, exectest its foreground job.
-    close(master_);
-    close(report[0]);
-    if (login_tty(slave_) != 0) _exit(126);
-    const pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(0, getpid());
-      signal(SIGTTOU, SIG_DFL);
-      exec_exectest(argv);
-    }
-    if (write(report[1], &job, sizeof job) != sizeof job) _exit(125);
-    int status = 0;
-    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
-  }
-  close(report[1]);
-  ASSERT_EQ(read(report[0], &job_, sizeof job_), static_cast<ssize_t>(sizeof job_));
-  close(report[0]);
-}
-
-bool Pty::job_stopped() const {
-  const std::string stat = slurp("/proc/" + std::to_string(job_) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
-}
-
-void Pty::drain() {
-  for (;;) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return;
-    char buf[4096];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return;
-    output_.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
-bool Pty::read_until(std::string_view text) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (output_.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 50) > 0) drain();
-  }
-  return true;
-}
-
-bool Pty::wait_raw(bool raw) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (((modes().c_lflag & ICANON) == 0) != raw) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-Result Pty::wait_exit() {
-  Result r;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  int status = 0;
-  for (;;) {
-    drain();
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      r.timed_out = true;
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    pollfd p{master_, POLLIN, 0};
-    poll(&p, 1, 20);
-  }
-  pid_ = -1;
-  drain();
-  decode_status(status, r);
-  r.out = output_;
-  return r;
-}
-
-bool Pty::wait_job_stopped() {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!job_stopped()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-bool Pty::exited_within(int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    drain();
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid_)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-termios Pty::modes() const {
-  termios t{};
-  tcgetattr(master_, &t);
-  return t;
-}
-
-std::string Pty::leftover() {
-  termios t = modes();
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  tcsetattr(slave_, TCSANOW, &t);
-  std::string text;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(slave_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-  return text;
-}
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace extest

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "child.h"
+#include "tests/common/vtharness.h"
 
 namespace {
 
-using extest::Pty;
-using extest::Result;
+using vt::Term;
 
 constexpr char kPrompt[] = "Waiting for a keystroke....";
 
@@ -23,13 +23,42 @@ std::string up_to_prompt(const std::string& out) {
   return full.substr(0, full.find(kPrompt) + sizeof kPrompt - 1);
 }
 
-// Starts exectest and waits until the prompt is shown and the terminal raw.
-void start_waiting(Pty& pty) {
-  pty.start({});
-  ASSERT_TRUE(pty.read_until(kPrompt)) << pty.output();
-  ASSERT_TRUE(pty.wait_raw());
-  EXPECT_EQ(pty.output().find("Got one!"), std::string::npos);
+// A terminal with the kernel's default modes, less the NL to CR-NL output
+// mapping so the output arrives as written, and echo as asked. It is held
+// open here too, so its modes and its input queue can be looked at after
+// exectest is gone.
+void set_up(Term& t, bool echo = true) {
+  termios m = vt::default_modes();
+  m.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  if (!echo) m.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  t.start_modes(m);
+  t.hold_terminal(true);
 }
+
+bool output_has(Term& t, std::string_view text) {
+  return t.wait_for([&] { return t.output().find(text) != std::string::npos; }, 20000);
+}
+
+bool wait_raw(Term& t, bool raw = true) {
+  return t.wait_for([&] { return vt::is_raw(t.tty_modes()) == raw; }, 20000);
+}
+
+// Starts exectest and waits until the prompt is shown and the terminal raw.
+void start_waiting(Term& t) {
+  ASSERT_TRUE(t.spawn({EXECTEST_BIN}));
+  ASSERT_TRUE(output_has(t, kPrompt)) << t.output();
+  ASSERT_TRUE(wait_raw(t));
+  EXPECT_EQ(t.output().find("Got one!"), std::string::npos);
+}
+
+// The modes now against those before exectest started.
+std::string modes_changed(const Term& t) {
+  termios now{};
+  if (!t.slave_modes(now)) return "the terminal cannot be read";
+  return vt::mode_differences(t.modes_at_start(), now);
+}
+
+constexpr int kPatienceMs = 20000;  // only there so that a broken build hangs no test run
 
 // One key ends the wait; with echo on, an echoed or half-read key would show
 // in the output or stay in the input queue. Keys after it stay there.
@@ -53,28 +82,26 @@ TEST(Wait, KeyConsumedWholeAndUnechoed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
-    Pty pty;
-    const termios before = pty.modes();
-    start_waiting(pty);
-    pty.type(c.keys);
-    const Result r = pty.wait_exit();
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, extest::report(extest::memory_figure(r.out), {}));
-    EXPECT_TRUE(extest::same_modes(pty.modes(), before));
-    EXPECT_EQ(pty.leftover(), c.left);
+    Term t;
+    set_up(t);
+    start_waiting(t);
+    t.send(c.keys);
+    EXPECT_EQ(t.wait_exit(kPatienceMs), 0);
+    EXPECT_EQ(t.output(), extest::report(extest::memory_figure(t.output()), {}));
+    EXPECT_EQ(modes_changed(t), "");
+    EXPECT_EQ(t.leftover(), c.left);
   }
 }
 
 TEST(Wait, KeyTypedAheadEndsIt) {
-  Pty pty(false);  // no echo: the terminal would echo it before exectest starts
-  const termios before = pty.modes();
-  pty.type("t");
-  pty.start({});
-  const Result r = pty.wait_exit();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, extest::report(extest::memory_figure(r.out), {}));
-  EXPECT_TRUE(extest::same_modes(pty.modes(), before));
-  EXPECT_EQ(pty.leftover(), "");
+  Term t;
+  set_up(t, false);  // no echo: the terminal would echo it before exectest starts
+  t.type_ahead("t");
+  ASSERT_TRUE(t.spawn({EXECTEST_BIN}));
+  EXPECT_EQ(t.wait_exit(kPatienceMs), 0);
+  EXPECT_EQ(t.output(), extest::report(extest::memory_figure(t.output()), {}));
+  EXPECT_EQ(modes_changed(t), "");
+  EXPECT_EQ(t.leftover(), "");
 }
 
 TEST(Wait, StandardInputFromAFileDoesNotEndIt) {
@@ -84,72 +111,69 @@ TEST(Wait, StandardInputFromAFileDoesNotEndIt) {
   fputs("abc\n\x1b[15~\n", f);
   fclose(f);
 
-  Pty pty;
-  pty.start({}, file.c_str());
-  ASSERT_TRUE(pty.read_until(kPrompt));
-  ASSERT_TRUE(pty.wait_raw());
-  EXPECT_FALSE(pty.exited_within(300));
-  EXPECT_EQ(pty.output().find("Got one!"), std::string::npos);
-  pty.type("k");
-  const Result r = pty.wait_exit();
+  Term t;
+  set_up(t);
+  t.stdin_from(file);
+  ASSERT_TRUE(t.spawn({EXECTEST_BIN}));
+  ASSERT_TRUE(output_has(t, kPrompt));
+  ASSERT_TRUE(wait_raw(t));
+  EXPECT_FALSE(t.wait_for([&] { return t.exited(); }, 300));
+  EXPECT_EQ(t.output().find("Got one!"), std::string::npos);
+  t.send("k");
+  EXPECT_EQ(t.wait_exit(kPatienceMs), 0);
   unlink(file.c_str());
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, extest::report(extest::memory_figure(r.out), {}));
+  EXPECT_EQ(t.output(), extest::report(extest::memory_figure(t.output()), {}));
 }
 
 TEST(Wait, CtrlCEndsWith255) {
-  Pty pty;
-  const termios before = pty.modes();
-  start_waiting(pty);
-  pty.type("\x03");
-  const Result r = pty.wait_exit();
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.out, up_to_prompt(r.out));
-  EXPECT_TRUE(extest::same_modes(pty.modes(), before));
-  EXPECT_EQ(pty.leftover(), "");
+  Term t;
+  set_up(t);
+  start_waiting(t);
+  t.send("\x03");
+  EXPECT_EQ(t.wait_exit(kPatienceMs), 255);
+  EXPECT_EQ(t.output(), up_to_prompt(t.output()));
+  EXPECT_EQ(modes_changed(t), "");
+  EXPECT_EQ(t.leftover(), "");
 }
 
 // Signals from outside: the modes come back whatever ends the program.
 TEST(Wait, SignalsRestoreTheModes) {
   struct Case {
     int sig;
-    int exit_code;
-    int signal;
+    int status;  // the exit status, or 128 + the signal that ended it
   };
-  const Case cases[] = {{SIGINT, 255, 0}, {SIGTERM, -1, SIGTERM}, {SIGHUP, -1, SIGHUP},
-                        {SIGQUIT, -1, SIGQUIT}};
+  const Case cases[] = {{SIGINT, 255}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP},
+                        {SIGQUIT, 128 + SIGQUIT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
-    Pty pty;
-    const termios before = pty.modes();
-    start_waiting(pty);
-    kill(pty.pid(), c.sig);
-    const Result r = pty.wait_exit();
-    EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.signal, c.signal);
-    EXPECT_EQ(r.out, up_to_prompt(r.out));
-    EXPECT_TRUE(extest::same_modes(pty.modes(), before));
+    Term t;
+    set_up(t);
+    start_waiting(t);
+    kill(t.pid(), c.sig);
+    EXPECT_EQ(t.wait_exit(kPatienceMs), c.status);
+    EXPECT_EQ(t.output(), up_to_prompt(t.output()));
+    EXPECT_EQ(modes_changed(t), "");
   }
 }
 
 // Stopped from outside, it hands the terminal back as it was and takes it
 // raw again when continued.
 TEST(Wait, StopAndContinue) {
-  Pty pty;
-  const termios before = pty.modes();
-  pty.start_as_job();
-  ASSERT_TRUE(pty.read_until(kPrompt)) << pty.output();
-  ASSERT_TRUE(pty.wait_raw());
-  kill(pty.job_pid(), SIGTSTP);
-  ASSERT_TRUE(pty.wait_job_stopped());
-  EXPECT_TRUE(extest::same_modes(pty.modes(), before));
-  kill(pty.job_pid(), SIGCONT);
-  ASSERT_TRUE(pty.wait_raw());
-  pty.type("k");
-  const Result r = pty.wait_exit();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, extest::report(extest::memory_figure(r.out), {}));
-  EXPECT_TRUE(extest::same_modes(pty.modes(), before));
+  Term t;
+  set_up(t);
+  t.run_as_job(true);
+  ASSERT_TRUE(t.spawn({EXECTEST_BIN}));
+  ASSERT_TRUE(output_has(t, kPrompt)) << t.output();
+  ASSERT_TRUE(wait_raw(t));
+  kill(t.pid(), SIGTSTP);
+  ASSERT_TRUE(t.wait_for([&] { return vt::stopped(t.pid()); }, kPatienceMs));
+  EXPECT_EQ(modes_changed(t), "");
+  kill(t.pid(), SIGCONT);
+  ASSERT_TRUE(wait_raw(t));
+  t.send("k");
+  EXPECT_EQ(t.wait_exit(kPatienceMs), 0);
+  EXPECT_EQ(t.output(), extest::report(extest::memory_figure(t.output()), {}));
+  EXPECT_EQ(modes_changed(t), "");
 }
 
 }  // namespace

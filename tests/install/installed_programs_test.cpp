@@ -16,7 +16,7 @@ std::string installed_msgmaker;
 std::string installed_exectest;
 
 // A screen row that starts with text.
-bool shown(const e2e::Term& t, std::string_view text) {
+bool shown(const vt::Term& t, std::string_view text) {
   for (int r = 1; r <= t.rows(); ++r)
     if (t.row_text(r).starts_with(text)) return true;
   return false;
@@ -26,9 +26,8 @@ bool shown(const e2e::Term& t, std::string_view text) {
 
 TEST_F(Msgmaker, InstalledShowsTheStartupScreenAndLeavesWithoutWriting) {
   start({installed_msgmaker});
-  EXPECT_NE(t.row_text(1).find("VORNtal2 Msg Maker"), std::string::npos) << t.screen_dump();
-  EXPECT_NE(t.row_text(3).find("ESC = Any char"), std::string::npos) << t.screen_dump();
-  EXPECT_NE(t.row_text(8).find("F10 = Exit"), std::string::npos) << t.screen_dump();
+  const std::string difference = startup_difference(t);
+  EXPECT_TRUE(difference.empty()) << difference;
   answer("0", "", "");
   EXPECT_EQ(t.wait_exit(), 0);
   EXPECT_NE(find_row("Not writing anything."), 0) << t.screen_dump();
@@ -36,7 +35,7 @@ TEST_F(Msgmaker, InstalledShowsTheStartupScreenAndLeavesWithoutWriting) {
 }
 
 TEST(InstalledExectest, WaitsAtItsPromptUntilAKey) {
-  e2e::Term t;
+  vt::Term t;
   ASSERT_TRUE(t.spawn({installed_exectest, "one", "two"}));
   ASSERT_TRUE(t.wait_for([&] { return shown(t, "Waiting for a keystroke...."); })) << t.screen_dump();
   EXPECT_TRUE(shown(t, "Number of command line parameters = 2 ")) << t.screen_dump();

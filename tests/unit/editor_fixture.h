@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "fake_backend.h"
 #include "msgmaker/msgmaker.h"
+#include "tests/common/screen_picture.h"
 
 class Editor : public ::testing::Test {
  protected:
@@ -68,6 +70,25 @@ inline std::string screen_row(int r) {
 inline std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+// The in-memory screen as a picture: each cell's code as its glyph, its
+// attribute by the key, and the cursor on the screen.
+inline vt::Picture console_picture(const vt::AttrKey& key) {
+  vt::Picture p;
+  for (int r = 1; r <= con::kRows; ++r) {
+    std::u32string glyphs;
+    std::string attrs;
+    for (int c = 1; c <= con::kCols; ++c) {
+      glyphs.push_back(con::cp437_to_unicode(con::cell_char(c, r)));
+      attrs.push_back(vt::letter_of(key, con::cell_attr(c, r)));
+    }
+    p.glyphs.push_back(glyphs);
+    p.attrs.push_back(attrs);
+  }
+  p.cursor_col = con::state().win_x1 + con::cursor_column() - 1;
+  p.cursor_row = con::state().win_y1 + con::cursor_row() - 1;
+  return p;
 }
 
 // Screen row r without its trailing blanks, as a listing line reads.

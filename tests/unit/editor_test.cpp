@@ -7,54 +7,21 @@ namespace {
 using con::cell_attr;
 using con::cell_char;
 
-TEST_F(Editor, StartupScreenText) {
-  const char* want[] = {
-      "VORNtal2 Msg Maker",
-      "                   1234567890123456789012345678901234567890",
-      "ESC = Any char   1",
-      "F1  = Center     2",
-      "F5  = Load       3",
-      "F7  = Del line   4",
-      "F8  = Ins line   5",
-      "F10 = Exit       6",
-  };
-  for (int r = 1; r <= 8; ++r) {
-    std::string got = screen_row(r);
-    if (r >= 4) got = got.substr(0, 61);  // the chart starts at column 62
-    EXPECT_EQ(trimmed(got), want[r - 1]) << "row " << r;
-  }
-  for (int r = 3; r <= 22; ++r) {
-    const std::string num = (r - 2 < 10 ? " " : "") + std::to_string(r - 2);
-    EXPECT_EQ(screen_row(r).substr(16, 2), num) << "row " << r;
-  }
-  // Chart labels and codes: row 4 holds 0-15, row 19 holds 240-255.
-  int code = 0;
-  for (int r = 4; r <= 19; ++r) {
-    const std::string label = std::to_string(code);
-    EXPECT_EQ(screen_row(r).substr(61, 3), std::string(3 - label.size(), ' ') + label);
-    for (int c = 65; c <= 80; ++c, ++code) {
-      EXPECT_EQ(cell_char(c, r), code);
-      EXPECT_EQ(cell_attr(c, r), 12);
-    }
-  }
-  for (int r = 20; r <= 25; ++r) EXPECT_EQ(trimmed(screen_row(r).substr(60)), "") << "row " << r;
-  EXPECT_EQ(trimmed(screen_row(23) + screen_row(24) + screen_row(25)), "");
-}
-
-TEST_F(Editor, StartupColoursWhateverTheStartAttribute) {
+// The start-up screen glyph for glyph and attribute for attribute as the
+// golden picture shows it, whatever attribute the console had at start: that
+// one stands outside the window and the chart, and is kept to be restored.
+TEST_F(Editor, StartupScreenAsTheGoldenPicture) {
   for (uint8_t start_attr : {uint8_t{7}, uint8_t{0x1E}, uint8_t{0x70}}) {
     SCOPED_TRACE(static_cast<int>(start_attr));
     start(start_attr);
+    vt::Golden golden = vt::load_golden("startup");
+    ASSERT_EQ(golden.error, "");
+    golden.key['.'] = start_attr;
+    const std::string difference = vt::picture_difference(golden.picture, console_picture(golden.key));
+    EXPECT_TRUE(difference.empty()) << difference;
+    // Code 0 and the blank share a glyph: the chart's first cell is code 0.
+    EXPECT_EQ(cell_char(65, 4), 0);
     EXPECT_EQ(mm::g.saved_attr, start_attr);
-    for (int r = 1; r <= 25; ++r) {
-      for (int c = 1; c <= 80; ++c) {
-        uint8_t want = start_attr;
-        if (c >= 20 && c <= 59 && r >= 3 && r <= 22) want = 28;
-        if (c >= 65 && r >= 4 && r <= 19) want = 12;
-        ASSERT_EQ(cell_attr(c, r), want) << c << "," << r;
-      }
-    }
-    for (int y = 1; y <= 20; ++y) EXPECT_EQ(row(y), pad(""));
     EXPECT_EQ(con::state().text_attr, 28);
   }
 }

@@ -49,9 +49,7 @@ KeyEvent backend_next_key() {
   // line entry, so nothing hangs.
   if (!r.exhausted) ADD_FAILURE() << "the key script ran out";
   r.exhausted = true;
-  static int turn = 0;
-  turn = (turn + 1) % 2;
-  return turn ? KeyEvent{0, fake::F10, false} : KeyEvent{26, 0, false};
+  return r.handed_out++ % 2 == 0 ? KeyEvent{0, fake::F10, false} : KeyEvent{kCodeCtrlZ, 0, false};
 }
 
 bool backend_break_requested() { return fake::rec().break_requested; }

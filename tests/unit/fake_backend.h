@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keycodes.h"
 #include "console/keydecode.h"
 
 namespace fake {
@@ -23,6 +24,7 @@ struct Record {
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
+  int handed_out = 0;      // how many of those, in turn
   bool break_requested = false;
   // Called at every key read, before the script is looked at: it may check
   // the state between two keys and push more keys.
@@ -39,8 +41,10 @@ void type(std::string_view text);
 void key(uint8_t code);
 void ext(uint8_t scan);  // an extended key: 0, then the scan code
 
-// Scan codes used by the tests.
-constexpr uint8_t F1 = 59, F5 = 63, F7 = 65, F8 = 66, F10 = 68, Home = 71, Up = 72, Left = 75,
-                  Right = 77, End = 79, Down = 80, Ins = 82, Del = 83, CtrlEnd = 117;
+// Short names for the scan codes the tests press.
+constexpr uint8_t F1 = con::kScanF1, F5 = con::kScanF5, F7 = con::kScanF7, F8 = con::kScanF8,
+                  F10 = con::kScanF10, Home = con::kScanHome, Up = con::kScanUp, Left = con::kScanLeft,
+                  Right = con::kScanRight, End = con::kScanEnd, Down = con::kScanDown, Ins = con::kScanIns,
+                  Del = con::kScanDel, CtrlEnd = con::kScanCtrlEnd;
 
 }  // namespace fake

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.h"
+#include "tests/common/seeded_random.h"
 
 using con::frame_encode;
 using con::frame_move;
@@ -355,12 +355,11 @@ TEST(Frame, FirstFrameDrawsEveryCellInItsColours) {
 }
 
 TEST(Frame, UnchangedScreenCostsNothing) {
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> byte(0, 255);
+  SeededRandom rng(5);
   Mirror m;
   Term t;
   Screen s;
-  for (uint8_t& b : s.b) b = static_cast<uint8_t>(byte(rng));
+  for (uint8_t& b : s.b) b = static_cast<uint8_t>(rng.below(256));
   frame(m, t, s, 33, 7);
   EXPECT_EQ(frame(m, t, s, 33, 7), "");
   // Only the cursor moved: only a move is sent.
@@ -544,8 +543,8 @@ TEST(Frame, BlankRunsGoAsTextNeverAsAnErase) {
 // linux_like: a terminal without background colour erase that keeps the
 // intensity through 30-37 (screen on a light theme, the Linux console).
 void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_like = false) {
-  std::mt19937 rng(seed);
-  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  SeededRandom rng(seed);
+  auto rnd = [&](int lo, int hi) { return rng.in(lo, hi); };
   const uint8_t palette[] = {0x07, 0x1F, 0x1E, 0x4E, 0x70, 0x8C, 0x0F, 0xF0};
   auto attr = [&] {
     return static_cast<uint8_t>(rnd(0, 2) == 0 ? rnd(0, 255) : palette[rnd(0, static_cast<int>(std::size(palette)) - 1)]);
@@ -563,6 +562,16 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_li
   t.sticky_bright = linux_like;
   Screen s;
   s.fill(' ', 7);
+  // One draw after the other: the order of a call's arguments is the
+  // compiler's, and a seed must give the same run with every compiler.
+  auto put = [&](int c, int r) {
+    const uint8_t ch = code();
+    s.set(c, r, ch, attr());
+  };
+  auto put_anywhere = [&](int c) {
+    const int r = rnd(1, kRows);
+    put(c > 0 ? c : rnd(1, kCols), r);
+  };
   int col = 1, row = 1;
   for (int f = 0; f < frames; ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
@@ -570,7 +579,7 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_li
     for (int k = 0; k < changes; ++k) {
       switch (rnd(0, 7)) {
         case 0: {  // scattered cells
-          for (int n = rnd(1, 20); n > 0; --n) s.set(rnd(1, kCols), rnd(1, kRows), code(), attr());
+          for (int n = rnd(1, 20); n > 0; --n) put_anywhere(0);
           break;
         }
         case 1: {  // text typed in one colour, perhaps to the row's end
@@ -587,13 +596,13 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_li
           break;
         }
         case 3: {  // the last column and the bottom-right cell
-          for (int n = rnd(1, 5); n > 0; --n) s.set(kCols, rnd(1, kRows), code(), attr());
-          s.set(kCols, kRows, code(), attr());
+          for (int n = rnd(1, 5); n > 0; --n) put_anywhere(kCols);
+          put(kCols, kRows);
           break;
         }
         case 4: {  // a whole row
           const int r = rnd(1, kRows);
-          for (int c = 1; c <= kCols; ++c) s.set(c, r, code(), attr());
+          for (int c = 1; c <= kCols; ++c) put(c, r);
           break;
         }
         case 5: {  // a whole new screen
@@ -601,7 +610,8 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_li
           break;
         }
         case 6: {  // the window cleared in one colour
-          s.fill(rnd(0, 1) ? ' ' : 0, attr());
+          const uint8_t ch = rnd(0, 1) ? ' ' : 0;
+          s.fill(ch, attr());
           break;
         }
         default: {  // a run of one code in one colour, short or to the row's end

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
@@ -17,23 +17,23 @@ class HangupSave : public Editor {
 };
 
 TEST_F(HangupSave, WindowRowsUpToTheLastNonBlankOneTrimmed) {
-  ScopedTempDir::write("vorntal2.dat", "old bytes");
+  dir.write("vorntal2.dat", "old bytes");
   put_row(1, "first");
   put_row(3, "  third  ");
   mm::set_win_char(40, 2, 0);  // code 0 is text, not a blank
   mm::save_on_hangup();
   const std::string want = header("", "", 80 + 7) + pad("first").substr(0, 40) +
                            std::string(39, ' ') + std::string(1, '\0') + "  third";
-  EXPECT_EQ(ScopedTempDir::read(mm::kSaveName), want);
-  EXPECT_EQ(ScopedTempDir::read("vorntal2.dat"), "old bytes");
-  EXPECT_EQ(ScopedTempDir::others(mm::kSaveName), 1) << "a temporary file was left";
+  EXPECT_EQ(dir.read(mm::kSaveName), want);
+  EXPECT_EQ(dir.read("vorntal2.dat"), "old bytes");
+  EXPECT_EQ(dir.others(mm::kSaveName), 1) << "a temporary file was left";
 }
 
 TEST_F(HangupSave, AllTwentyRowsAndCodesThatOnlyLookBlank) {
   for (int y = 1; y <= 20; ++y) put_row(y, "row " + std::to_string(y));
   mm::set_win_char(40, 20, 255);
   mm::save_on_hangup();
-  const std::string got = ScopedTempDir::read(mm::kSaveName);
+  const std::string got = dir.read(mm::kSaveName);
   ASSERT_EQ(got.size(), 880u);
   EXPECT_EQ(got.substr(80 + 19 * 40, 6), "row 20");
   EXPECT_EQ(static_cast<uint8_t>(got.back()), 255);
@@ -42,7 +42,7 @@ TEST_F(HangupSave, AllTwentyRowsAndCodesThatOnlyLookBlank) {
 TEST_F(HangupSave, BlankWindowKeepsNothing) {
   mm::save_on_hangup();
   EXPECT_FALSE(kept());
-  EXPECT_EQ(ScopedTempDir::others(""), 0);
+  EXPECT_EQ(dir.others(""), 0);
 }
 
 // In the dialogue the window is off the screen: the rows it took are kept,
@@ -67,7 +67,7 @@ TEST_F(HangupSave, DialogueRowsAndTheAnswersGiven) {
   // The real save happened too; the kept copy was taken before it.
   const std::string want = header(std::string(40, 's'), "", 46) +
                            std::string(40, ' ') + "second";
-  EXPECT_EQ(ScopedTempDir::read(mm::kSaveName), want);
+  EXPECT_EQ(dir.read(mm::kSaveName), want);
 }
 
 TEST_F(HangupSave, NothingOnceTheDialogueHasSaved) {
@@ -81,7 +81,7 @@ TEST_F(HangupSave, NothingOnceTheDialogueHasSaved) {
   }
   mm::save_on_hangup();
   EXPECT_FALSE(kept());
-  EXPECT_EQ(ScopedTempDir::read("vorntal2.dat").substr(80), "saved");
+  EXPECT_EQ(dir.read("vorntal2.dat").substr(80), "saved");
 }
 
 }  // namespace

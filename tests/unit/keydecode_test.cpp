@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
+#include "tests/common/seeded_random.h"
 
 using con::decoder_feed;
 using con::decoder_pending;
@@ -313,14 +313,13 @@ TEST(KeyDecode, CompleteKeysNeedNoTimeout) {
 // Keys follow each other in one read: each must end where the next begins.
 TEST(KeyDecode, BackToBackKeysInOneBurst) {
   const std::vector<Case>& cases = complete_keys();
-  std::mt19937 rng(2024);
-  std::uniform_int_distribution<std::size_t> pick(0, cases.size() - 1);
+  SeededRandom rng(2024);
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
     Keys want;
     const int n = 2 + round % 6;
     for (int i = 0; i < n; ++i) {
-      const Case& c = cases[pick(rng)];
+      const Case& c = cases[rng.below(static_cast<unsigned>(cases.size()))];
       bytes += c.bytes;
       want.insert(want.end(), c.keys.begin(), c.keys.end());
     }
@@ -577,20 +576,16 @@ TEST(KeyDecode, IncompleteSequences) {
 // gives only well-formed keys.
 TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
   static const char kAlphabet[] = "\x1b\x1b\x1b[[[OOO0123456789;;;:~~^$@?>uABCDEFHPQRSZabcdxyz\r\x7f";
-  std::mt19937 rng(77);
-  std::uniform_int_distribution<int> kind(0, 9);
-  std::uniform_int_distribution<int> any_byte(0, 255);
-  std::uniform_int_distribution<std::size_t> from_alphabet(0, sizeof kAlphabet - 2);
-  std::uniform_int_distribution<int> length(1, 40);
+  SeededRandom rng(77);
   for (int round = 0; round < 2000; ++round) {
     KeyDecoder d;
     d.utf8 = round % 5 != 0;
     Keys got;
-    const int n = length(rng);
+    const int n = rng.in(1, 40);
     for (int i = 0; i < n; ++i) {
-      const int k = kind(rng);
-      const uint8_t b = k < 3 ? static_cast<uint8_t>(any_byte(rng))
-                              : static_cast<uint8_t>(kAlphabet[from_alphabet(rng)]);
+      const int k = rng.in(0, 9);
+      const uint8_t b = k < 3 ? static_cast<uint8_t>(rng.below(256))
+                              : static_cast<uint8_t>(kAlphabet[rng.below(sizeof kAlphabet - 1)]);
       KeyEvent out[2];
       const int got_n = decoder_feed(d, b, out);
       ASSERT_GE(got_n, 0);

@@ -17,16 +17,13 @@ class LineOps : public Editor {
     cmd();
   }
 
-  // No command may touch an attribute byte: every test checks the picture.
+  // No command may touch an attribute byte: every test checks the
+  // attributes against the start-up picture's.
   void TearDown() override {
-    for (int r = 1; r <= 25; ++r) {
-      for (int c = 1; c <= 80; ++c) {
-        uint8_t want = 7;
-        if (c >= 20 && c <= 59 && r >= 3 && r <= 22) want = 28;
-        if (c >= 65 && r >= 4 && r <= 19) want = 12;
-        ASSERT_EQ(con::cell_attr(c, r), want) << c << "," << r;
-      }
-    }
+    const vt::Golden golden = vt::load_golden("startup");
+    ASSERT_EQ(golden.error, "");
+    const std::string difference = vt::attribute_difference(golden.picture, console_picture(golden.key));
+    EXPECT_TRUE(difference.empty()) << difference;
   }
 };
 

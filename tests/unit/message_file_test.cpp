@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
@@ -17,6 +17,13 @@ std::string file_bytes(const std::string& signature, const std::string& exec, in
 class MessageFile : public Editor {
  protected:
   ScopedTempDir dir;
+
+  // The one-line message "hi", without signature or program name.
+  static auto write_hi() {
+    mm::LineTable lines{};
+    lines[1].assign("hi");
+    return mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1);
+  }
 
   void fill_window(char c) {
     for (int y = 1; y <= 20; ++y) put_row(y, std::string(40, c));
@@ -133,9 +140,7 @@ TEST_F(MessageFile, WriterLaysOutTheFieldsByteForByte) {
 TEST_F(MessageFile, WriterReplacesTheOldFileAndKeepsItsPermissions) {
   dir.write("vorntal2.dat", "old content");
   ::chmod("vorntal2.dat", 0640);
-  mm::LineTable lines{};
-  lines[1].assign("hi");
-  ASSERT_TRUE(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).ok());
+  ASSERT_TRUE(write_hi().ok());
   EXPECT_EQ(dir.read("vorntal2.dat"), file_bytes("", "", 2, "hi"));
   struct stat st{};
   ::stat("vorntal2.dat", &st);
@@ -148,9 +153,7 @@ TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
   dir.write("vorntal2.dat", "old content");
   ASSERT_EQ(::chown("vorntal2.dat", 65534, 65534), 0);
   ASSERT_EQ(::chmod("vorntal2.dat", 04764), 0);
-  mm::LineTable lines{};
-  lines[1].assign("hi");
-  ASSERT_TRUE(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).ok());
+  ASSERT_TRUE(write_hi().ok());
   EXPECT_EQ(dir.read("vorntal2.dat"), file_bytes("", "", 2, "hi"));
   struct stat st{};
   ::stat("vorntal2.dat", &st);
@@ -162,10 +165,7 @@ TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
 TEST_F(MessageFile, WriterRefusesAReadOnlyFileAndLeavesItWhole) {
   dir.write("vorntal2.dat", "old content");
   ::chmod("vorntal2.dat", 0444);
-  mm::LineTable lines{};
-  lines[1].assign("hi");
-  const auto r = mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1);
-  EXPECT_EQ(r.error, EACCES);
+  EXPECT_EQ(write_hi().error, EACCES);
   EXPECT_EQ(dir.read("vorntal2.dat"), "old content");
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }

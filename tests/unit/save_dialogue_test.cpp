@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
@@ -22,7 +22,7 @@ class SaveDialogue : public Editor {
     EXPECT_FALSE(fake::rec().exhausted);
     return status;
   }
-  static std::string file() { return ScopedTempDir::read("vorntal2.dat"); }
+  std::string file() const { return dir.read("vorntal2.dat"); }
   static bool exists() { return ::access("vorntal2.dat", F_OK) == 0; }
   static std::string screen_text() {
     std::string all;

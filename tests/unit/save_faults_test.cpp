@@ -13,7 +13,7 @@
 
 #include "editor_fixture.h"
 #include "fault_ops.h"
-#include "temp_dir.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
@@ -90,8 +90,6 @@ TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
       EXPECT_EQ(dir.others("vorntal2.dat"), 0) << "a temporary file was left";
     }
   }
-  std::printf("failing steps: %d fault points injected, over an old file and over none\n",
-              static_cast<int>(std::size(cases)) * 2);
 }
 
 // After the rename the new file is in place; the directory's sync decides

@@ -16,7 +16,9 @@
 
 #include "fault_ops.h"
 #include "msgmaker/msgmaker.h"
-#include "temp_dir.h"
+#include "tests/common/data_file.h"
+#include "tests/common/seeded_random.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -38,11 +40,7 @@ Message message(char c, int kept) {
     m.lines[k].assign(line);
     text += line;
   }
-  m.bytes = std::string(80, '\0');
-  m.bytes.replace(0, 3, std::string(3, c));
-  m.bytes[78] = static_cast<char>(text.size() & 0xFF);
-  m.bytes[79] = static_cast<char>(text.size() >> 8);
-  m.bytes += text;
+  m.bytes = data_file(std::string(3, c), "", text);
   return m;
 }
 
@@ -80,7 +78,6 @@ class SaveKilled : public ::testing::Test {
   ScopedTempDir dir;
   const Message a = message('a', 3), b = message('b', 20);
   std::string current;  // what the data file holds
-  int lost = 0;         // runs after which it was neither old nor new
 
   void SetUp() override {
     dir.write("vorntal2.dat", "the first file");
@@ -93,11 +90,9 @@ class SaveKilled : public ::testing::Test {
   // most the one temporary file a killed save left, as the save before it
   // removed its own. Returns true when the file is the new one.
   bool check(const Message& m, const std::string& what) {
-    const std::string now = ScopedTempDir::read("vorntal2.dat");
-    if (now != current && now != m.bytes) {
-      ++lost;
+    const std::string now = dir.read("vorntal2.dat");
+    if (now != current && now != m.bytes)
       ADD_FAILURE() << what << ": the file is " << now.size() << " bytes, neither old nor new";
-    }
     EXPECT_LE(dir.others("vorntal2.dat"), 1) << what << ": temporary files pile up";
     const bool is_new = now == m.bytes;
     current = now;
@@ -109,17 +104,16 @@ class SaveKilled : public ::testing::Test {
 // on, for a short and a full message. Each run starts from the other
 // message in place and whatever temporary file the run before left.
 TEST_F(SaveKilled, AtEveryCall) {
-  int runs = 0, old_kept = 0, new_kept = 0;
   for (const Message* m : {&a, &b}) {
     const Message& old = m == &a ? b : a;
     // The calls of a whole save, in turn.
-    ScopedTempDir::write("vorntal2.dat", old.bytes);
+    dir.write("vorntal2.dat", old.bytes);
     Injector probe;
     {
       faults::ScopedFaults swap(probe);
       save(*m);
     }
-    ASSERT_EQ(ScopedTempDir::read("vorntal2.dat"), m->bytes);
+    ASSERT_EQ(dir.read("vorntal2.dat"), m->bytes);
     const auto& order = probe.order;
     const auto renamed_at = std::find(order.begin(), order.end(), faults::kRename) - order.begin();
     ASSERT_LT(renamed_at, static_cast<long>(order.size()));
@@ -128,7 +122,7 @@ TEST_F(SaveKilled, AtEveryCall) {
       for (int k = 1; k <= static_cast<int>(order.size()); ++k) {
         const std::string what = std::string(after ? "after " : "before ") + "call " + std::to_string(k) + " (" +
                                  faults::op_name(order[k - 1]) + ") of a save of " + std::to_string(m->kept) + " lines";
-        ScopedTempDir::write("vorntal2.dat", old.bytes);
+        dir.write("vorntal2.dat", old.bytes);
         current = old.bytes;
         const int status = save_in_child(*m, [&](Injector& inj) {
           // Calls removing an earlier run's temporary file are not counted.
@@ -138,28 +132,22 @@ TEST_F(SaveKilled, AtEveryCall) {
           (after ? inj.after : inj.before) = kill_here;
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what << ": not killed";
-        const int lost_before = lost;
         const bool is_new = check(*m, what);
         // Calls 1 to k - 1 (with after, 1 to k) were made.
         EXPECT_EQ(is_new, (after ? k : k - 1) > renamed_at) << what;
-        ++runs;
-        if (is_new) ++new_kept;
-      else if (lost == lost_before) ++old_kept;
       }
     }
   }
-  std::printf("kills at a call: %d runs, %d left the old file, %d the new one, %d neither\n", runs, old_kept, new_kept,
-              lost);
   // The temporary file of the last killed run is removed by the next save.
   save(a);
-  EXPECT_EQ(ScopedTempDir::read("vorntal2.dat"), a.bytes);
+  EXPECT_EQ(dir.read("vorntal2.dat"), a.bytes);
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }
 
 // SIGKILL, SIGTERM and SIGHUP at random moments of slowed-down saves, for a
 // bounded time.
 TEST_F(SaveKilled, AtRandomMoments) {
-  std::mt19937 rng(std::random_device{}());
+  SeededRandom rng(SeededRandom::fresh());
   auto slow = [&rng](Injector& inj) {
     const auto seed = static_cast<unsigned>(rng());
     inj.before = [r = std::minstd_rand(seed)](int) mutable {
@@ -176,30 +164,24 @@ TEST_F(SaveKilled, AtRandomMoments) {
 
   const int sigs[] = {SIGKILL, SIGTERM, SIGHUP};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int runs = 0, finished = 0, old_kept = 0, new_kept = 0;
+  int runs = 0;
   for (; runs < 300 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const Message& m = next();
     const int sig = sigs[runs % 3];
     const long delay = static_cast<long>(rng() % static_cast<unsigned>(span_us + 1));
     const int status = save_in_child(m, slow, sig, delay);
-    const int lost_before = lost;
     const bool is_new = check(m, "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " +
                                      std::to_string(delay) + " us");
     if (WIFEXITED(status)) {
-      ++finished;
       EXPECT_TRUE(is_new);
     } else {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), sig);
-      if (is_new) ++new_kept;
-      else if (lost == lost_before) ++old_kept;
     }
   }
-  std::printf("kills at random: %d runs (save span %ld us), %d finished first, %d killed leaving the old file, "
-              "%d leaving the new one, %d neither\n", runs, span_us, finished, old_kept, new_kept, lost);
   EXPECT_GT(runs, 0);
   save(a);
-  EXPECT_EQ(ScopedTempDir::read("vorntal2.dat"), a.bytes);
+  EXPECT_EQ(dir.read("vorntal2.dat"), a.bytes);
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }
 

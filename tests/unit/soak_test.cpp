@@ -2,14 +2,14 @@
 // editing loop, seeded so that a failure repeats: between every two keys
 // the editing position is inside the window, nothing outside the window
 // but the overflow characters has changed, and the loop still answers.
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "console/keydecode.h"
 #include "editor_fixture.h"
-#include "temp_dir.h"
+#include "tests/common/data_file.h"
+#include "tests/common/seeded_random.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ constexpr char kSequenceBytes[] = "\x1b\x1b\x1b[[[OOO0123456789;;~~^ABCDFHPQRSab
 class Soak : public Editor {
  protected:
   ScopedTempDir dir;
-  std::mt19937 rng{20261222};
+  SeededRandom rng{20261222};
   uint8_t expected[con::kScreenBytes];
-  long keys_given = 0, bytes_decoded = 0, checks = 0;
+  long keys_given = 0;
 
-  unsigned below(unsigned n) { return static_cast<unsigned>(rng() % n); }
+  unsigned below(unsigned n) { return rng.below(n); }
 
   // A key the loop must survive; never F10 or a break, which end it.
   static bool allowed(const con::KeyEvent& k) {
@@ -65,7 +65,6 @@ class Soak : public Editor {
       for (unsigned i = 0; i < n; ++i) {
         const uint8_t b = below(4) == 0 ? static_cast<uint8_t>(below(256))
                                         : static_cast<uint8_t>(kSequenceBytes[below(sizeof kSequenceBytes - 1)]);
-        ++bytes_decoded;
         const int got = con::decoder_feed(d, b, out);
         for (int j = 0; j < got; ++j) give(out[j]);
       }
@@ -82,7 +81,6 @@ class Soak : public Editor {
 
   // What must hold whenever the loop waits for a key.
   void check_between_keys() {
-    ++checks;
     const auto& s = con::state();
     ASSERT_TRUE(mm::g.edit_x >= 1 && mm::g.edit_x <= 40 && mm::g.edit_y >= 1 && mm::g.edit_y <= 20)
         << "(" << mm::g.edit_x << ", " << mm::g.edit_y << ") after " << keys_given << " keys";
@@ -123,10 +121,8 @@ class Soak : public Editor {
 
 TEST_F(Soak, RandomKeysKeepTheEditorInsideItsWindow) {
   // F5 loads this: random codes, line feeds and backspaces among them.
-  std::string file(80, '\0');
   const int n = 900;
-  file[78] = static_cast<char>(n & 0xFF);
-  file[79] = static_cast<char>(n >> 8);
+  std::string file = header("", "", n);
   for (int i = 0; i < n; ++i) file.push_back(static_cast<char>(below(8) == 0 ? "\x07\x08\x0a\x0d"[below(4)] : below(256)));
   dir.write("vorntal2.dat", file);
 
@@ -164,8 +160,6 @@ TEST_F(Soak, RandomKeysKeepTheEditorInsideItsWindow) {
   EXPECT_GE(keys_given, kKeys);
   EXPECT_EQ(con::cursor_column(), 1);
   EXPECT_EQ(con::cursor_row(), 1);
-  std::printf("editor soak: %ld random keys (%ld bytes through the decoder), %ld checks\n", keys_given,
-              bytes_decoded, checks);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include <algorithm>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "msgmaker/undo.h"
-#include "temp_dir.h"
+#include "tests/common/seeded_random.h"
+#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 
 namespace {
@@ -331,11 +330,9 @@ TEST_F(Undo, TheOldestStepsGoWhenFull) {
 class UndoRandom : public Undo {
  protected:
   void session(unsigned seed) {
-    std::printf("seed %u\n", seed);
-    SCOPED_TRACE("seed " + std::to_string(seed));
     start();
     presses.clear();
-    std::mt19937 rng(seed);
+    SeededRandom rng(seed);
     // Rounds of edits long enough to fill the ring, then undos and redos in
     // runs, some of them past either end.
     const KeyEvent edits[] = {code('a'),           code('b'),        code(8),        scan(fake::Del),
@@ -407,7 +404,7 @@ class UndoRandom : public Undo {
 };
 
 TEST_F(UndoRandom, SessionsAgreeWithAList) {
-  for (unsigned seed : {1u, 2560585785u, std::random_device{}()}) session(seed);
+  for (unsigned seed : {1u, 2560585785u, SeededRandom::fresh()}) session(seed);
 }
 
 }  // namespace

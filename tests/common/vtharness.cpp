@@ -1,4 +1,4 @@
-#include "tests/e2e/vtharness.h"
+#include "tests/common/vtharness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace vt {
 
 namespace {
 
@@ -56,28 +56,6 @@ void put_env(std::vector<std::string>& env, const std::string& entry) {
 
 }  // namespace
 
-std::string utf8(char32_t c) {
-  std::string s;
-  const auto u = static_cast<uint32_t>(c);
-  auto byte = [&s](uint32_t b) { s.push_back(static_cast<char>(static_cast<unsigned char>(b))); };
-  if (u < 0x80) {
-    byte(u);
-  } else if (u < 0x800) {
-    byte(0xC0 | (u >> 6));
-    byte(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    byte(0xE0 | (u >> 12));
-    byte(0x80 | ((u >> 6) & 0x3F));
-    byte(0x80 | (u & 0x3F));
-  } else {
-    byte(0xF0 | (u >> 18));
-    byte(0x80 | ((u >> 12) & 0x3F));
-    byte(0x80 | ((u >> 6) & 0x3F));
-    byte(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 Term::Term(int rows, int cols) : rows_(rows), cols_(cols) {
   if (rows < 1 || cols < 1) throw std::invalid_argument("Term: bad size");
   vt_ = vterm_new(rows, cols);
@@ -102,6 +80,7 @@ Term::~Term() {
     reap(true);
   }
   if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
   vterm_free(vt_);
 }
 
@@ -127,6 +106,7 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   const char* dir = cwd.empty() ? nullptr : cwd.c_str();
+  const char* stdin_path = stdin_path_.empty() ? nullptr : stdin_path_.c_str();
 
   // The child reports a failed chdir/exec through this pipe; a successful
   // exec closes it empty. It waits at the gate until the parent has set and
@@ -182,9 +162,13 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
       signal(SIGTTOU, SIG_DFL);
     }
     int err = 0;
-    if (dir != nullptr && chdir(dir) != 0) {
-      err = errno;
-    } else {
+    if (stdin_path != nullptr) {
+      const int in = open(stdin_path, O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) err = errno;
+      if (in > 0) close(in);
+    }
+    if (err == 0 && dir != nullptr && chdir(dir) != 0) err = errno;
+    if (err == 0) {
       environ = envp.data();
       execvp(args[0], args.data());
       err = errno;
@@ -200,7 +184,13 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
   close(job_pipe[1]);
   if (const char* name = ptsname(master)) slave_name_ = name;
   master_ = master;
+  if (hold_ && !slave_name_.empty()) slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   slave_modes(modes_at_start_);
+  for (std::size_t done = 0; done < type_ahead_.size();) {
+    const ssize_t n = write(master, type_ahead_.data() + done, type_ahead_.size() - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
   close(gate[1]);
   pid_t job = pid;
   if (as_job && read(job_pipe[0], &job, sizeof job) != sizeof job) job = -1;
@@ -250,12 +240,30 @@ bool Term::pen_is_default() const {
 }
 
 bool Term::slave_modes(termios& out) const {
+  if (slave_ >= 0) return tcgetattr(slave_, &out) == 0;
   if (slave_name_.empty() || master_ < 0) return false;
   const int fd = open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = tcgetattr(fd, &out) == 0;
   close(fd);
   return ok;
+}
+
+std::string Term::leftover() {
+  std::string text;
+  if (slave_ < 0) return text;
+  termios t{};
+  if (tcgetattr(slave_, &t) != 0) return text;
+  const termios saved = t;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &t);
+  char buf[256];
+  ssize_t n;
+  while ((n = read(slave_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  tcsetattr(slave_, TCSANOW, &saved);
+  return text;
 }
 
 void Term::hang_up() {
@@ -636,4 +644,75 @@ termios Term::tty_modes() const {
   return t;
 }
 
-}  // namespace e2e
+termios default_modes() {
+  termios m{};
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &m);
+    close(master);
+    close(slave);
+  }
+  return m;
+}
+
+std::string mode_differences(const termios& want, const termios& got) {
+  std::string s;
+  auto field = [&s](const std::string& name, unsigned long a, unsigned long b) {
+    if (a == b) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: %lx -> %lx\n", name.c_str(), a, b);
+    s += line;
+  };
+  field("c_iflag", want.c_iflag, got.c_iflag);
+  field("c_oflag", want.c_oflag, got.c_oflag);
+  field("c_cflag", want.c_cflag, got.c_cflag);
+  field("c_lflag", want.c_lflag, got.c_lflag);
+  field("c_line", want.c_line, got.c_line);
+  for (std::size_t i = 0; i < NCCS; ++i) field("c_cc[" + std::to_string(i) + "]", want.c_cc[i], got.c_cc[i]);
+  field("ispeed", cfgetispeed(&want), cfgetispeed(&got));
+  field("ospeed", cfgetospeed(&want), cfgetospeed(&got));
+  return s;
+}
+
+namespace {
+
+// A palette index as a PC colour number: blue and red trade places.
+int pc_colour(int index) { return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2); }
+
+}  // namespace
+
+Picture picture_of(const Term& t, const AttrKey& key) {
+  Picture p;
+  for (int r = 1; r <= t.rows(); ++r) {
+    std::u32string glyphs;
+    std::string attrs;
+    for (int c = 1; c <= t.cols(); ++c) {
+      const Cell cell = t.cell(c, r);
+      glyphs.push_back(cell.ch);
+      const bool pc = cell.fg >= 0 && cell.fg <= 15 && cell.bg >= 0 && cell.bg <= 7 && !cell.bold;
+      const int attr = pc ? pc_colour(cell.fg) | pc_colour(cell.bg) << 4 | (cell.blink ? 0x80 : 0) : -1;
+      attrs.push_back(letter_of(key, attr));
+    }
+    p.glyphs.push_back(glyphs);
+    p.attrs.push_back(attrs);
+  }
+  p.cursor_col = t.cursor().first;
+  p.cursor_row = t.cursor().second;
+  return p;
+}
+
+bool stopped(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::string stat;
+  if (FILE* f = std::fopen(path, "r")) {
+    char buf[512];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    stat.assign(buf, n);
+    std::fclose(f);
+  }
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
+
+}  // namespace vt

@@ -7,12 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/vtharness.h"
+#include "tests/common/vtharness.h"
 
-namespace e2e {
+namespace vt {
 namespace {
 
 bool run_sh(Term& t, const std::string& script) { return t.spawn({"/bin/sh", "-c", script}); }
+
+// A shell in raw mode (reads as stty sets them) sends query and shows the
+// first count bytes of the answer in hex: the first row afterwards.
+std::string answer_to(Term& t, const std::string& read_mode, const std::string& query, int count) {
+  if (!run_sh(t, "stty raw -echo " + read_mode + "; printf '" + query + "'; r=$(dd bs=1 count=" +
+                     std::to_string(count) + " 2>/dev/null | od -An -tx1 | tr -d '\\n'); stty sane; echo \"reply[$r]\""))
+    return "the shell did not start";
+  if (t.wait_exit() != 0) return "the shell failed";
+  return t.row_text(1);
+}
 
 TEST(Utf8, EncodesEveryLength) {
   EXPECT_EQ(utf8(U'A'), "A");
@@ -73,11 +83,7 @@ TEST(Term, AnswersCursorPositionQueryOnlyWhenAsked) {
     SCOPED_TRACE(c.answer ? "answering" : "silent");
     Term t;
     t.answer_queries(c.answer);
-    ASSERT_TRUE(run_sh(t, std::string("stty raw -echo ") + c.read_mode +
-                              "; printf '\\033[6n'; r=$(dd bs=1 count=6 2>/dev/null | od -An "
-                              "-tx1); stty sane; echo \"reply[$r]\""));
-    ASSERT_EQ(t.wait_exit(), 0) << t.screen_dump();
-    EXPECT_NE(t.row_text(1).find(c.expect), std::string::npos) << t.screen_dump();
+    EXPECT_NE(answer_to(t, c.read_mode, "\\033[6n", 6).find(c.expect), std::string::npos) << t.screen_dump();
   }
 }
 
@@ -96,11 +102,9 @@ TEST(Term, KittyKeyboardQueriesAnsweredFromItsStack) {
     SCOPED_TRACE(c.kitty ? "kitty" : "plain");
     Term t;
     t.kitty_keyboard(c.kitty);
-    ASSERT_TRUE(run_sh(t, std::string("stty raw -echo ") + c.read_mode +
-                              "; printf '\\033[?u\\033[>1u\\033[?u\\033[>4u\\033[<u'; r=$(dd bs=1 count=10 "
-                              "2>/dev/null | od -An -tx1 | tr -d '\\n'); stty sane; echo \"reply[$r]\""));
-    ASSERT_EQ(t.wait_exit(), 0) << t.screen_dump();
-    EXPECT_NE(t.row_text(1).find(c.expect), std::string::npos) << t.screen_dump();
+    EXPECT_NE(answer_to(t, c.read_mode, "\\033[?u\\033[>1u\\033[?u\\033[>4u\\033[<u", 10).find(c.expect),
+              std::string::npos)
+        << t.screen_dump();
     const std::vector<std::string> log = {"query", "push 1", "query", "push 4", "pop 1"};
     EXPECT_EQ(t.kitty_log(), log);
     EXPECT_EQ(t.kitty_depth(), c.depth);
@@ -250,4 +254,4 @@ TEST(Term, SettleNeedsQuietAndDestructorKillsProgram) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace vt

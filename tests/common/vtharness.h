@@ -1,6 +1,8 @@
-// End-to-end terminal harness: runs a program in a pseudo-terminal and keeps
-// a libvterm model of the screen it draws, so tests can read back characters,
-// colours, the cursor and the bells, and type keys as xterm would send them.
+// The terminal harness of every test and benchmark that runs a built
+// program: it starts the program in a pseudo-terminal and keeps a libvterm
+// model of the screen it draws, so tests can read back characters, colours,
+// the cursor, the bells and the raw output, and type keys as xterm would
+// send them.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +18,9 @@
 
 #include <vterm.h>
 
-namespace e2e {
+#include "tests/common/screen_picture.h"
+
+namespace vt {
 
 // One screen cell as the program left it.
 struct Cell {
@@ -28,9 +32,6 @@ struct Cell {
   bool bold;
   int width;    // 1, 2 for a double-width character, 0 for its right half
 };
-
-// UTF-8 encoding of one code point.
-std::string utf8(char32_t c);
 
 class Term {
  public:
@@ -55,6 +56,15 @@ class Term {
   void start_modes(const termios& modes);
   // The terminal's modes as they were just before the program was started.
   const termios& modes_at_start() const { return modes_at_start_; }
+  // Before spawn: bytes typed into the terminal before the program starts.
+  void type_ahead(std::string_view bytes) { type_ahead_ = bytes; }
+  // Before spawn: the program's standard input is this file instead of the
+  // terminal (which stays its controlling terminal).
+  void stdin_from(const std::string& path) { stdin_path_ = path; }
+  // Before spawn: the harness holds the terminal's slave side open too, so
+  // that its modes and its input queue outlive the program. The terminal
+  // then never hangs up when the program ends.
+  void hold_terminal(bool on) { hold_ = on; }
 
   // Raw bytes to the program.
   void send(std::string_view bytes);
@@ -130,6 +140,9 @@ class Term {
   // The same read on the slave side, opened for the purpose; false when it
   // cannot be opened or read (after hang_up()).
   bool slave_modes(termios& out) const;
+  // With hold_terminal: what is left in the terminal's input queue, a
+  // complete line or not, read out of it.
+  std::string leftover();
 
   // The terminal window goes away: the master is closed, the program's
   // terminal hangs up. Nothing more is read from it.
@@ -193,6 +206,10 @@ class Term {
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool as_job_ = false;
+  std::string type_ahead_;
+  std::string stdin_path_;
+  bool hold_ = false;
+  int slave_ = -1;              // held open with hold_terminal
   bool set_start_modes_ = false;
   termios start_modes_{};
   termios modes_at_start_{};
@@ -201,4 +218,17 @@ class Term {
   std::string pending_input_;   // bytes for the program not yet written
 };
 
-}  // namespace e2e
+// A fresh pseudo-terminal's modes, as the kernel sets them.
+termios default_modes();
+// Every field in which two sets of modes differ, one line each; empty when
+// they are the same.
+std::string mode_differences(const termios& want, const termios& got);
+inline bool is_raw(const termios& m) { return (m.c_lflag & ICANON) == 0; }
+// The terminal's screen as a picture, attributes by the key: a cell's
+// colours and blink read back as the PC attribute that shows them.
+Picture picture_of(const Term& t, const AttrKey& key);
+
+// Whether the process is stopped (by SIGTSTP, SIGSTOP...).
+bool stopped(pid_t pid);
+
+}  // namespace vt
