@@ -5,6 +5,7 @@
 // one of xterm, urxvt, st, tmux, screen (X terminals under Xvfb) or
 // linux-console. Exit 0: all checks passed (or failed as expected); 1: a
 // check failed; 77: the terminal cannot be had here (skipped).
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -81,10 +82,9 @@ int main(int argc, char** argv) {
   const std::string terminal = argv[1];
   mkdir(argv[3], 0755);
   // Absolute: the programs run in folders of their own.
-  char* bin = realpath(argv[2], nullptr);
-  char* dir = realpath(argv[3], nullptr);
-  if (!bin || !dir) {
-    std::fprintf(stderr, "%s: no such file: %s\n", argv[0], bin ? argv[3] : argv[2]);
+  char bin[PATH_MAX], dir[PATH_MAX];
+  if (!realpath(argv[2], bin) || !realpath(argv[3], dir)) {
+    std::fprintf(stderr, "%s: no such file: %s or %s\n", argv[0], argv[2], argv[3]);
     return 2;
   }
   const std::string msgmaker = bin, out = dir;
