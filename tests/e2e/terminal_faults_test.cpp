@@ -163,6 +163,11 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
     if (p.program == Program::msgmaker) {
       EXPECT_EQ(std::filesystem::exists(f.path("vorntal2.dat")) && f.read_file("vorntal2.dat") != "old bytes",
                 p.file_written);
+      // Application cursor and keypad mode: on while it ran, off on the way out.
+      const std::string& out = f.t.output();
+      const std::size_t on = out.rfind("\x1b[?1h\x1b="), off = out.rfind("\x1b[?1l\x1b>");
+      EXPECT_NE(on, std::string::npos);
+      EXPECT_TRUE(off != std::string::npos && off > on) << "keypad mode left on";
       EXPECT_TRUE(f.t.cursor_visible());
       EXPECT_TRUE(f.t.pen_is_default());
     }
