@@ -287,16 +287,29 @@ bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& an
   return false;
 }
 
-// A complete ESC [ ... sequence: body its parameters, final its last byte.
-// Either an answer (into answer, returning -1) or 0-2 keys.
-int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2],
-               InputEvent& answer) {
-  Params q;
-  if (!parse_params(body, n, q)) return 0;
-  if (decode_answer(d, q, final, answer)) return -1;
-  if (q.marker != 0) return 0;  // a reply to a question not asked here
-  if (q.event == 3) return 0;   // a key released
-  const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
+// The sun console's function and editing keys, ESC [ n z.
+Named sun_key(int n) {
+  if (n >= 224 && n <= 233) return static_cast<Named>(kF1 + (n - 224));
+  switch (n) {
+    case 234: case 192: return kF11;  // 192 and 193 in xterm's sun mode
+    case 235: case 193: return kF12;
+    case 214: return kHome;
+    case 216: return kPgUp;
+    case 218: return kCenter;
+    case 220: return kEnd;
+    case 222: return kPgDn;
+    case 247: case 2: return kIns;
+    case 3: return kDel;
+    default: return kNone;
+  }
+}
+
+// The key of a complete ESC [ ... sequence under the modifiers mods.
+int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEvent out[2]) {
+  // st without application keypad mode sends editing functions for its
+  // editing keys; Shift with them is the key alone.
+  const bool bare = q.count == 0;
+  const bool two = q.fields == 1 && q.p[0] == 2;
   switch (final) {
     case '~': case '^': case '$': case '@': {
       int m = mods;
@@ -306,6 +319,8 @@ int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final,
       const Named k = tilde_key(q.p[0], m);
       return emit_named(k, m, out);
     }
+    case 'z':
+      return emit_named(sun_key(q.p[0]), mods, out);
     case 'Z':
       out[0] = scan_key(kScanShiftTab);
       return 1;
@@ -313,23 +328,57 @@ int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final,
       return emit_char(q.p[0], mods, out);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
       return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
-    case 'R':
-      // No report is due, so this is xterm's modified F3, ESC [ 1 ; m R,
-      // or a report nobody waits for any more.
-      if (q.count == 2 && (q.p[0] != 1 || q.p[1] > 16)) return 0;
-      [[fallthrough]];
-    default: {
-      const Named k = letter_key(final);
-      return k == kNone ? 0 : emit_named(k, mods, out);
-    }
+    case 'P':  // st's Del; with kitty's protocol on, F1
+      if (bare && !d.kitty) return emit_named(kDel, 0, out);
+      break;
+    case 'h': case 'l':  // st's Ins and Shift+Ins
+      return q.fields == 1 && q.p[0] == 4 ? emit_named(kIns, 0, out) : 0;
+    case 'J':  // st's Ctrl+End and Shift+Home
+      return bare ? emit_named(kEnd, kCtrl, out) : two ? emit_named(kHome, 0, out) : 0;
+    case 'K':  // st's Shift+End and Shift+Del
+      return bare ? emit_named(kEnd, 0, out) : two ? emit_named(kDel, 0, out) : 0;
+    case 'L':  // st's Ctrl+Ins
+      return bare ? emit_named(kIns, kCtrl, out) : 0;
+    default:
+      break;
   }
+  const Named k = letter_key(final);
+  return k == kNone ? 0 : emit_named(k, mods, out);
 }
 
-// A complete ESC O sequence: an optional modifier digit, then the final.
-int decode_ss3(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
+// With Alt in mods and the legacy encoding: ESC, then the key without Alt.
+// There Alt+key is the very bytes of ESC and the key typed quickly, which
+// tmux and screen merge into one, and only that reading does something in
+// the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
+bool alt_is_escape(const KeyDecoder& d, int mods) { return !d.kitty && (mods & kAlt) != 0; }
+
+// ESC into out[0] before the key already in out[1] (every form gives one
+// key at most); nothing when the form gave none.
+int escape_then(int keys, KeyEvent out[2]) {
+  if (keys == 0) return 0;
+  out[0] = code_key(kEsc);
+  return 2;
+}
+
+// A complete ESC [ ... sequence: body its parameters, final its last byte.
+// Either an answer (into answer, returning -1) or 0-2 keys.
+int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2],
+               InputEvent& answer) {
   Params q;
-  if (!parse_params(body, n, q) || q.marker != 0) return 0;
-  const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
+  if (!parse_params(body, n, q)) return 0;
+  if (decode_answer(d, q, final, answer)) return -1;
+  if (q.marker != 0) return 0;  // a reply to a question not asked here
+  if (q.event == 3) return 0;   // a key released
+  // No report is due, so ESC [ n ; m R is xterm's modified F3 (n = 1, m
+  // giving the modifiers) or a report nobody waits for any more.
+  if (final == 'R' && q.count == 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
+  const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
+  if (alt_is_escape(d, mods)) return escape_then(csi_key(d, q, mods & ~kAlt, final, out + 1), out);
+  return csi_key(d, q, mods, final, out);
+}
+
+// The key of a complete ESC O sequence under the modifiers mods.
+int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
   if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
     return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kCtrl, out);
   if (final == 'M') { out[0] = code_key(kCodeEnter); return 1; }  // keypad Enter
@@ -344,11 +393,35 @@ int decode_ss3(const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2
   return k == kNone ? 0 : emit_named(k, mods, out);
 }
 
+// A complete ESC O sequence: an optional modifier digit, then the final.
+int decode_ss3(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
+  Params q;
+  if (!parse_params(body, n, q) || q.marker != 0) return 0;
+  const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
+  if (alt_is_escape(d, mods)) return escape_then(ss3_key(mods & ~kAlt, final, out + 1), out);
+  return ss3_key(mods, final, out);
+}
+
 int utf8_length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+// Whether b can be the next byte of the character held: a continuation
+// byte, and after the lead none that would make an overlong form, a
+// surrogate or a code point past U+10FFFF.
+bool utf8_follows(const KeyDecoder& d, uint8_t b) {
+  if ((b & 0xC0) != 0x80) return false;
+  if (d.len != 1) return true;
+  switch (d.buf[0]) {
+    case 0xE0: return b >= 0xA0;
+    case 0xED: return b <= 0x9F;
+    case 0xF0: return b >= 0x90;
+    case 0xF4: return b <= 0x8F;
+    default: return true;
+  }
 }
 
 int emit_unicode(char32_t u, KeyEvent out[2]) {
@@ -389,7 +462,7 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
   if (d.len == 0) return feed_fresh(d, b, out);
 
   if (d.buf[0] != kEsc) {  // inside a UTF-8 character
-    if ((b & 0xC0) != 0x80) {
+    if (!utf8_follows(d, b)) {
       d.len = 0;  // broken character: dropped, the byte starts afresh
       return feed_fresh(d, b, out);
     }
@@ -414,8 +487,11 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
       d.len = 1;
       return 1;
     }
-    const uint8_t s = alt_scan(b);
-    if (s) {  // ESC and a key in one burst: the terminal's Alt
+    // ESC and a key in one burst. With kitty's protocol on, ESC comes as
+    // a form of its own, so this is the terminal's Alt; elsewhere it is
+    // ESC and the key, typed quickly or merged by tmux or screen.
+    const uint8_t s = d.kitty ? alt_scan(b) : 0;
+    if (s) {
       out[0] = scan_key(s);
       return 1;
     }
@@ -450,7 +526,7 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;
-  return ss3 ? decode_ss3(body, n, b, out) : decode_csi(d, body, n, b, out, answer);
+  return ss3 ? decode_ss3(d, body, n, b, out) : decode_csi(d, body, n, b, out, answer);
 }
 
 }  // namespace
@@ -476,20 +552,42 @@ int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   return n < 0 ? 0 : n;
 }
 
-int decoder_timeout(KeyDecoder& d, KeyEvent out[2]) {
-  if (d.len == 0) return 0;
+int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
+  if (d.len == 0 || d.buf[0] != kEsc) return 0;  // a character's rest is waited for
   const std::size_t n = d.len;
   d.len = 0;
-  if (d.buf[0] != kEsc) return 0;  // an unfinished character is dropped
-  if (n == 1) {
-    out[0] = code_key(kEsc);
-    return 1;
+  if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
+  // ESC, then what followed it as the keys they are on their own: ESC and
+  // '[' typed, or tmux's merge of them, never finish a sequence. The held
+  // bytes are all printable.
+  out[0] = code_key(kEsc);
+  for (std::size_t i = 1; i < n; ++i) out[i] = byte_key(d.buf[i]);
+  return static_cast<int>(n);
+}
+
+namespace {
+
+// ESC [ and digits with at most one ';' so far: what a cursor report
+// looks like before its end.
+bool report_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[1] != '[') return false;
+  int fields = 1;
+  for (std::size_t i = 2; i < d.len; ++i) {
+    if (d.buf[i] == ';') {
+      if (++fields > 2 || i == 2) return false;
+    } else if (d.buf[i] < '0' || d.buf[i] > '9') {
+      return false;
+    }
   }
-  if (n == 2) {  // ESC [ or ESC O and nothing more: Alt with that key
-    out[0] = scan_key(d.buf[1] == '[' ? kScanAltLeftBracket : kScanAltO);
-    return 1;
-  }
-  return 0;  // an unfinished sequence is consumed whole
+  return true;
+}
+
+}  // namespace
+
+int decoder_wait_ms(const KeyDecoder& d) {
+  if (d.len == 0 || d.buf[0] != kEsc) return -1;
+  if (d.reports_due > 0 && report_begun(d)) return kAnswerWaitMs;
+  return kEscWaitMs;
 }
 
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {

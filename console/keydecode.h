@@ -9,10 +9,18 @@
 
 namespace con {
 
-// How long the rest of an escape sequence or a UTF-8 character may lag
-// behind its first byte; after that decoder_timeout is called, and a lone
-// ESC is the ESC key.
+// How long the rest of an escape sequence may lag behind its first byte;
+// after that decoder_timeout is called, and a lone ESC is the ESC key. A
+// UTF-8 character's rest is waited for as long as it takes.
 inline constexpr int kEscWaitMs = 50;
+
+// The same for the rest of a cursor report while one is due: on a slow
+// link an answer may come in pieces.
+inline constexpr int kAnswerWaitMs = 1000;
+
+// The most bytes of one unfinished form the decoder holds; a timeout gives
+// at most this many keys.
+inline constexpr int kDecoderHold = 64;
 
 // A key as the PC keyboard gives it: code, or code 0 and a scan code.
 struct KeyEvent {
@@ -37,9 +45,13 @@ struct InputEvent {
 };
 
 struct KeyDecoder {
-  uint8_t buf[64];
+  uint8_t buf[kDecoderHold];
   std::size_t len = 0;
   bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
+  // kitty's keyboard protocol is on: ESC and Alt+key come as forms of their
+  // own. Off (the legacy encoding), Alt+key is read as ESC then the key,
+  // and ESC [ P is st's Del rather than kitty's F1.
+  bool kitty = false;
   // Cursor reports asked for and not yet come. A report has the shape of a
   // modified F3 (CSI 1 ; 2 R is Shift+F3 too), so CSI n ; m R is read as a
   // report only while one is due; each one read counts this down.
@@ -52,9 +64,15 @@ int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[2]);
 // The same for a reader that wants keys only: answers are dropped.
 int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
 
-// No further byte came within kEscWaitMs: completes or drops what is held
-// (a lone ESC becomes key 27). Returns the number of keys (0-1).
-int decoder_timeout(KeyDecoder& d, KeyEvent out[2]);
+// No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
+// an unfinished sequence ESC followed by its bytes as keys. Returns the
+// number of keys (0 to kDecoderHold).
+int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]);
+
+// How long to wait for the next byte before decoder_timeout: -1 for no
+// limit (nothing held, or part of a UTF-8 character), else kEscWaitMs, or
+// kAnswerWaitMs for what begins like a cursor report while one is due.
+int decoder_wait_ms(const KeyDecoder& d);
 
 // True while bytes of an unfinished form are held.
 inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0; }

@@ -62,10 +62,10 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
 }
 
 // Reads until one key is complete: its first byte, then for an escape
-// sequence or a UTF-8 character whatever follows closely enough.
+// sequence whatever follows closely enough, for a UTF-8 character its rest.
 Outcome read_key(Wait& w, int& sig) {
   KeyDecoder d;
-  KeyEvent keys[2];
+  KeyEvent keys[kDecoderHold];
   for (;;) {
     if (signal_take(SIGTSTP)) {
       stop_politely(w);
@@ -82,9 +82,9 @@ Outcome read_key(Wait& w, int& sig) {
       }
     }
     pollfd p{w.raw.fd, POLLIN, 0};
-    const timespec rest{0, kEscWaitMs * 1000L * 1000L};
-    const bool pending = decoder_pending(d);
-    const int r = ppoll(&p, 1, pending ? &rest : nullptr, &w.old_mask);
+    const int wait = decoder_wait_ms(d);
+    const timespec rest{wait / 1000, (wait % 1000) * 1000L * 1000L};
+    const int r = ppoll(&p, 1, wait >= 0 ? &rest : nullptr, &w.old_mask);
     if (r < 0) {
       if (errno == EINTR) continue;
       return Outcome::gone;

@@ -77,8 +77,10 @@ void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
 }  // namespace
 
 void answers_expect(AnswerReader& r, int reports) {
+  // Reports of an earlier round that have not come yet come first.
+  r.stale = r.decoder.reports_due;
   r.decoder = KeyDecoder{};
-  r.decoder.reports_due = reports;
+  r.decoder.reports_due = r.stale + reports;
   r.held_len = 0;
   r.got = 0;
 }
@@ -103,7 +105,10 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {
     if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
-    if (ev[0].kind == InputEvent::kCursorReport && r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;
+    if (ev[0].kind == InputEvent::kCursorReport) {
+      if (r.stale > 0) --r.stale;
+      else if (r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;
+    }
     keep(typed, r.held, form_len <= r.held_len ? r.held_len - form_len : 0);
     r.held_len = 0;
   } else if (!decoder_pending(r.decoder)) {

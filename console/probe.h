@@ -65,6 +65,7 @@ struct AnswerReader {
   std::size_t held_len = 0;
   int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
   int got = 0;
+  int stale = 0;       // reports of earlier rounds still to come first
   bool kitty = false;  // kitty's keyboard flags came
 };
 
@@ -75,7 +76,8 @@ struct TypedAhead {
   std::size_t len;
 };
 
-// Starts a round trip that asks for `reports` cursor reports.
+// Starts a round trip that asks for `reports` cursor reports. Those of an
+// earlier round still due are waited for too, and not counted in this one.
 void answers_expect(AnswerReader& r, int reports);
 
 // True once every report asked for has come.

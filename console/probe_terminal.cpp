@@ -62,6 +62,7 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
     for (bool w : traits.limits.wide) traits.wide = traits.wide || w;
   }
   traits.kitty = r.kitty;  // its flags may come in any round trip
+  traits.reports_due = r.decoder.reports_due;  // they may still come, late
   return traits;
 }
 

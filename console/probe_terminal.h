@@ -17,6 +17,7 @@ struct TerminalTraits {
   bool kitty = false;  // has kitty's keyboard enhancement
   GlyphLimits limits;  // the glyphs it draws two cells wide
   bool wide = false;   // ... and there are some
+  int reports_due = 0; // cursor reports asked for that have not come yet
 };
 
 // Asks on fd, a terminal of term_cols columns: the questions are put into

@@ -48,7 +48,7 @@ struct Tty {
   KeyDecoder decoder;
   uint8_t in[4096];
   std::size_t in_pos = 0, in_len = 0;
-  KeyEvent queue[4];
+  KeyEvent queue[kDecoderHold + 2];  // a timeout's keys, and a byte's
   int queued = 0;
   bool kitty = false;     // the terminal has kitty's keyboard enhancement
   bool kitty_on = false;  // ... and it is switched on now
@@ -134,9 +134,46 @@ int exit_row() {
   return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
 }
 
+void queue_key(const KeyEvent& k);
+
+// How long the way out waits for answers still due.
+constexpr int kLateAnswerWaitMs = 250;
+
+// Answers still due when the program lets the terminal go are waited for a
+// moment and taken, so that they never reach the shell as typed input. The
+// bytes already read come first; then one byte a read, so that whatever
+// follows the last answer stays where it is. Keys among them are queued.
+void take_late_answers() {
+  while (t.decoder.reports_due > 0 && t.in_pos < t.in_len) {
+    KeyEvent got[2];
+    const int n = decoder_feed(t.decoder, t.in[t.in_pos++], got);
+    for (int i = 0; i < n; ++i) queue_key(got[i]);
+  }
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (t.decoder.reports_due > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= kLateAnswerWaitMs) break;
+    pollfd p{t.fd, POLLIN, 0};
+    const int pr = poll(&p, 1, static_cast<int>(kLateAnswerWaitMs - spent));
+    if (pr < 0 && errno == EINTR) continue;
+    if (pr <= 0) break;
+    uint8_t b;
+    const ssize_t r = ::read(t.fd, &b, 1);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    KeyEvent got[2];
+    const int n = decoder_feed(t.decoder, b, got);
+    for (int i = 0; i < n; ++i) queue_key(got[i]);
+  }
+}
+
 // Leaves the picture readable, the cursor below it, the modes as found.
 void restore_terminal() {
   if (t.fd < 0) return;
+  take_late_answers();
   if (!t.too_small && t.mirror.valid) {
     const int row = exit_row() - t.mirror.top + 1;  // on the terminal
     if (row <= t.rows) {
@@ -150,6 +187,7 @@ void restore_terminal() {
   t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
+  t.decoder.kitty = false;
   if (t.vt) linux_console_tone(t.fd, 0);
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
@@ -181,6 +219,7 @@ void stop_and_continue() {
     t.out.put(kKittyPush);
     t.kitty_on = true;
   }
+  t.decoder.kitty = t.kitty_on;
   t.mirror.valid = false;
   draw();
 }
@@ -233,9 +272,14 @@ void learn_terminal() {
     t.out.put(kKittyPush);
     t.kitty_on = true;
   }
+  t.decoder.kitty = t.kitty_on;
+  // Answers that did not come in time may still come: they are taken out
+  // of the keys whenever they do.
+  t.decoder.reports_due = traits.reports_due;
 }
 
 void queue_key(const KeyEvent& k) {
+  if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
   t.queue[t.queued++] = t.vt ? console_refine_key(k, shift_state) : k;
 }
 
@@ -287,13 +331,13 @@ KeyEvent backend_next_key() {
     }
     t.in_pos = t.in_len = 0;
     pollfd p{t.fd, POLLIN, 0};
-    const int pr = poll(&p, 1, decoder_pending(t.decoder) ? kEscWaitMs : -1);
+    const int pr = poll(&p, 1, decoder_wait_ms(t.decoder));
     if (pr < 0) {
       if (errno == EINTR) continue;
       terminal_lost();
     }
     if (pr == 0) {
-      KeyEvent got[2];
+      KeyEvent got[kDecoderHold];
       const int n = decoder_timeout(t.decoder, got);
       for (int i = 0; i < n; ++i) queue_key(got[i]);
       continue;

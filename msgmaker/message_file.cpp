@@ -239,7 +239,11 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   // The new file keeps the old one's owner and group as far as this user
   // may set them, so that those sharing the file keep their access. Before
   // the mode, as a change of owner clears the set-id bits.
-  if (ok && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  // Failing both leaves the file this user's, which is no reason to fail
+  // the save.
+  if (ok && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
   ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
   ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
   int err = ok ? 0 : errno;

@@ -3,14 +3,14 @@
 // then. The stream comes from the front of the input, the chunk sizes,
 // timeouts and questions from its back.
 //
-// Checked on every call: at most two events from a byte and one key from a
-// timeout, never more held than the buffer has room for nor than the bytes
+// Checked on every call: at most two events from a byte and no more keys
+// from a timeout than the decoder holds, never more held than the buffer has room for nor than the bytes
 // fed since it was last empty, only keys the PC keyboard can give (a
 // character code, or 0 and a scan code it has), never a break; an answer
 // comes alone, a cursor report only while one is due and counting it down
 // by one, the count never otherwise changed; a byte that starts afresh and
 // is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
-// nothing held.
+// nothing held but part of a UTF-8 character, which waits for its rest.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -101,10 +101,10 @@ void feed(con::KeyDecoder& d, uint8_t b) {
 }
 
 void time_out(con::KeyDecoder& d) {
-  con::KeyEvent out[2];
+  con::KeyEvent out[con::kDecoderHold];
   const int n = con::decoder_timeout(d, out);
-  check(n >= 0 && n <= 1, "a timeout gave more than one key");
-  check(!con::decoder_pending(d), "a timeout left bytes held");
+  check(n >= 0 && n <= con::kDecoderHold, "a timeout gave more keys than the decoder holds");
+  check(!con::decoder_pending(d) || con::decoder_wait_ms(d) < 0, "a timeout left an escape sequence held");
   check_keys(out, n);
 }
 
@@ -114,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   con::KeyDecoder d;
   d.utf8 = !in.ConsumeBool();
+  d.kitty = in.ConsumeBool();
   while (in.remaining_bytes() > 0) {
     const std::size_t chunk = in.ConsumeIntegralInRange<std::size_t>(1, 16);
     const bool wait = in.ConsumeBool();

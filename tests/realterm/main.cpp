@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,10 @@ struct Expected {
   const char* waits_for;
 };
 
-// Checks that fail until a fix is in. The one list of them: each entry is
-// taken off when its check passes (an XPASS fails the run).
-constexpr Expected kExpectedFailures[] = {
-    {"tmux", "file", "ESC then a key within tmux's escape-time (ESC+key read as ESC, key)"},
-    {"screen", "file", "ESC then a key within screen's maptimeout (ESC+key read as ESC, key)"},
-};
+// Checks that fail until a fix is in, as {terminal, check, the fix}: the one
+// list of them, printed at the start of every run. An entry is taken off
+// when its check passes (an XPASS fails the run). None wait now.
+constexpr std::array<Expected, 0> kExpectedFailures{};
 
 const Expected* expected_failure(const std::string& terminal, const std::string& check) {
   for (const Expected& e : kExpectedFailures)
@@ -40,7 +39,7 @@ const Expected* expected_failure(const std::string& terminal, const std::string&
 }  // namespace
 
 void print_expected_failures() {
-  std::printf("expected failures (checks waiting for a fix):\n");
+  std::printf("expected failures (checks waiting for a fix):%s\n", kExpectedFailures.empty() ? " none" : "");
   for (const Expected& e : kExpectedFailures) std::printf("  %-14s %-16s %s\n", e.terminal, e.check, e.waits_for);
   std::fflush(stdout);
 }

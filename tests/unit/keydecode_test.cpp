@@ -13,6 +13,7 @@
 using con::decoder_feed;
 using con::decoder_pending;
 using con::decoder_timeout;
+using con::decoder_wait_ms;
 using con::KeyDecoder;
 using con::KeyEvent;
 
@@ -60,21 +61,27 @@ void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
 }
 
 void timeout(KeyDecoder& d, Keys& got) {
-  KeyEvent out[2];
+  KeyEvent out[con::kDecoderHold];
   const int n = decoder_timeout(d, out);
   ASSERT_GE(n, 0);
-  ASSERT_LE(n, 1);
+  ASSERT_LE(n, con::kDecoderHold);
   for (int i = 0; i < n; ++i) got.push_back(out[i]);
 }
 
-// The keys of `bytes` arriving in one burst, then the escape wait running out.
-Keys decode(const std::string& bytes, bool utf8 = true) {
+// What a terminal sends: the legacy encoding, where Alt+key is ESC and the
+// key, or kitty's protocol, where ESC and Alt have forms of their own.
+enum class Encoding { kLegacy, kKitty };
+
+// The keys of `bytes` arriving in one burst, then the escape wait running
+// out. Only part of a UTF-8 character may still be held then.
+Keys decode(const std::string& bytes, bool utf8 = true, Encoding enc = Encoding::kLegacy) {
   KeyDecoder d;
   d.utf8 = utf8;
+  d.kitty = enc == Encoding::kKitty;
   Keys got;
   feed(d, bytes, got);
   timeout(d, got);
-  EXPECT_FALSE(decoder_pending(d));
+  EXPECT_TRUE(!decoder_pending(d) || decoder_wait_ms(d) < 0);
   return got;
 }
 
@@ -156,14 +163,10 @@ const std::vector<Case>& complete_keys() {
       {E + "[1;2R", {X(86)}},
       {E + "[1;5R", {X(96)}},
       {E + "[21;5~", {X(103)}},
-      {E + "[1;3P", {X(104)}},
-      {E + "[21;3~", {X(113)}},
       {E + "[23;2~", {X(135)}},
       {E + "[24;2~", {X(136)}},
       {E + "[23;5~", {X(137)}},
       {E + "[24;5~", {X(138)}},
-      {E + "[23;3~", {X(139)}},
-      {E + "[24;3~", {X(140)}},
       {E + "[1;5F", {X(117)}},
       {E + "[1;5H", {X(119)}},
       {E + "[1;5D", {X(115)}},
@@ -174,19 +177,8 @@ const std::vector<Case>& complete_keys() {
       {E + "[6;5~", {X(118)}},
       {E + "[2;5~", {X(146)}},
       {E + "[3;5~", {X(147)}},
-      {E + "[1;3H", {X(151)}},
-      {E + "[1;3A", {X(152)}},
-      {E + "[5;3~", {X(153)}},
-      {E + "[1;3D", {X(155)}},
-      {E + "[1;3C", {X(157)}},
-      {E + "[1;3F", {X(159)}},
-      {E + "[1;3B", {X(160)}},
-      {E + "[6;3~", {X(161)}},
-      {E + "[2;3~", {X(162)}},
-      {E + "[3;3~", {X(163)}},
       {E + "[1;2A", {X(72)}},   // Shift+cursor key is the key alone
       {E + "[1;2F", {X(79)}},
-      {E + "[1;7F", {X(159)}},  // Ctrl+Alt: Alt wins
       {E + "[1;6F", {X(117)}},  // Ctrl+Shift: Ctrl wins
       {E + "[Z", {X(15)}},      // Shift+Tab
       // tmux and the Linux console
@@ -227,21 +219,49 @@ const std::vector<Case>& complete_keys() {
       {E + "[34~", {X(93)}},
       {E + "[23$", {X(135)}},
       {E + "[a", {X(72)}},  // Shift+Up
-      // Alt as ESC and the key, in one burst
-      {E + "a", {X(30)}},
-      {E + "A", {X(30)}},
-      {E + "q", {X(16)}},
-      {E + "p", {X(25)}},
-      {E + "l", {X(38)}},
-      {E + "z", {X(44)}},
-      {E + "m", {X(50)}},
-      {E + "1", {X(120)}},
-      {E + "9", {X(128)}},
-      {E + "0", {X(129)}},
-      {E + "-", {X(130)}},
-      {E + "=", {X(131)}},
-      {E + "\x7f", {X(14)}},
-      {E + "\r", {X(28)}},
+      // st without application keypad mode: editing functions
+      {E + "[4h", {X(82)}},   // Ins
+      {E + "[4l", {X(82)}},   // Shift+Ins
+      {E + "[J", {X(117)}},   // Ctrl+End
+      {E + "[2K", {X(83)}},   // Shift+Del
+      {E + "[K", {X(79)}},    // Shift+End
+      {E + "[2J", {X(71)}},   // Shift+Home
+      {E + "[L", {X(146)}},   // Ctrl+Ins
+      // the keypad in application mode types its characters
+      {E + "Op", {K('0')}},
+      {E + "Oq", {K('1')}},
+      {E + "Ou", {K('5')}},
+      {E + "Oy", {K('9')}},
+      {E + "On", {K('.')}},
+      {E + "Ok", {K('+')}},
+      {E + "Om", {K('-')}},
+      {E + "Oj", {K('*')}},
+      {E + "Oo", {K('/')}},
+      {E + "OM", {K(13)}},
+      // the sun console, and xterm's sun function keys
+      {E + "[224z", {X(59)}},
+      {E + "[225z", {X(60)}},
+      {E + "[226z", {X(61)}},
+      {E + "[227z", {X(62)}},
+      {E + "[228z", {X(63)}},
+      {E + "[229z", {X(64)}},
+      {E + "[230z", {X(65)}},
+      {E + "[231z", {X(66)}},
+      {E + "[232z", {X(67)}},
+      {E + "[233z", {X(68)}},
+      {E + "[234z", {X(133)}},
+      {E + "[235z", {X(134)}},
+      {E + "[192z", {X(133)}},
+      {E + "[193z", {X(134)}},
+      {E + "[214z", {X(71)}},
+      {E + "[216z", {X(73)}},
+      {E + "[218z", {X(76)}},
+      {E + "[220z", {X(79)}},
+      {E + "[222z", {X(81)}},
+      {E + "[247z", {X(82)}},
+      {E + "[2z", {X(82)}},
+      {E + "[3z", {X(83)}},
+      {E + "[220;5z", {X(117)}},
       // ESC, then a key that starts with ESC
       {E + E + "OP", {K(27), X(59)}},
       {E + E + E + "OP", {K(27), K(27), X(59)}},
@@ -251,7 +271,6 @@ const std::vector<Case>& complete_keys() {
       {E + "[27u", {K(27)}},
       {E + "[97;5u", {K(1)}},
       {E + "[122;5u", {K(26)}},
-      {E + "[97;3u", {X(30)}},
       {E + "[97u", {K('a')}},
       {E + "[97;2u", {K('A')}},
       {E + "[13u", {K(13)}},
@@ -261,11 +280,8 @@ const std::vector<Case>& complete_keys() {
       {E + "[97;5:1u", {K(1)}},
       // ... as it comes with "disambiguate" pushed: what the editor uses
       {E + "[99;5u", {K(3)}},       // Ctrl+C, the break
-      {E + "[27;3u", {X(1)}},       // Alt+Esc
       {E + "[27;5u", {K(27)}},      // Ctrl+Esc
       {E + "[13;5u", {K(10)}},
-      {E + "[13;3u", {X(28)}},
-      {E + "[127;3u", {X(14)}},
       {E + "[9u", {K(9)}},
       {E + "[97;6u", {K(1)}},       // Ctrl+Shift+a
       {E + "[97;5:2u", {K(1)}},     // held down: repeats
@@ -273,8 +289,7 @@ const std::vector<Case>& complete_keys() {
       {E + "[104;5u", {K(8)}},      // Ctrl+H is Backspace's code
       {E + "[109;5u", {K(13)}},     // Ctrl+M is Enter's
       {E + "[91;5u", {K(27)}},      // Ctrl+[
-      {E + "[P", {X(59)}},          // F1, F2, F3, F4 in kitty's forms
-      {E + "[Q", {X(60)}},
+      {E + "[Q", {X(60)}},          // F2, F3, F4 in kitty's forms
       {E + "[13~", {X(61)}},
       {E + "[S", {X(62)}},
       {E + "[1;5S", {X(97)}},
@@ -292,21 +307,145 @@ const std::vector<Case>& complete_keys() {
   return cases;
 }
 
+// Alt with a key, where the legacy encoding sends the same bytes as ESC and
+// the key typed quickly (and tmux and screen merge the two into these): ESC
+// then the key.
+const std::vector<Case>& legacy_alt_keys() {
+  static const std::vector<Case> cases = {
+      {E + "a", {K(27), K('a')}},
+      {E + "A", {K(27), K('A')}},
+      {E + "q", {K(27), K('q')}},
+      {E + "1", {K(27), K('1')}},
+      {E + "=", {K(27), K('=')}},
+      {E + "~", {K(27), K('~')}},
+      {E + " ", {K(27), K(' ')}},
+      {E + "\x7f", {K(27), K(8)}},
+      {E + "\r", {K(27), K(13)}},
+      {E + "\x03", {K(27), K(3)}},
+      {E + "\x1a", {K(27), K(26)}},
+      {E + std::string(1, '\0'), {K(27), X(3)}},
+      // xterm's and tmux's modifier 3 (Alt), 4 (Shift+Alt), 7 (Ctrl+Alt)
+      {E + "[1;3P", {K(27), X(59)}},     // Alt+F1: tmux's ESC then F1
+      {E + "[1;3Q", {K(27), X(60)}},
+      {E + "[1;3R", {K(27), X(61)}},     // no report due: Alt+F3
+      {E + "[1;3S", {K(27), X(62)}},
+      {E + "[15;3~", {K(27), X(63)}},
+      {E + "[21;3~", {K(27), X(68)}},
+      {E + "[23;3~", {K(27), X(133)}},
+      {E + "[24;3~", {K(27), X(134)}},
+      {E + "[1;3H", {K(27), X(71)}},
+      {E + "[1;3A", {K(27), X(72)}},
+      {E + "[5;3~", {K(27), X(73)}},
+      {E + "[1;3D", {K(27), X(75)}},
+      {E + "[1;3C", {K(27), X(77)}},
+      {E + "[1;3F", {K(27), X(79)}},
+      {E + "[1;3B", {K(27), X(80)}},
+      {E + "[6;3~", {K(27), X(81)}},
+      {E + "[2;3~", {K(27), X(82)}},
+      {E + "[3;3~", {K(27), X(83)}},
+      {E + "[1;4A", {K(27), X(72)}},     // Shift+Alt
+      {E + "[1;4P", {K(27), X(84)}},
+      {E + "[1;7F", {K(27), X(117)}},    // Ctrl+Alt+End: ESC then Ctrl+End
+      {E + "[1;7P", {K(27), X(94)}},
+      {E + "[1;9A", {K(27), X(72)}},     // Meta counts as Alt
+      {E + "O3P", {K(27), X(59)}},       // old xterm's SS3 with a modifier
+      {E + "[97;3u", {K(27), K('a')}},   // CSI u without kitty's protocol
+      {E + "[13;3u", {K(27), K(13)}},
+      {E + "[1;3X", {}},                 // no key without Alt: nothing
+      {E + "[1;1R", {}},                 // no modifiers: a stale report
+      // st's Del, which kitty's protocol sends for F1
+      {E + "[P", {X(83)}},
+      // ESC, then Alt+key: two ESCs and the key
+      {E + E + "a", {K(27), K(27), K('a')}},
+      {E + E + "[1;3P", {K(27), K(27), X(59)}},
+  };
+  return cases;
+}
+
+// The same with kitty's protocol on: there ESC is CSI 27 u, so Alt+key is
+// Alt, with its PC scan code; and CSI P is F1.
+const std::vector<Case>& kitty_alt_keys() {
+  static const std::vector<Case> cases = {
+      {E + "a", {X(30)}},
+      {E + "A", {X(30)}},
+      {E + "q", {X(16)}},
+      {E + "p", {X(25)}},
+      {E + "l", {X(38)}},
+      {E + "z", {X(44)}},
+      {E + "m", {X(50)}},
+      {E + "1", {X(120)}},
+      {E + "9", {X(128)}},
+      {E + "0", {X(129)}},
+      {E + "-", {X(130)}},
+      {E + "=", {X(131)}},
+      {E + "\x7f", {X(14)}},
+      {E + "\r", {X(28)}},
+      {E + "~", {K(27), K('~')}},       // no Alt key on the PC: ESC and the key
+      {E + "[1;3P", {X(104)}},
+      {E + "[21;3~", {X(113)}},
+      {E + "[23;3~", {X(139)}},
+      {E + "[24;3~", {X(140)}},
+      {E + "[1;3H", {X(151)}},
+      {E + "[1;3A", {X(152)}},
+      {E + "[5;3~", {X(153)}},
+      {E + "[1;3D", {X(155)}},
+      {E + "[1;3C", {X(157)}},
+      {E + "[1;3F", {X(159)}},
+      {E + "[1;3B", {X(160)}},
+      {E + "[6;3~", {X(161)}},
+      {E + "[2;3~", {X(162)}},
+      {E + "[3;3~", {X(163)}},
+      {E + "[1;7F", {X(159)}},          // Ctrl+Alt: Alt wins
+      {E + "[97;3u", {X(30)}},
+      {E + "[27;3u", {X(1)}},           // Alt+Esc
+      {E + "[13;3u", {X(28)}},
+      {E + "[127;3u", {X(14)}},
+      {E + "[P", {X(59)}},              // F1
+      {E + "[1;5P", {X(94)}},
+  };
+  return cases;
+}
+
 TEST(KeyDecode, EveryFormOfEveryKey) {
-  for (const Case& c : complete_keys()) {
+  for (Encoding enc : {Encoding::kLegacy, Encoding::kKitty}) {
+    SCOPED_TRACE(enc == Encoding::kKitty ? "kitty" : "legacy");
+    for (const Case& c : complete_keys()) {
+      SCOPED_TRACE(printable(c.bytes));
+      EXPECT_EQ(show(decode(c.bytes, true, enc)), show(c.keys));
+    }
+  }
+}
+
+TEST(KeyDecode, AltInTheLegacyEncodingIsEscapeThenTheKey) {
+  for (const Case& c : legacy_alt_keys()) {
     SCOPED_TRACE(printable(c.bytes));
     EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
   }
 }
 
-TEST(KeyDecode, CompleteKeysNeedNoTimeout) {
-  for (const Case& c : complete_keys()) {
+TEST(KeyDecode, AltWithKittysProtocolIsAlt) {
+  for (const Case& c : kitty_alt_keys()) {
     SCOPED_TRACE(printable(c.bytes));
-    KeyDecoder d;
-    Keys got;
-    feed(d, c.bytes, got);
-    EXPECT_EQ(show(got), show(c.keys));
-    EXPECT_FALSE(decoder_pending(d));
+    EXPECT_EQ(show(decode(c.bytes, true, Encoding::kKitty)), show(c.keys));
+  }
+}
+
+TEST(KeyDecode, CompleteKeysNeedNoTimeout) {
+  const std::pair<const std::vector<Case>*, Encoding> tables[] = {
+      {&complete_keys(), Encoding::kLegacy},
+      {&legacy_alt_keys(), Encoding::kLegacy},
+      {&kitty_alt_keys(), Encoding::kKitty},
+  };
+  for (const auto& [cases, enc] : tables) {
+    for (const Case& c : *cases) {
+      SCOPED_TRACE(printable(c.bytes));
+      KeyDecoder d;
+      d.kitty = enc == Encoding::kKitty;
+      Keys got;
+      feed(d, c.bytes, got);
+      EXPECT_EQ(show(got), show(c.keys));
+      EXPECT_FALSE(decoder_pending(d));
+    }
   }
 }
 
@@ -525,6 +664,14 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
       {"a" + E + "[3;5Rb", 1, {Key(K('a')), Report(3, 5), Key(K('b'))}, 0},
       {E + E + "[3;5R", 1, {Key(K(27)), Report(3, 5)}, 0},  // a lone ESC, then the report
       {E + "[A" + E + "[?1u" + E + "[2;7R", 1, {Key(X(72)), Flags(1), Report(2, 7)}, 0},
+      // Shapes of Alt keys, which the legacy encoding reads as ESC and a key
+      {E + "[1;3R", 1, {Report(1, 3)}, 0},
+      {E + "[1;3R", 0, {Key(K(27)), Key(X(61))}, 0},
+      {E + "[1;7R", 1, {Report(1, 7)}, 0},
+      {E + "[1;1R", 1, {Report(1, 1)}, 0},
+      {E + "[1;1R", 0, {}, 0},
+      {E + E + "[1;3R", 1, {Key(K(27)), Report(1, 3)}, 0},  // after ESC
+      {E + "[1;1R" + E + "[1;2R" + E + "[1;6R", 3, {Report(1, 1), Report(1, 2), Report(1, 6)}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(printable(c.bytes) + " with " + std::to_string(c.due) + " due");
@@ -554,22 +701,112 @@ TEST(KeyDecode, KeysOnlyReaderDropsTheAnswers) {
   EXPECT_EQ(d.reports_due, 0);
 }
 
+// A sequence the wait ends is ESC and then its bytes as keys: ESC and '['
+// typed (or merged into one by tmux) begin a sequence that never ends.
 TEST(KeyDecode, IncompleteSequences) {
   const Case cases[] = {
-      {E + "[1;5", {}},        // dropped at the timeout
-      {E + "[2", {}},
-      {E + "[[", {}},
-      {E + "O5", {}},
-      {E + "[", {X(26)}},      // ESC [ alone is Alt+[
-      {E + "O", {X(24)}},      // ESC O alone is Alt+O
+      {E + "[", {K(27), K('[')}},
+      {E + "O", {K(27), K('O')}},
+      {E + "[1;5", {K(27), K('['), K('1'), K(';'), K('5')}},
+      {E + "[2", {K(27), K('['), K('2')}},
+      {E + "[[", {K(27), K('['), K('[')}},
+      {E + "O5", {K(27), K('O'), K('5')}},
+      {E + "[?", {K(27), K('['), K('?')}},
+      {E + "[ ", {K(27), K('['), K(' ')}},
       {E + "[1" + E + "[A", {X(72)}},  // a new ESC drops the unfinished one
       {E + "[1;5\r", {K(13)}},         // so does a control byte
-      {"\xe2\x96", {}},        // an unfinished character
+      {E + "[" + std::string(70, '1'), {}},  // too long to be typed: dropped
   };
-  for (const Case& c : cases) {
+  for (Encoding enc : {Encoding::kLegacy, Encoding::kKitty}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(printable(c.bytes));
+      EXPECT_EQ(show(decode(c.bytes, true, enc)), show(c.keys));
+    }
+  }
+}
+
+// A character's bytes may come far apart: no wait ends it, and no lead byte
+// is ever a key of its own. A broken one is dropped, the byte that broke it
+// taken afresh.
+TEST(KeyDecode, CharacterWaitsForItsRest) {
+  KeyDecoder d;
+  Keys got;
+  for (unsigned char b : std::string("\xe2\x95\x94")) {  // ╔, 201
+    EXPECT_TRUE(got.empty());
+    feed(d, std::string(1, static_cast<char>(b)), got);
+    timeout(d, got);
+  }
+  EXPECT_EQ(show(got), show({K(201)}));
+  got.clear();
+  feed(d, "\xc3", got);
+  EXPECT_EQ(decoder_wait_ms(d), -1);
+  timeout(d, got);
+  timeout(d, got);
+  EXPECT_TRUE(decoder_pending(d));
+  feed(d, "\xa9", got);
+  EXPECT_EQ(show(got), show({K(130)}));
+
+  const Case broken[] = {
+      {"\xc3" "a", {K('a')}},
+      {"\xe2\x95" "b", {K('b')}},
+      {"\xc3" + E + "[A", {X(72)}},
+      {"\xc3\r", {K(13)}},
+      {"\xc3\xc3\xa9", {K(130)}},            // a new lead byte starts afresh
+      {"\xe0\x80\x80" "c", {K('c')}},        // overlong
+      {"\xe0\x9f\xbf" "c", {K('c')}},
+      {"\xed\xa0\x80" "d", {K('d')}},        // a surrogate
+      {"\xf4\x90\x80\x80" "e", {K('e')}},   // past U+10FFFF
+      {"\xf0\x80\x80\x80" "f", {K('f')}},   // overlong
+      {"\xc0\x80" "g", {K('g')}},             // never a lead byte
+      {"\xed\x9f\xbf" "h", {K('h')}},        // U+D7FF: no PC glyph, but whole
+  };
+  for (const Case& c : broken) {
     SCOPED_TRACE(printable(c.bytes));
     EXPECT_EQ(show(decode(c.bytes)), show(c.keys));
   }
+}
+
+TEST(KeyDecode, HowLongToWaitForTheRest) {
+  const struct {
+    std::string held;
+    int due;
+    int wait;
+  } cases[] = {
+      {"", 0, -1},
+      {"", 1, -1},
+      {E, 0, con::kEscWaitMs},
+      {E, 1, con::kEscWaitMs},
+      {E + "[", 1, con::kEscWaitMs},  // ESC and '[' typed: no report yet
+      {E + "O", 1, con::kEscWaitMs},
+      {E + "[1", 0, con::kEscWaitMs},
+      {E + "[1", 1, con::kAnswerWaitMs},  // a report on a slow link, in pieces
+      {E + "[12;", 1, con::kAnswerWaitMs},
+      {E + "[12;40", 1, con::kAnswerWaitMs},
+      {E + "[12;40", 0, con::kEscWaitMs},
+      {E + "[;", 1, con::kEscWaitMs},
+      {E + "[1;2;", 1, con::kEscWaitMs},
+      {E + "[?1", 1, con::kEscWaitMs},
+      {E + "O1", 1, con::kEscWaitMs},
+      {"\xc3", 0, -1},
+      {"\xf0\x9f", 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(printable(c.held) + " with " + std::to_string(c.due) + " due");
+    KeyDecoder d;
+    d.reports_due = c.due;
+    Keys got;
+    feed(d, c.held, got);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(decoder_wait_ms(d), c.wait);
+  }
+  // The report's rest after the long wait still makes it a report.
+  KeyDecoder d;
+  d.reports_due = 1;
+  Keys got;
+  feed(d, E + "[12;", got);
+  feed(d, "40R", got);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(d.reports_due, 0);
 }
 
 // Whatever arrives, the decoder ends up holding nothing after a timeout and
@@ -580,6 +817,8 @@ TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
   for (int round = 0; round < 2000; ++round) {
     KeyDecoder d;
     d.utf8 = round % 5 != 0;
+    d.kitty = round % 3 == 0;
+    d.reports_due = round % 4;
     Keys got;
     const int n = rng.in(1, 40);
     for (int i = 0; i < n; ++i) {
@@ -595,7 +834,7 @@ TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
       if (k == 9) timeout(d, got);
     }
     timeout(d, got);
-    EXPECT_FALSE(decoder_pending(d));
+    EXPECT_TRUE(!decoder_pending(d) || decoder_wait_ms(d) < 0);
     for (const KeyEvent& e : got) {
       EXPECT_FALSE(e.brk);
       if (e.code != 0) {

@@ -93,6 +93,30 @@ TEST(ProbeAnswers, EachRoundTripCountsItsOwnReports) {
   EXPECT_EQ(typed.len, 0u);
 }
 
+// A report that missed its round trip's wait comes before those of the
+// next, and is not taken for one of them; what is still missing at the end
+// stays due.
+TEST(ProbeAnswers, LateReportsOfAnEarlierRoundComeFirst) {
+  con::AnswerReader r;
+  uint8_t buf[64];
+  con::TypedAhead typed{buf, sizeof buf, 0};
+  con::answers_expect(r, 3);
+  for (unsigned char b : E + "[1;1R" + E + "[1;2R") con::answers_feed(r, b, typed);
+  con::answers_end(r, typed);
+  EXPECT_FALSE(con::answers_complete(r));
+  con::answers_expect(r, 2);
+  for (unsigned char b : E + "[1;6R" + E + "[1;40R") con::answers_feed(r, b, typed);
+  EXPECT_FALSE(con::answers_complete(r));
+  EXPECT_EQ(r.got, 1);
+  EXPECT_EQ(r.cols[0], 40);
+  EXPECT_EQ(r.decoder.reports_due, 1);
+  for (unsigned char b : E + "[1;38R") con::answers_feed(r, b, typed);
+  EXPECT_TRUE(con::answers_complete(r));
+  EXPECT_EQ(r.got, 2);
+  EXPECT_EQ(r.cols[1], 38);
+  EXPECT_EQ(typed.len, 0u);
+}
+
 // Typed bytes beyond the room there is are dropped, never written past it.
 TEST(ProbeAnswers, TypedAheadNeverOverflows) {
   con::AnswerReader r;

@@ -68,8 +68,9 @@ class Soak : public Editor {
         const int got = con::decoder_feed(d, b, out);
         for (int j = 0; j < got; ++j) give(out[j]);
       }
-      const int got = con::decoder_timeout(d, out);
-      for (int j = 0; j < got; ++j) give(out[j]);
+      con::KeyEvent rest[con::kDecoderHold];
+      const int got = con::decoder_timeout(d, rest);
+      for (int j = 0; j < got; ++j) give(rest[j]);
     }
   }
 
