@@ -78,16 +78,18 @@ namespace {
 struct KeyForm {
   const char* name;
   con::KeyEvent key;  // as the console's read_key gives it
-  const char* bytes;  // as the Linux console's keyboard sends it
+  // As the Linux console's keyboard sends it, in the application cursor
+  // mode that msgmaker sets (the cursor keys as ESC O A .. D).
+  const char* bytes;
 };
 
 constexpr KeyForm kKeys[] = {
     {"F1", {0, 59, false}, "\x1b[[A"},      {"F5", {0, 63, false}, "\x1b[[E"},
     {"F7", {0, 65, false}, "\x1b[18~"},     {"F8", {0, 66, false}, "\x1b[19~"},
     {"F10", {0, 68, false}, "\x1b[21~"},    {"Home", {0, 71, false}, "\x1b[1~"},
-    {"Up", {0, 72, false}, "\x1b[A"},       {"Left", {0, 75, false}, "\x1b[D"},
-    {"Right", {0, 77, false}, "\x1b[C"},    {"End", {0, 79, false}, "\x1b[4~"},
-    {"Down", {0, 80, false}, "\x1b[B"},     {"Insert", {0, 82, false}, "\x1b[2~"},
+    {"Up", {0, 72, false}, "\x1bOA"},       {"Left", {0, 75, false}, "\x1bOD"},
+    {"Right", {0, 77, false}, "\x1bOC"},    {"End", {0, 79, false}, "\x1b[4~"},
+    {"Down", {0, 80, false}, "\x1bOB"},     {"Insert", {0, 82, false}, "\x1b[2~"},
     {"Delete", {0, 83, false}, "\x1b[3~"},  {"Return", {13, 0, false}, "\r"},
     {"BackSpace", {8, 0, false}, "\x7f"},   {"Escape", {27, 0, false}, "\x1b"},
     {"asciitilde", {'~', 0, false}, "~"},
