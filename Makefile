@@ -1,8 +1,10 @@
 # Entry points for people and CI. The normal build lands in build/, the
 # sanitizer build in build-asan/, the fuzz targets in build-fuzz/, the
-# build with clang and libc++ in build-libcxx/, the Debian package in
+# build with clang and libc++ in build-libcxx/, the Windows programs
+# (cross-built with mingw-w64) in build-windows/, the Debian package in
 # build-deb/.
 BUILD_DIR ?= build
+WIN_DIR ?= build-windows
 DEB_DIR ?= build-deb
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
@@ -21,7 +23,8 @@ FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
 # WERROR=ON makes compiler warnings errors; make test sets it.
 WERROR ?= OFF
 
-.PHONY: all build run check test bench deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check
+.PHONY: all build run check test bench deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check \
+  windows windows-test
 
 all: build
 
@@ -50,10 +53,10 @@ check: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# Everything, warnings as errors: the check, then the libc++, sanitizer and
-# fuzz stages.
+# Everything, warnings as errors: the check, then the Windows build under
+# wine and the libc++, sanitizer and fuzz stages.
 test:
-	$(MAKE) check libcxx sanitize fuzz-check WERROR=ON
+	$(MAKE) check windows-test libcxx sanitize fuzz-check WERROR=ON
 
 # Built as a BSD or macOS user builds it: clang with libc++. The programs
 # and the unit tests, which then run.
@@ -90,6 +93,25 @@ fuzz: fuzz-build
 
 fuzz-check: fuzz-build
 	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(CHECK_FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# msgmaker.exe and exectest.exe for 64-bit Windows, static, in
+# $(WIN_DIR)/bin.
+windows:
+	@bash scripts/install-deps.sh --build-only windows
+	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVORNTAL_WERROR=$(WERROR)
+	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest
+
+# The Windows build's tests under wine: its unit tests through ctest, then
+# the programs in the pty harness of the normal build.
+windows-test: deps windows
+	cmake --build $(WIN_DIR) -j $(JOBS)
+	cd $(WIN_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests
+	scripts/wine-run $(CURDIR)/$(WIN_DIR)/wineprefix
+	WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix VORNTAL_WINDOWS_BIN=$(CURDIR)/$(WIN_DIR)/bin \
+	  ./$(BUILD_DIR)/bin/wine_e2e_tests
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
@@ -132,11 +154,11 @@ screenshot:
 # $(BUILD_DIR)/bench.json; the micro-benchmarks too where Google Benchmark
 # is installed. BENCH_ARGS passes options, e.g. BENCH_ARGS="-n 20 -s 40".
 bench: deps
-	cmake -S . -B $(BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target msgmaker_bench
 	./$(BUILD_DIR)/bin/msgmaker_bench --json $(BUILD_DIR)/bench.json $(BENCH_ARGS)
 	@if cmake --build $(BUILD_DIR) -j $(JOBS) --target micro_bench >/dev/null 2>&1; then \
 	  ./$(BUILD_DIR)/bin/micro_bench; fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(LIBCXX_DIR) $(DEB_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(LIBCXX_DIR) $(DEB_DIR) $(WIN_DIR)

@@ -59,7 +59,10 @@ endfunction()
 # with libc++, whose systems ship it as the shared system library.
 function(vorntal_program target)
   vorntal_set_options(${target})
-  if(NOT VORNTAL_SANITIZE AND NOT VORNTAL_LIBCXX)
+  if(WIN32)
+    # One .exe each, with no DLL of the compiler's beside it.
+    target_link_options(${target} PRIVATE -static)
+  elseif(NOT VORNTAL_SANITIZE AND NOT VORNTAL_LIBCXX)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

@@ -24,7 +24,8 @@ uint32_t free_memory_figure(const MemoryFacts& facts);
 // The number of a "Key:  1234 kB" line of a /proc file, in bytes.
 std::optional<uint64_t> kb_field(std::string_view text, std::string_view key);
 
-// The facts of this process, from /proc and getrlimit.
+// The facts of this process: from /proc and getrlimit on Linux, from
+// GlobalMemoryStatusEx on Windows.
 MemoryFacts measure_memory();
 
 }  // namespace exectest

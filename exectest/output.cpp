@@ -1,14 +1,14 @@
 #include "exectest/output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "exectest/process.h"
 
 namespace exectest {
 
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
   if (size == 0) return 0;
-  if (fn == nullptr) fn = ::write;
+  if (fn == nullptr) fn = os_write;
   ssize_t n;
   do {
     n = fn(fd, data, size);

@@ -22,7 +22,7 @@ using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 struct Output {
   int fd = 1;
   bool per_statement = false;  // true on a character device
-  WriteFn write_fn = nullptr;  // nullptr: write(2)
+  WriteFn write_fn = nullptr;  // nullptr: os_write
   textutil::OutBuf<kBlockSize> block;
 };
 

@@ -4,6 +4,7 @@
 #
 # Named extras add the packages of one tool:
 #   screenshot   the PC console font that scripts/screenshot draws with
+#   windows      the mingw-w64 cross compilers of make windows
 #   deb          the Debian packaging tools that make deb builds and checks with
 # --build-only: just what building the programs needs (make run).
 set -euo pipefail
@@ -19,6 +20,9 @@ else
   needed+=(libc++-dev libc++abi-dev)  # the build with libc++, as on BSD and macOS
   needed+=(groff-base)  # the manual pages are checked for formatting warnings
   needed+=("${deb_tools[@]}")  # the package is built, linted and installed
+  # The Windows build and its tests under wine (GoogleTest's source for the
+  # target comes with libgtest-dev, flock with util-linux).
+  needed+=(g++-mingw-w64-x86-64-posix wine wine64 util-linux)
   # The real-terminal stage: an X server, the terminals it drives, key
   # presses, screenshots and a font with the PC glyphs.
   needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core)
@@ -27,9 +31,10 @@ fi
 for extra in "$@"; do
   case "$extra" in
     screenshot) needed+=(python3 console-data) ;;
+    windows) needed+=(g++-mingw-w64-x86-64-posix) ;;
     deb) needed+=("${deb_tools[@]}") ;;
     *)
-      echo "install-deps.sh: unknown extra '$extra' (known: screenshot, deb)" >&2
+      echo "install-deps.sh: unknown extra '$extra' (known: screenshot, windows, deb)" >&2
       exit 2
       ;;
   esac

@@ -1,0 +1,229 @@
+// The data file on Windows: loaded as on Unix, saved through a temporary
+// file beside it that is flushed to disk and then moved over it in one step.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/console.h"
+#include "msgmaker/file_ops.h"
+#include "msgmaker/msgmaker.h"
+#include "textutil/textutil.h"
+
+namespace mm {
+
+namespace {
+
+using textutil::kBlank;
+
+constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
+
+void low_beep() {
+  con::tone_on(250);
+  con::wait_ms(55);
+  con::tone_off();
+}
+
+// The error number the save dialogue reports, for a Windows error.
+int errno_of(DWORD e) {
+  switch (e) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// The read-only attribute makes a file read-only for the load and the
+// save, as a file without write permission is on Unix.
+bool is_read_only(DWORD attrs) { return (attrs & FILE_ATTRIBUTE_READONLY) != 0; }
+
+// Reads up to n bytes; returns the count read.
+long read_full(HANDLE h, uint8_t* buf, long n) {
+  long got = 0;
+  while (got < n) {
+    DWORD r = 0;
+    if (!ReadFile(h, buf + got, static_cast<DWORD>(n - got), &r, nullptr) || r == 0) break;
+    got += static_cast<long>(r);
+  }
+  return got;
+}
+
+bool write_full(HANDLE h, const uint8_t* buf, long n) {
+  long put = 0;
+  while (put < n) {
+    DWORD w = 0;
+    if (!WriteFile(h, buf + put, static_cast<DWORD>(n - put), &w, nullptr)) return false;
+    if (w == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    put += static_cast<long>(w);
+  }
+  return true;
+}
+
+// A text field of the file: its characters, then zero bytes to its width.
+template <std::size_t Width>
+bool write_field(HANDLE h, const textutil::PString<Width>& s) {
+  uint8_t field[Width] = {};
+  for (int i = 0; i < s.len; ++i) field[i] = s.chars[i];
+  return write_full(h, field, Width);
+}
+
+}  // namespace
+
+void load_message() {
+  // Opened for writing too, so that a file that could not be saved over
+  // is not loaded either.
+  const DWORD attrs = GetFileAttributesW(kFileNameW);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  if (attrs != INVALID_FILE_ATTRIBUTES && !is_read_only(attrs) && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    low_beep();
+    return;
+  }
+  uint8_t header[kHeaderBytes];
+  if (read_full(h, header, kHeaderBytes) < kHeaderBytes) {
+    // Too short to hold the text length: nothing is taken from it.
+    CloseHandle(h);
+    low_beep();
+    return;
+  }
+  int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
+  for (int k = 1; k <= kLineCount; ++k) {
+    g.lines[k].len = kLineWidth;
+    g.lines[k].chars.fill(kBlank);
+  }
+  // Only 20 slots exist: text past 800 characters is ignored.
+  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
+    read_full(h, g.lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
+  CloseHandle(h);
+
+  // Cell (40, 20) is left alone: writing it would scroll the window.
+  con::move_cursor(1, 1);
+  g.lines[kLineCount].truncate(kLineWidth - 1);
+  for (int k = 1; k <= kLineCount; ++k) con::console_write(g.lines[k]);
+}
+
+namespace {
+
+// Removes what killed saves left: plain files of the temporary pattern.
+// A running save holds its file open without sharing it for deletion, so
+// the deletion fails for it and its file stays.
+void remove_stale_temps() {
+  WIN32_FIND_DATAA found{};
+  char pattern[sizeof kTempPrefix + 1];
+  std::strcpy(pattern, kTempPrefix);
+  std::strcat(pattern, "*");
+  HANDLE find = FindFirstFileA(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!is_temp_name(found.cFileName)) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
+      continue;
+    DeleteFileA(found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+// Creates a fresh temporary file, shared with nobody while it is written.
+HANDLE create_temp(char* name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  seed ^= static_cast<uint64_t>(now.QuadPart);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::strcpy(name, kTempPrefix);
+    char* p = name + std::strlen(name);
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      *p++ = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    *p = '\0';
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+bool is_temp_name(const char* name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
+  for (const char* p = name + prefix; *p; ++p)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
+  return true;
+}
+
+int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines, const char* target) {
+  // The new content goes to a temporary file beside the old one, which is
+  // replaced only once the new one is complete on disk: at every moment
+  // "vorntal2.dat" is the whole old file or the whole new one.
+  const DWORD old_attrs = GetFileAttributesA(target);
+  const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
+  if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
+
+  remove_stale_temps();
+  char tmp_name[sizeof kTempPrefix + 6];
+  HANDLE h = create_temp(tmp_name);
+  if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
+
+  bool ok = write_field(h, signature) && write_field(h, exec_name);
+  const int n = message_text_length(lines, kept_lines);
+  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
+  ok = ok && write_full(h, length, kTextLengthSize);
+  for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(h, lines[k].chars.data(), lines[k].len);
+
+  ok = ok && FlushFileBuffers(h);
+  DWORD err = ok ? 0 : GetLastError();
+  if (!CloseHandle(h) && ok) {
+    ok = false;
+    err = GetLastError();
+  }
+  // The hidden and archive marks of the old file stay with the new one.
+  if (ok && existed) {
+    const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (keep != 0) SetFileAttributesA(tmp_name, keep);
+  }
+  if (ok && !MoveFileExA(tmp_name, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    err = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileA(tmp_name);
+    return {err ? errno_of(err) : EIO};
+  }
+  return {0};
+}
+
+}  // namespace mm

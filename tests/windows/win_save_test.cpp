@@ -1,0 +1,125 @@
+// The data file on Windows: the read-only attribute, the replacement in one
+// step, what killed saves leave, and the bytes the same as on Unix.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "editor_fixture.h"
+#include "msgmaker/file_ops.h"
+#include "tests/common/temp_dir.h"
+#include "tests/common/data_file.h"
+
+namespace {
+
+class WinSave : public Editor {
+ protected:
+  ScopedTempDir dir;
+
+  static mm::WriteResult save(const std::string& text, const std::string& signature = "sig") {
+    mm::LineTable lines{};
+    lines[1].assign(text);
+    return mm::write_message_file(textutil::make_str(signature), textutil::make_str("EXECTEST"), lines, 1);
+  }
+  static void set_attrs(const char* name, DWORD attrs) { ASSERT_TRUE(SetFileAttributesA(name, attrs)); }
+  static DWORD attrs(const char* name) { return GetFileAttributesA(name); }
+  static int low_beeps() { return beeps(250); }
+  void fill_window(char c) {
+    for (int y = 1; y <= 20; ++y) put_row(y, std::string(40, c));
+  }
+  void load() {
+    fake::ext(fake::F5);
+    run();
+  }
+};
+
+TEST_F(WinSave, WritesTheFieldsAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(save("hi").ok());
+  EXPECT_EQ(dir.read("vorntal2.dat"), header("sig", "EXECTEST", 2) + "hi");
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+TEST_F(WinSave, ReplacesTheOldFileAndKeepsItsHiddenMark) {
+  dir.write("vorntal2.dat", std::string(500, 'o'));
+  set_attrs("vorntal2.dat", FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(save("new").ok());
+  EXPECT_EQ(dir.read("vorntal2.dat"), header("sig", "EXECTEST", 3) + "new");
+  EXPECT_NE(attrs("vorntal2.dat") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+// The read-only attribute refuses the save, with the same error as a file
+// without write permission on Unix, and the old file stays as it was.
+TEST_F(WinSave, ReadOnlyAttributeRefusesTheSave) {
+  dir.write("vorntal2.dat", "old content");
+  set_attrs("vorntal2.dat", FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(save("hi").error, EACCES);
+  set_attrs("vorntal2.dat", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(dir.read("vorntal2.dat"), "old content");
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+TEST_F(WinSave, ReadOnlyAttributeRefusesTheLoad) {
+  dir.write("vorntal2.dat", header("", "", 3) + "abc");
+  set_attrs("vorntal2.dat", FILE_ATTRIBUTE_READONLY);
+  fill_window('.');
+  load();
+  set_attrs("vorntal2.dat", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(low_beeps(), 1);
+  EXPECT_EQ(row(1), pad(std::string(40, '.')));
+}
+
+TEST_F(WinSave, ADirectoryOfTheFilesNameIsRefused) {
+  ASSERT_TRUE(CreateDirectoryA("vorntal2.dat", nullptr));
+  EXPECT_EQ(save("hi").error, EACCES);
+  EXPECT_NE(attrs("vorntal2.dat") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+// A temporary file nobody holds is what a killed save left: it goes. One
+// that a running save holds open stays, and so does a file of another name.
+TEST_F(WinSave, RemovesWhatKilledSavesLeftAndNothingElse) {
+  const std::string stale = std::string(mm::kTempPrefix) + "ab12CD";
+  const std::string held = std::string(mm::kTempPrefix) + "zz99ZZ";
+  const std::string other = std::string(mm::kTempPrefix) + "toolong1";
+  dir.write(stale, "left by a killed save");
+  dir.write(held, "being written");
+  dir.write(other, "mine");
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(save("hi").ok());
+  CloseHandle(h);
+  EXPECT_EQ(attrs(stale.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(dir.read(held), "being written");
+  EXPECT_EQ(dir.read(other), "mine");
+  EXPECT_EQ(dir.read("vorntal2.dat"), header("sig", "EXECTEST", 2) + "hi");
+}
+
+// A program that holds the old file open (a display program reading it)
+// stops the replacement: the save fails with an error the dialogue shows,
+// the old file stays whole and the temporary file goes.
+TEST_F(WinSave, AnOpenOldFileFailsTheSaveCleanly) {
+  dir.write("vorntal2.dat", "old content");
+  HANDLE h = CreateFileA("vorntal2.dat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const auto r = save("hi");
+  CloseHandle(h);
+  EXPECT_EQ(r.error, EACCES);
+  EXPECT_EQ(dir.read("vorntal2.dat"), "old content");
+  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+}
+
+TEST_F(WinSave, SaveThenLoadRoundTrip) {
+  mm::LineTable lines{};
+  for (int k = 1; k <= 20; ++k) lines[k].assign(std::string(40, static_cast<char>(k * 12)));
+  lines[5].assign("five");
+  ASSERT_TRUE(mm::write_message_file(textutil::make_str("s"), textutil::make_str("X"), lines, 5).ok());
+  load();
+  for (int y = 1; y <= 4; ++y) EXPECT_EQ(row(y), std::string(40, static_cast<char>(y * 12)) + "|");
+  EXPECT_EQ(row(5), pad("five"));
+  EXPECT_EQ(row(6), pad(""));
+}
+
+}  // namespace
