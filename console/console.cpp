@@ -363,3 +363,19 @@ void console_exit(int status) {
 }
 
 }  // namespace con
+
+namespace con {
+namespace {
+void (*g_hangup_save)() = nullptr;
+}  // namespace
+
+void set_hangup_save(void (*save)()) { g_hangup_save = save; }
+
+void run_hangup_save() {
+  // Once: a save that itself meets the lost terminal ends there.
+  void (*save)() = g_hangup_save;
+  g_hangup_save = nullptr;
+  if (save) save();
+}
+
+}  // namespace con

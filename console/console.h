@@ -121,6 +121,12 @@ void tone_on(int hz);
 void tone_off();
 void wait_ms(int ms);
 
+// What the program keeps of its work when the terminal goes away (a
+// hang-up, end of file or an error on it) or SIGTERM ends it: set once by
+// the program, run by the backend before it ends. Not on a break.
+void set_hangup_save(void (*save)());
+void run_hangup_save();
+
 // Ends the program: the last frame is drawn and the terminal restored.
 [[noreturn]] void console_exit(int status);
 

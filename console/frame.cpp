@@ -48,6 +48,12 @@ void frame_sgr(int from, uint8_t to, OutBuf& out) {
     out.put(blink ? "5" : "25");
   }
   if ((from & 15) != fg) {
+    // The Linux console takes 90-97 as intensity plus colour and keeps the
+    // intensity through 30-37: only 22 (or 0) turns it off.
+    if ((from & 15) >= 8 && fg < 8) {
+      sep();
+      out.put("22");
+    }
     sep();
     out.put_number((fg < 8 ? 30 : 90) + ansi_colour(fg));
   }
@@ -96,18 +102,31 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
   if (m.cur_x > 0 && m.cur_y > 0) {
     // Relative: up or down, then CR, BS (one column left) or left or right.
-    const int dy = row - m.cur_y, dx = col - m.cur_x;
-    const bool cr = col == 1 && dx != 0;
-    const bool bs = !cr && dx == -1;
-    const int cost = rel_cost(dy < 0 ? -dy : dy) + (cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx));
+    // A pending wrap is left by a CR first, which every terminal takes to
+    // column 1 of the same row. CR LF goes to the next row's start (LF
+    // never scrolls here: the target row is on the screen).
+    const bool wrap = m.cur_x == kWrapPending;
+    const int from_x = wrap ? 1 : m.cur_x;
+    const int dy = row - m.cur_y, dx = col - from_x;
+    const bool cr = !wrap && col == 1 && dx != 0;
+    const bool bs = !wrap && !cr && dx == -1;
+    const bool nl = col == 1 && dy == 1;
+    const int vert = nl ? 1 : rel_cost(dy < 0 ? -dy : dy);
+    const int horiz = cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx);
+    const int cost = (wrap ? 1 : 0) + vert + (nl && !wrap ? 1 : nl ? 0 : horiz);
     if (cost < abs_cost) {
-      put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
-      if (cr) {
-        out.put('\r');
-      } else if (bs) {
-        out.put('\b');
+      if (wrap) out.put('\r');
+      if (nl) {
+        out.put(wrap ? "\n" : "\r\n");
       } else {
-        put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
+        put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
+        if (cr) {
+          out.put('\r');
+        } else if (bs) {
+          out.put('\b');
+        } else {
+          put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
+        }
       }
       m.cur_x = col;
       m.cur_y = row;
@@ -129,27 +148,34 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
 
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out) {
   if (!m.valid) {
-    // Clear in light grey on black, so every unchanged cell is right.
+    // The erase clears what lies beyond the picture on a larger terminal.
+    // It cannot be trusted for the picture's own blanks: a terminal without
+    // background colour erase (screen) paints its default background. So
+    // every cell is marked as differing from what it must show, and drawn.
     m.attr = -1;
     frame_sgr(m.attr, 7, out);
     m.attr = 7;
     out.put("\x1b[H\x1b[2J");
     for (int i = 0; i < kScreenBytes; i += 2) {
-      m.cells[i] = ' ';
-      m.cells[i + 1] = 7;
+      m.cells[i] = cells[i];
+      m.cells[i + 1] = static_cast<uint8_t>(~cells[i + 1]);
     }
     m.cur_x = m.cur_y = 1;
     m.valid = true;
   }
-  for (int row = 1; row <= kRows; ++row) {
+  // Screen rows top .. top + rows - 1 are terminal rows 1 .. rows.
+  const int shown = m.rows < kRows ? m.rows : kRows;
+  const int top = m.top < 1 ? 1 : m.top > kRows - shown + 1 ? kRows - shown + 1 : m.top;
+  for (int row = top; row < top + shown; ++row) {
     const int base = cell_offset(1, row);
+    const int trow = row - top + 1;
     if (std::memcmp(m.cells + base, cells + base, kRowBytes) == 0) continue;
     for (int col = 1; col <= kCols; ++col) {
       const int at = base + (col - 1) * kCellBytes;
       if (m.cells[at] == cells[at] && m.cells[at + 1] == cells[at + 1]) continue;
       // A short run of unchanged cells in the same colours is cheaper to
       // draw again than to jump over.
-      if (m.cur_y == row && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
+      if (m.cur_y == trow && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
         bool same = true;
         for (int c = m.cur_x; c < col; ++c) {
           const int a = base + (c - 1) * kCellBytes;
@@ -160,7 +186,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           m.cur_x = col;
         }
       }
-      frame_move(m, col, row, out);
+      frame_move(m, col, trow, out);
       frame_sgr(m.attr, cells[at + 1], out);
       m.attr = cells[at + 1];
       // Blanks go as text too: an erase (ECH) takes the current background
@@ -186,16 +212,26 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           col = last;  // the cursor stands after the run, as after its text
         }
       }
-      // After the last column the terminal holds a pending wrap: the
-      // position is not to be trusted until the next absolute move.
+      // After the last column the terminal holds a pending wrap: the next
+      // glyph would go to the next row, a CR leaves it for column 1.
       if (col == kCols) {
-        m.cur_x = m.cur_y = 0;
+        m.cur_x = kWrapPending;
+        m.cur_y = trow;
       } else {
         m.cur_x = col + 1;
       }
     }
   }
-  frame_move(m, cursor_col, cursor_row, out);
+  int crow = cursor_row - top + 1;
+  if (crow < 1) crow = 1;
+  if (crow > shown) crow = shown;
+  frame_move(m, cursor_col, crow, out);
+}
+
+int view_top(int shown_rows, int cursor_row) {
+  if (shown_rows >= kRows) return 1;
+  const int top = cursor_row - shown_rows + 1;
+  return top < 1 ? 1 : top;
 }
 
 }  // namespace con

@@ -13,13 +13,21 @@ namespace con {
 // Room for a whole screen redrawn with a colour change at every cell.
 using OutBuf = textutil::OutBuf<1 << 16>;
 
+// Mirror::cur_x after a glyph in the last column: the cursor stands on it
+// with a wrap pending.
+constexpr int kWrapPending = kCols + 1;
+
 struct Mirror {
   uint8_t cells[kScreenBytes];
   bool valid = false;       // false: the next frame redraws everything
-  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown
+  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kWrapPending
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)
+  // The part of the screen shown: rows top .. top + rows - 1 on a terminal
+  // of fewer than 25 rows, as terminal rows 1 .. rows.
+  int top = 1;
+  int rows = kRows;
   // What each code is drawn as on a UTF-8 terminal; null: its PC glyph.
   const char32_t* glyphs = nullptr;
 };
@@ -34,5 +42,10 @@ void frame_sgr(int from, uint8_t to, OutBuf& out);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);
+
+// The first screen row to show on a terminal of shown_rows rows: the rows
+// from the top, unless the cursor lies below them; then the rows that end
+// at the cursor's row.
+int view_top(int shown_rows, int cursor_row);
 
 }  // namespace con

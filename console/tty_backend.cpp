@@ -18,6 +18,7 @@
 #include "console/frame.h"
 #include "console/glyphs.h"
 #include "console/linux_console.h"
+#include "console/notice.h"
 #include "console/probe.h"
 #include "console/probe_terminal.h"
 #include "console/raw_mode.h"
@@ -25,6 +26,12 @@
 
 namespace con {
 namespace {
+
+// Application cursor and keypad mode (terminfo's smkx and rmkx): st sends
+// its editing keys as control functions in numeric keypad mode (Del as
+// CSI P), as the usual key sequences only in application mode.
+constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
+constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
 struct Tty {
   int fd = -1;
@@ -90,18 +97,16 @@ void read_size() {
     t.rows = ws.ws_row;
     t.cols = ws.ws_col;
   }
-  t.too_small = t.rows < kRows || t.cols < kCols;
+  t.too_small = t.rows < kMinRows || t.cols < kMinCols;
+  // A terminal of 24 rows shows the 24 that hold the cursor.
+  t.mirror.rows = t.rows < kRows ? t.rows : kRows;
 }
 
 void show_notice() {
   if (t.notice_rows == t.rows && t.notice_cols == t.cols) return;
   t.notice_rows = t.rows;
   t.notice_cols = t.cols;
-  t.out.put("\x1b[0m\x1b[H\x1b[2J");
-  char msg[96];
-  const int n = std::snprintf(msg, sizeof msg, "Please make the terminal at least 80x25 (it is %dx%d).", t.cols,
-                              t.rows);
-  t.out.put(msg, static_cast<std::size_t>(n < t.cols ? n : t.cols));
+  notice_encode(t.cols, t.rows, t.out);
   t.mirror.valid = false;
   flush_out();
 }
@@ -114,6 +119,11 @@ void draw() {
     return;
   }
   t.notice_rows = t.notice_cols = 0;
+  const int top = view_top(t.mirror.rows, t.cur_row);
+  if (top != t.mirror.top) {
+    t.mirror.top = top;
+    t.mirror.valid = false;
+  }
   frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
   flush_out();
 }
@@ -171,7 +181,7 @@ void restore_terminal() {
   if (t.fd < 0) return;
   take_late_answers();
   if (!t.too_small && t.mirror.valid) {
-    const int row = exit_row();
+    const int row = exit_row() - t.mirror.top + 1;  // on the terminal
     if (row <= t.rows) {
       frame_move(t.mirror, 1, row, t.out);
     } else {
@@ -180,6 +190,7 @@ void restore_terminal() {
     }
   }
   t.out.put("\x1b[0m\x1b[?25h");
+  t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
   t.decoder.kitty = false;
@@ -194,14 +205,12 @@ void restore_terminal() {
 // The terminal went away or stopped taking output: nothing more can be
 // shown, so the program ends without saving.
 void terminal_lost() {
-  if (t.kitty_on || t.pointer_on) {
-    // One try, never blocking: the terminal may not be reading any more.
-    fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
-    char modes[64] = "";
-    if (t.kitty_on) std::strcat(modes, kKittyPop);
-    if (t.pointer_on) std::strcat(modes, kPointerOff);
-    (void)!::write(t.fd, modes, std::strlen(modes));
-  }
+  run_hangup_save();
+  // One try, never blocking: the terminal may not be reading any more.
+  fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
+  (void)!::write(t.fd, kKeypadOff, std::strlen(kKeypadOff));
+  if (t.kitty_on) (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
+  if (t.pointer_on) (void)!::write(t.fd, kPointerOff, std::strlen(kPointerOff));
   raw_mode_restore(t.raw, false);
   _exit(1);
 }
@@ -214,6 +223,7 @@ void stop_and_continue() {
   raw_mode_save(t.raw, t.fd);
   raw_mode_enter(t.raw);
   read_size();
+  t.out.put(kKeypadOn);
   if (t.kitty) {
     t.out.put(kKittyPush);
     t.kitty_on = true;
@@ -231,6 +241,7 @@ void stop_and_continue() {
 bool handle_signals() {
   for (int sig : kEnding) {
     if (signal_caught(sig)) {
+      if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
       restore_terminal();
       signal(sig, SIG_DFL);
       raise(sig);
@@ -248,8 +259,9 @@ bool handle_signals() {
 
 int shift_state() { return linux_console_shift_state(t.fd); }
 
-// The start-up questions, then what only the Linux console can tell. The
-// probe's line is erased in the same write as the first frame.
+// The start-up questions, then what only the Linux console can tell. What
+// the questions drew is cleared by the first frame (or the notice), in the
+// same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
   const TerminalTraits traits = probe_terminal(t.fd, t.cols, t.out, send, typed);
@@ -264,11 +276,11 @@ void learn_terminal() {
     linux_console_font(t.fd, limits);
     limited = true;
   }
-  t.out.put("\r\x1b[K");
   if (limited) {
     glyphs_choose(limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }
+  t.out.put(kKeypadOn);
   if (t.kitty) {
     t.out.put(kKittyPush);
     t.kitty_on = true;

@@ -4,6 +4,7 @@
 
 int main() {
   const int rows = con::backend_open();
+  con::set_hangup_save(mm::save_on_hangup);
   con::console_init(rows > con::kRows ? con::kColourMode + con::kMoreRowsMode : con::kColourMode, con::kPlainAttr);
   mm::draw_editor_screen();
   mm::editing_loop();

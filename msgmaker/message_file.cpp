@@ -195,13 +195,13 @@ int message_text_length(const LineTable& lines, int kept_lines) {
 }
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
-                               int kept_lines) {
+                               int kept_lines, const char* target) {
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
   // "vorntal2.dat" is the whole old file or the whole new one.
   struct stat old{};
-  const bool existed = ::stat(kFileName, &old) == 0;
-  if (existed && (is_read_only(old) || ::access(kFileName, W_OK) != 0)) return {EACCES};
+  const bool existed = ::stat(target, &old) == 0;
+  if (existed && (is_read_only(old) || ::access(target, W_OK) != 0)) return {EACCES};
 
   remove_stale_temps();
   char tmp_name[sizeof kTempPrefix + 6];
@@ -242,7 +242,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     ok = false;
     err = errno;
   }
-  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, kFileName); }) != 0) {
+  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, target); }) != 0) {
     ok = false;
     err = errno;
   }

@@ -61,7 +61,13 @@ struct WriteResult {
   int error = 0;
   bool ok() const { return error == 0; }
 };
+// Writes to `target`, the data file unless told otherwise, through a
+// temporary file beside it that is synced and renamed over it.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
-                               int kept_lines);
+                               int kept_lines, const char* target = kFileName);
+
+// Where the message goes when the terminal is lost while it is edited or
+// in the dialogue: beside the data file, never over it.
+inline constexpr char kSaveName[] = "vorntal2.dat.save";
 
 }  // namespace mm

@@ -170,11 +170,11 @@ int message_text_length(const LineTable& lines, int kept_lines) {
 }
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
-                               int kept_lines) {
+                               int kept_lines, const char* target) {
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
   // "vorntal2.dat" is the whole old file or the whole new one.
-  const DWORD old_attrs = GetFileAttributesW(kFileNameW);
+  const DWORD old_attrs = GetFileAttributesA(target);
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
 
@@ -200,7 +200,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (keep != 0) SetFileAttributesA(tmp_name, keep);
   }
-  if (ok && !MoveFileExA(tmp_name, kFileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok && !MoveFileExA(tmp_name, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     err = GetLastError();
   }

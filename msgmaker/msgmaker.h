@@ -74,6 +74,13 @@ void paste();
 // Ends a paste: one beep when a character was skipped.
 void paste_end(Paste& p);
 
+// Writes the message as it stands to kSaveName in the data file's layout:
+// the window rows (or those the dialogue took off the screen) up to the
+// last that is not blank, that one trimmed, and the answers given so far.
+// Nothing when the message is blank or the dialogue has saved it already.
+// Run when the terminal goes away or SIGTERM comes.
+void save_on_hangup();
+
 // Runs the dialogue after F10; returns the program's exit status.
 int save_dialogue();
 

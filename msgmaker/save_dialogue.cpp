@@ -40,6 +40,7 @@ void list_message() {
 
 int save_dialogue() {
   capture_window();
+  g.captured = true;
 
   con::set_background(kBlack);
   con::set_foreground(g.saved_attr & kForegroundBits);
@@ -89,6 +90,7 @@ int save_dialogue() {
     write_line(std::strerror(r.error));
     return 1;
   }
+  g.written = true;
   con::console_write("\r\nWrote ");
   con::console_write_number(g.text_length + kHeaderBytes);
   con::console_write(" bytes (");

@@ -23,6 +23,8 @@ struct Globals {
   ExecName exec_name;
   int16_t text_length = 0;
   LineTable lines{};
+  bool captured = false;  // the dialogue took the window into `lines`
+  bool written = false;   // ... and saved it
 };
 
 extern Globals g;

@@ -23,6 +23,9 @@ else
   # The Windows build and its tests under wine (GoogleTest's source for the
   # target comes with libgtest-dev, flock with util-linux).
   needed+=(g++-mingw-w64-x86-64-posix wine wine64 util-linux)
+  # The real-terminal stage: an X server, the terminals it drives, key
+  # presses, screenshots and a font with the PC glyphs.
+  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core)
 fi
 
 for extra in "$@"; do

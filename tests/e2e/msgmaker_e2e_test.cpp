@@ -262,7 +262,7 @@ TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   keys("before");
   t.resize(20, 60);
   t.settle(100);
-  EXPECT_NE(t.row_text(1).find("80x25"), std::string::npos) << t.screen_dump();
+  EXPECT_NE(t.row_text(1).find("at least 80x24 (it is 60x20)."), std::string::npos) << t.screen_dump();
   keys(" during");  // typed while too small: kept
   t.resize(25, 80);
   t.settle(100);
@@ -270,6 +270,62 @@ TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   EXPECT_EQ(t.row_text(1).substr(0, 18), "VORNtal2 Msg Maker");
   EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
   EXPECT_EQ(window_cursor(), (std::pair{14, 1}));
+}
+
+
+// The notice wraps to the width, so the sizes show on a narrow terminal.
+TEST_F(Msgmaker, NarrowTerminalShowsTheWholeNotice) {
+  start();
+  t.resize(10, 47);
+  t.settle(100);
+  EXPECT_EQ(t.row_text(1), "Please make the terminal at least 80x24 (it is ") << t.screen_dump();
+  EXPECT_EQ(t.row_text(2).substr(0, 7), "47x10).") << t.screen_dump();
+  t.resize(24, 13);
+  t.settle(100);
+  std::string all;
+  for (int r = 1; r <= 24; ++r) all += t.row_text(r) + "\n";
+  EXPECT_NE(all.find("80x24"), std::string::npos) << all;
+  EXPECT_NE(all.find("13x24)."), std::string::npos) << all;
+}
+
+// 80x24 shows the editor whole (rows 1-22) and, in the dialogue, the 24
+// rows that hold the cursor; resizing between 24, 25 and more rows redraws
+// at once and loses nothing.
+TEST_F(Msgmaker, TwentyFourRowsAreEnough) {
+  start();
+  keys("before");
+  t.resize(24, 80);
+  t.settle(100);
+  EXPECT_EQ(t.row_text(1).substr(0, 18), "VORNtal2 Msg Maker") << t.screen_dump();
+  EXPECT_EQ(row(1), pad("before")) << t.screen_dump();
+  EXPECT_EQ(t.row_text(22).substr(16, 2), "20");
+  EXPECT_EQ(window_cursor(), (std::pair{7, 1}));
+  keys(" at 24");
+  EXPECT_EQ(row(1), pad("before at 24"));
+  t.resize(30, 90);
+  t.settle(100);
+  EXPECT_EQ(row(1), pad("before at 24"));
+  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
+  t.resize(24, 80);
+  t.settle(100);
+  EXPECT_EQ(row(1), pad("before at 24"));
+
+  t.key(VTERM_KEY_FUNCTION(10));
+  ASSERT_TRUE(wait_screen("Number of lines to write: ")) << t.screen_dump();
+  // The prompt stands in row 23: rows 1-24 show, the ruler on top.
+  EXPECT_EQ(t.row_text(23).substr(0, 26), "Number of lines to write: ");
+  EXPECT_EQ(t.row_text(1).substr(0, 4), "  |-");
+  keys("1\r");
+  ASSERT_TRUE(wait_screen("Signature string: "));
+  EXPECT_EQ(t.row_text(24).substr(0, 18), "Signature string: ") << t.screen_dump();
+  keys("sig\r");
+  // The third prompt is in screen row 25: the terminal shows rows 2-25.
+  ASSERT_TRUE(wait_screen("Filename to exec: "));
+  EXPECT_EQ(t.row_text(24).substr(0, 18), "Filename to exec: ") << t.screen_dump();
+  EXPECT_EQ(t.row_text(1).substr(0, 15), " 1 before at 24") << t.screen_dump();
+  keys("prog\r");
+  EXPECT_EQ(t.wait_exit(5000), 0);
+  EXPECT_EQ(read_file("vorntal2.dat").substr(80), "before at 24");
 }
 
 TEST_F(Msgmaker, WithoutATerminalSaysSoAndExits1) {

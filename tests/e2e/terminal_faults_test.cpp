@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -162,6 +163,11 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
     if (p.program == Program::msgmaker) {
       EXPECT_EQ(std::filesystem::exists(f.path("vorntal2.dat")) && f.read_file("vorntal2.dat") != "old bytes",
                 p.file_written);
+      // Application cursor and keypad mode: on while it ran, off on the way out.
+      const std::string& out = f.t.output();
+      const std::size_t on = out.rfind("\x1b[?1h\x1b="), off = out.rfind("\x1b[?1l\x1b>");
+      EXPECT_NE(on, std::string::npos);
+      EXPECT_TRUE(off != std::string::npos && off > on) << "keypad mode left on";
       EXPECT_TRUE(f.t.cursor_visible());
       EXPECT_TRUE(f.t.pen_is_default());
     }
@@ -169,8 +175,9 @@ TEST(TerminalFaults, EveryWayOutRestoresTheModes) {
 }
 
 // ---------------------------------------------------------------------------
-// The terminal goes away: the program ends soon, without spinning, and
-// msgmaker writes no file.
+// The terminal goes away: the program ends soon, without spinning; msgmaker
+// leaves vorntal2.dat as it was and keeps the message in vorntal2.dat.save,
+// with the answers given so far.
 
 struct HangUp {
   const char* name;
@@ -181,10 +188,16 @@ struct HangUp {
   bool existing_file;   // a data file there before, which must stay as it was
   void (*before)(Session&);  // brings the program to the moment
   void (*cut)(Session&);     // how the terminal goes
+  // What vorntal2.dat.save must hold: one of these; none for no file.
+  std::vector<std::string> saves;
 };
 
 void close_master(Session& f) { f.t.hang_up(); }
 void signal_hup(Session& f) { kill(f.t.pid(), SIGHUP); }
+void signal_term(Session& f) { kill(f.t.pid(), SIGTERM); }
+
+const std::string kTyped = header("", "", 9) + "some text";
+const std::string kTypedSigned = header("half an answer", "", 9) + "some text";
 
 void type_a_key(Session& f) { f.t.send("k"); }
 
@@ -207,37 +220,40 @@ void at_program_name(Session& f) {
 // it and draws it into a terminal that is no longer there.
 void in_a_beep(Session& f) { f.t.send("\x1b[AZ"); }
 
-TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
+TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndKeepsTheMessageAside) {
   // program, SIGHUP ignored, background, as a job, a data file there before.
   const HangUp cases[] = {
-      {"SIGHUP while editing", Program::msgmaker, false, false, false, true, nothing, signal_hup},
-      {"window closed while editing", Program::msgmaker, false, false, false, true, nothing, close_master},
+      {"SIGHUP while editing", Program::msgmaker, false, false, false, true, nothing, signal_hup, {kTyped}},
+      {"SIGTERM while editing", Program::msgmaker, false, false, false, true, nothing, signal_term, {kTyped}},
+      {"SIGTERM at the program name", Program::msgmaker, false, false, false, true, at_program_name, signal_term,
+       {kTypedSigned}},
+      {"window closed while editing", Program::msgmaker, false, false, false, true, nothing, close_master, {kTyped}},
       {"window closed while editing, SIGHUP ignored", Program::msgmaker, true, false, false, true, nothing,
-       close_master},
+       close_master, {kTyped}},
       {"window closed while editing, no file yet", Program::msgmaker, true, false, false, false, nothing,
-       close_master},
+       close_master, {kTyped}},
       {"window closed while editing a job", Program::msgmaker, false, false, true, true, nothing,
-       close_master},
+       close_master, {kTyped}},
       {"window closed in a beep, SIGHUP ignored", Program::msgmaker, true, false, false, true, in_a_beep,
-       close_master},
+       close_master, {kTyped, header("", "", 10) + "some textZ"}},
       {"window closed at the signature", Program::msgmaker, false, false, false, true, at_signature,
-       close_master},
+       close_master, {kTyped}},
       {"window closed at the signature, SIGHUP ignored", Program::msgmaker, true, false, false, false,
-       at_signature, close_master},
+       at_signature, close_master, {kTyped}},
       {"window closed at the program name, SIGHUP ignored", Program::msgmaker, true, false, false, true,
-       at_program_name, close_master},
+       at_program_name, close_master, {kTypedSigned}},
       {"window closed at the program name of a job", Program::msgmaker, false, false, true, false,
-       at_program_name, close_master},
+       at_program_name, close_master, {kTypedSigned}},
       {"SIGHUP at the program name", Program::msgmaker, false, false, false, false, at_program_name,
-       signal_hup},
+       signal_hup, {kTypedSigned}},
       {"a key read in the background fails", Program::msgmaker, false, true, false, true, nothing,
-       type_a_key},
-      {"SIGHUP in the key wait", Program::exectest, false, false, false, false, nothing, signal_hup},
-      {"window closed in the key wait", Program::exectest, false, false, false, false, nothing, close_master},
+       type_a_key, {}},
+      {"SIGHUP in the key wait", Program::exectest, false, false, false, false, nothing, signal_hup, {}},
+      {"window closed in the key wait", Program::exectest, false, false, false, false, nothing, close_master, {}},
       {"window closed in the key wait, SIGHUP ignored", Program::exectest, true, false, false, false, nothing,
-       close_master},
+       close_master, {}},
       {"window closed in the key wait of a job", Program::exectest, false, false, true, false, nothing,
-       close_master},
+       close_master, {}},
   };
   for (const HangUp& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +286,48 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndSavesNothing) {
     } else {
       EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat")));
     }
+    if (c.saves.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat.save")));
+    } else {
+      const std::string kept = f.read_file("vorntal2.dat.save");
+      EXPECT_NE(std::find(c.saves.begin(), c.saves.end(), kept), c.saves.end())
+          << "vorntal2.dat.save holds " << kept.size() << " bytes: " << kept.substr(kept.size() < 80 ? 0 : 80);
+    }
     if (c.cut != close_master) f.expect_modes_as_at_start();
+  }
+}
+
+
+// The user's own break keeps nothing aside, and a blank window has nothing
+// to keep.
+TEST(TerminalFaults, BreakAndBlankWindowKeepNothingAside) {
+  {
+    SCOPED_TRACE("Ctrl+C");
+    Session f;
+    f.start();
+    f.keys("some text");
+    f.keys("\x03");
+    EXPECT_EQ(f.t.wait_exit(10000), 255);
+    EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat.save")));
+  }
+  {
+    SCOPED_TRACE("SIGHUP, window blank");
+    Session f;
+    f.start();
+    f.keys("a\b");  // typed and taken back: the window is blank again
+    kill(f.t.pid(), SIGHUP);
+    EXPECT_EQ(f.t.wait_exit(10000), 128 + SIGHUP);
+    EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat.save")));
+  }
+  {
+    SCOPED_TRACE("saved by the dialogue: nothing beside it");
+    Session f;
+    f.start();
+    f.keys("saved");
+    f.answer("1", "", "");
+    EXPECT_EQ(f.t.wait_exit(10000), 0);
+    EXPECT_EQ(f.read_file("vorntal2.dat").substr(80), "saved");
+    EXPECT_FALSE(std::filesystem::exists(f.path("vorntal2.dat.save")));
   }
 }
 

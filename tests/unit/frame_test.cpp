@@ -30,7 +30,7 @@ namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // An 80x25 terminal that understands just what the encoder may send:
-// CUP, CUU, CUD, CUF, CUB, CR, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97,
+// CUP, CUU, CUD, CUF, CUB, CR, LF, BS, ECH, ED 2, SGR 0 5 25 30-37 40-47 90-97,
 // REP where it is told to have it, and UTF-8 text, with xterm's pending wrap
 // after the last column. Anything else is a failure. It is stricter than
 // most: a repeat must follow its glyph straight away and must not wrap.
@@ -47,10 +47,19 @@ struct Term {
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
   bool rep = false;         // it repeats the last glyph (CSI n b)
+  // Without background colour erase (screen), an erase paints the default
+  // colours, not the current ones.
+  bool bce = true;
+  // As the Linux console: 90-97 set an intensity bit that 30-37 keep and
+  // only 22 or 0 clear.
+  bool sticky_bright = false;
+  bool bright = false;
+  int rows = kRows;  // a shorter terminal shows rows 1 .. rows
   char32_t last = 0;        // the glyph just drawn, 0 after anything else
   int repeated = 0;         // cells drawn by repeats
   int finals[128] = {};     // sequences seen, by final byte
   int backspaces = 0;
+  int linefeeds = 0;
 
   void feed(const char* data, std::size_t n) {
     std::size_t i = 0;
@@ -70,6 +79,16 @@ struct Term {
         last = 0;
         x = std::max(x - 1, 1);
         ++backspaces;
+        ++i;
+      } else if (b == '\n') {
+        EXPECT_FALSE(wrap_pending) << "LF with a wrap pending";
+        last = 0;
+        if (y == rows) {
+          ADD_FAILURE() << "LF on the last row scrolls";
+        } else {
+          ++y;
+        }
+        ++linefeeds;
         ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control byte " << int{b} << " at " << i;
@@ -110,7 +129,7 @@ struct Term {
     switch (final) {
       case 'H':
         EXPECT_LE(params.size(), 2u);
-        y = std::min(arg(0, 1), kRows);
+        y = std::min(arg(0, 1), rows);
         x = std::min(arg(1, 1), kCols);
         wrap_pending = false;
         break;
@@ -131,7 +150,7 @@ struct Term {
         break;
       case 'B':
         EXPECT_EQ(params.size(), 1u);
-        y = std::min(y + arg(0, 1), kRows);
+        y = std::min(y + arg(0, 1), rows);
         wrap_pending = false;
         break;
       case 'X':  // erases in the background colour, without blink; the cursor stays
@@ -142,8 +161,8 @@ struct Term {
       case 'J':
         EXPECT_EQ(params.size(), 1u);
         EXPECT_EQ(params[0], 2) << "only the whole screen is cleared";
-        for (auto& row : cell)
-          for (Cell& c : row) c = Cell{U' ', fg, bg, blink};
+        for (int r = 0; r < rows; ++r)
+          for (Cell& c : cell[r]) c = bce ? Cell{U' ', fg, bg, blink} : Cell{U' ', -1, -1, false};
         break;
       case 'm':
         for (int p : params) sgr(p < 0 ? 0 : p);
@@ -169,14 +188,19 @@ struct Term {
     if (p == 0) {
       fg = bg = -1;
       blink = false;
+      bright = false;
+    } else if (p == 22) {
+      if (sticky_bright && bright && fg >= 8) fg -= 8;
+      bright = false;
     } else if (p == 5) {
       blink = true;
     } else if (p == 25) {
       blink = false;
     } else if (p >= 30 && p <= 37) {
-      fg = kAnsiToPc[p - 30];
+      fg = kAnsiToPc[p - 30] + (sticky_bright && bright ? 8 : 0);
     } else if (p >= 90 && p <= 97) {
       fg = kAnsiToPc[p - 90] + 8;
+      bright = true;
     } else if (p >= 40 && p <= 47) {
       bg = kAnsiToPc[p - 40];
     } else {
@@ -214,7 +238,7 @@ struct Term {
     if (wrap_pending) {
       x = 1;
       wrap_pending = false;
-      if (y == kRows) {
+      if (y == rows) {
         ADD_FAILURE() << "the encoder made the screen scroll";
       } else {
         ++y;
@@ -291,24 +315,43 @@ std::string frame(Mirror& m, Term& t, const Screen& s, int col, int row) {
   return std::string(out->data, out->len);
 }
 
-TEST(Frame, FirstFrameClearsInLightGreyOnBlack) {
-  Mirror m;
-  Term t;
-  Screen s;
-  s.fill(' ', 7);
-  EXPECT_EQ(frame(m, t, s, 1, 1), "\x1b[0;37;40m\x1b[H\x1b[2J");
-  EXPECT_TRUE(shows(t, s.b, 1, 1, true));
-  EXPECT_TRUE(m.valid);
-  EXPECT_EQ(m.attr, 7);
+TEST(Frame, FirstFrameDrawsEveryCellInItsColours) {
+  // A terminal without background colour erase, whose default colours
+  // (a light theme, say) are neither the PC black nor anything the
+  // picture uses: every blank must still come out light grey on black.
+  for (bool rep : {false, true}) {
+    SCOPED_TRACE(rep ? "with REP" : "without REP");
+    Mirror m;
+    m.rep = rep;
+    Term t;
+    t.bce = false;
+    t.rep = rep;
+    Screen s;
+    s.fill(' ', 7);
+    const std::string blank = frame(m, t, s, 1, 1);
+    EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+    EXPECT_TRUE(m.valid);
+    // Every cell went as text, or as a repeat where the terminal has it.
+    if (rep) {
+      EXPECT_EQ(t.repeated + 25, kCols * kRows);
+      EXPECT_LT(blank.size(), 25u * 12 + 20);
+    } else {
+      EXPECT_GE(blank.size(), static_cast<std::size_t>(kCols * kRows));
+    }
 
-  // Only what is not a blank in light grey is drawn on top of the clear.
-  Mirror m2;
-  Term t2;
-  s.set(10, 5, 'A', 7);
-  s.set(11, 5, ' ', 0x1F);
-  const std::string bytes = frame(m2, t2, s, 1, 1);
-  EXPECT_TRUE(shows(t2, s.b, 1, 1, true));
-  EXPECT_LT(bytes.size(), 40u);
+    // A full redraw after the terminal was drawn over (a resize, a stop),
+    // on a picture of blanks in several colours.
+    s.set(10, 5, 'A', 7);
+    for (int c = 20; c <= 59; ++c) s.set(c, 3, ' ', 0x1C);
+    s.set(80, 25, ' ', 0x70);
+    frame(m, t, s, 1, 1);
+    m.valid = false;
+    t.sgr(0);
+    for (auto& row : t.cell)
+      for (Term::Cell& c : row) c = Term::Cell{U' ', -1, -1, false};
+    frame(m, t, s, 20, 3);
+    EXPECT_TRUE(shows(t, s.b, 20, 3, true));
+  }
 }
 
 TEST(Frame, UnchangedScreenCostsNothing) {
@@ -360,11 +403,15 @@ TEST(Frame, ColourSequences) {
       {-1, 0x8F, "\x1b[0;5;97;40m"},
       {0x07, 0x07, ""},
       {0x07, 0x0F, "\x1b[97m"},
-      {0x0F, 0x07, "\x1b[37m"},
+      {0x0F, 0x07, "\x1b[22;37m"},     // 22: the Linux console keeps the intensity
+      {0x1C, 0x07, "\x1b[22;37;40m"},
+      {0x0C, 0x04, "\x1b[22;31m"},
+      {0x0C, 0x0E, "\x1b[93m"},
+      {0x04, 0x0C, "\x1b[91m"},
       {0x07, 0x17, "\x1b[44m"},
       {0x07, 0x87, "\x1b[5m"},
       {0x87, 0x07, "\x1b[25m"},
-      {0x1E, 0xC1, "\x1b[5;34;41m"},
+      {0x1E, 0xC1, "\x1b[5;22;34;41m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
@@ -375,17 +422,24 @@ TEST(Frame, ColourSequences) {
 }
 
 TEST(Frame, EveryColourChangeReachesItsTarget) {
+  // Also on the Linux console, where a light colour leaves the intensity
+  // bit set until 22 or 0.
+  for (bool sticky : {false, true}) {
+  SCOPED_TRACE(sticky ? "intensity kept through 30-37" : "plain colours");
   auto t_owner = std::make_unique<Term>();
   Term& t = *t_owner;
+  t.sticky_bright = sticky;
   for (int from = -1; from < 256; ++from) {
     for (int to = 0; to < 256; ++to) {
       t.fg = 3;  // whatever the terminal had before, when `from` is unknown
       t.bg = 5;
       t.blink = true;
+      t.bright = true;
       if (from >= 0) {
         t.fg = from & 15;
         t.bg = (from >> 4) & 7;
         t.blink = (from & 0x80) != 0;
+        t.bright = (from & 15) >= 8;
       }
       OutBuf out;
       frame_sgr(from, static_cast<uint8_t>(to), out);
@@ -395,6 +449,7 @@ TEST(Frame, EveryColourChangeReachesItsTarget) {
         return;
       }
     }
+  }
   }
 }
 
@@ -435,7 +490,7 @@ TEST(Frame, RelativeMovesWhenShorter) {
     const char* want;
   } cases[] = {
       {5, 5, 5, 6, "\x1b[B"},          {5, 5, 5, 4, "\x1b[A"},
-      {5, 15, 1, 16, "\x1b[B\r"},      {10, 9, 10, 3, "\x1b[6A"},
+      {5, 15, 1, 16, "\r\n"},      {10, 9, 10, 3, "\x1b[6A"},
       {20, 3, 21, 4, "\x1b[B\x1b[C"}, {60, 12, 17, 13, "\x1b[13;17H"},
       {30, 5, 30, 20, "\x1b[15B"},     {30, 24, 1, 1, "\x1b[H"},
       {2, 2, 1, 2, "\r"},              {3, 7, 40, 7, "\x1b[37C"},
@@ -485,7 +540,9 @@ TEST(Frame, BlankRunsGoAsTextNeverAsAnErase) {
 
 // Random screen changes, frame after frame: the terminal always shows the
 // cells and the cursor stands where it was asked to.
-void random_frames(bool utf8, bool rep, unsigned seed, int frames) {
+// linux_like: a terminal without background colour erase that keeps the
+// intensity through 30-37 (screen on a light theme, the Linux console).
+void random_frames(bool utf8, bool rep, unsigned seed, int frames, bool linux_like = false) {
   SeededRandom rng(seed);
   auto rnd = [&](int lo, int hi) { return rng.in(lo, hi); };
   const uint8_t palette[] = {0x07, 0x1F, 0x1E, 0x4E, 0x70, 0x8C, 0x0F, 0xF0};
@@ -501,6 +558,8 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames) {
   Term t;
   t.ascii_only = !utf8;
   t.rep = rep;
+  t.bce = !linux_like;
+  t.sticky_bright = linux_like;
   Screen s;
   s.fill(' ', 7);
   // One draw after the other: the order of a call's arguments is the
@@ -590,6 +649,7 @@ void random_frames(bool utf8, bool rep, unsigned seed, int frames) {
   EXPECT_EQ(t.finals[static_cast<int>('X')], 0);
   for (char f : {'H', 'A', 'B', 'C', 'D'}) EXPECT_GT(t.finals[static_cast<int>(f)], 0) << f;
   EXPECT_GT(t.backspaces, 0);
+  EXPECT_GT(t.linefeeds, 0);
   if (rep) {
     EXPECT_GT(t.finals[static_cast<int>('b')], 0);
     EXPECT_GT(t.repeated, 0);
@@ -604,6 +664,11 @@ TEST(Frame, RandomChangesShowExactlyAscii) { random_frames(false, false, 999, 15
 TEST(Frame, RandomChangesShowExactlyWithRepeatUtf8) { random_frames(true, true, 4242, 400); }
 
 TEST(Frame, RandomChangesShowExactlyWithRepeatAscii) { random_frames(false, true, 777, 150); }
+
+TEST(Frame, RandomChangesShowExactlyWithoutEraseColourOrIntensityReset) {
+  random_frames(true, false, 2026, 300, true);
+  random_frames(true, true, 1414, 300, true);
+}
 
 // Runs of one glyph in one colour go as the glyph and CSI n b where that is
 // shorter, never past the row's end; the picture and the cursor stay exact.
@@ -648,9 +713,9 @@ TEST(Frame, RepeatsRunsWhereShorter) {
     const int after = c.col + c.len;
     const std::string bytes = after <= kCols ? frame(m, t, s, after, 10) : frame(m, t, s, 1, 11);
     EXPECT_TRUE(shows(t, s.b, after <= kCols ? after : 1, after <= kCols ? 10 : 11, c.utf8));
-    // The run ends the frame, but for the absolute move that follows a
-    // pending wrap.
-    const std::string tail = std::string(c.want) + (after > kCols ? "\x1b[11H" : "");
+    // The run ends the frame, but for the CR LF that leaves a pending wrap
+    // for the next row.
+    const std::string tail = std::string(c.want) + (after > kCols ? "\r\n" : "");
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
     EXPECT_EQ(t.finals[static_cast<int>('b')] > repeats_before, std::string(c.want).find('b') != std::string::npos);
@@ -668,15 +733,75 @@ TEST(Frame, RepeatRunEndsAtADifferentCell) {
   s.fill(' ', 7);
   s.set(30, 5, 'x', 7);  // unchanged, alike the run: repeated over
   frame(m, t, s, 1, 1);
+  t.repeated = 0;  // those of the first frame, which draws every cell
   for (int c = 20; c <= 40; ++c) s.set(c, 5, 'x', 7);
   s.set(41, 5, 'x', 0x17);  // colours differ
   for (int c = 42; c <= 80; ++c) s.set(c, 5, 'y', 0x17);
   for (int c = 1; c <= 10; ++c) s.set(c, 6, 'y', 0x17);
-  EXPECT_EQ(frame(m, t, s, 11, 6), "\x1b[5;20Hx\x1b[20b\x1b[44mxy\x1b[38b\x1b[6Hy\x1b[9b");
+  EXPECT_EQ(frame(m, t, s, 11, 6), "\x1b[5;20Hx\x1b[20b\x1b[44mxy\x1b[38b\r\ny\x1b[9b");
   EXPECT_TRUE(shows(t, s.b, 11, 6, true));
   EXPECT_EQ(t.repeated, 20 + 38 + 9);
 }
 
+
+TEST(Frame, ViewTopFollowsTheCursorBelowTheRowsShown) {
+  const struct {
+    int shown, cursor_row, top;
+  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(con::view_top(c.shown, c.cursor_row), c.top) << c.shown << " rows, cursor in row " << c.cursor_row;
+  }
+}
+
+// On a terminal of 24 rows the frame shows screen rows top .. top + 23 as
+// its rows 1-24: every cell in its colours, nothing written to a 25th row,
+// the bottom-right cell without a scroll, the cursor on its own row.
+TEST(Frame, TwentyFourRowsShowTheRowsHoldingTheCursor) {
+  Screen s;
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c)
+      s.set(c, r, static_cast<uint8_t>(c == 1 ? 'A' + r - 1 : ' '), static_cast<uint8_t>(r % 2 ? 0x1C : 0x07));
+  for (int cursor_row : {3, 22, 25}) {
+    SCOPED_TRACE("cursor in row " + std::to_string(cursor_row));
+    for (bool rep : {false, true}) {
+      Mirror m;
+      m.rep = rep;
+      m.rows = 24;
+      m.top = con::view_top(24, cursor_row);
+      Term t;
+      t.rows = 24;
+      t.bce = false;
+      t.rep = rep;
+      OutBuf out;
+      frame_encode(m, s.b, 5, cursor_row, out);
+      t.feed(out);
+      const int top = cursor_row == 25 ? 2 : 1;
+      for (int tr = 1; tr <= 24; ++tr) {
+        const uint8_t* row = s.b + (top + tr - 2) * con::kRowBytes;
+        for (int c = 1; c <= kCols; ++c) {
+          const Term::Cell& got = t.cell[tr - 1][c - 1];
+          ASSERT_EQ(got.ch, con::cp437_to_unicode(row[(c - 1) * 2])) << "terminal row " << tr << " col " << c;
+          ASSERT_EQ(got.fg, row[(c - 1) * 2 + 1] & 15) << "terminal row " << tr << " col " << c;
+          ASSERT_EQ(got.bg, (row[(c - 1) * 2 + 1] >> 4) & 7) << "terminal row " << tr << " col " << c;
+        }
+      }
+      for (int c = 1; c <= kCols; ++c) ASSERT_EQ(t.cell[24][c - 1].ch, U'?') << "a 25th row was written";
+      EXPECT_EQ(t.x, 5);
+      EXPECT_EQ(t.y, cursor_row - top + 1);
+
+      // A change in a row shown is sent; one in the row cut off is not.
+      s.set(40, top, 'x', 7);
+      s.set(40, top == 1 ? 25 : 1, 'y', 7);
+      OutBuf more;
+      frame_encode(m, s.b, 5, cursor_row, more);
+      t.feed(more);
+      EXPECT_EQ(t.cell[0][39].ch, U'x');
+      EXPECT_EQ(std::string(more.data, more.len).find('y'), std::string::npos);
+      s.set(40, top, ' ', static_cast<uint8_t>(top % 2 ? 0x1C : 0x07));
+      s.set(40, top == 1 ? 25 : 1, ' ', static_cast<uint8_t>((top == 1 ? 25 : 1) % 2 ? 0x1C : 0x07));
+    }
+  }
+}
 
 TEST(Frame, EveryCodeDrawsAsItsGlyph) {
   for (bool utf8 : {true, false}) {

@@ -1,0 +1,555 @@
+// The session in a terminal emulator under Xvfb. The keys are real X key
+// events (xdotool, through the XTEST extension), so the terminal makes the
+// bytes as it would for a person; the picture is read from a screenshot of
+// the root window.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "stage.h"
+
+namespace rt {
+namespace {
+
+struct Terminal {
+  const char* name;
+  int rows;             // the size it opens at (80 columns)
+  const char* program;  // what must be installed
+  const char* look;     // how it is set up, for the log
+};
+
+// xterm and screen-in-xterm as xterm comes (black on white), the others
+// dark; xterm at its default 80x24, tmux's pane one row less than its
+// 80x25 window.
+constexpr Terminal kTerminals[] = {
+    {"xterm", 24, "xterm", "xterm 80x24, its own colours (black on white)"},
+    {"urxvt", 25, "urxvt", "rxvt-unicode 80x25, its own colours"},
+    {"st", 25, "st", "st 80x25, its own colours"},
+    {"tmux", 24, "tmux", "tmux with its defaults in a dark xterm of 80x25 (the pane is 80x24)"},
+    {"screen", 25, "screen", "screen with its defaults in xterm 80x25, xterm's own colours (black on white)"},
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Picture {
+  int w = 0, h = 0;
+  std::string rgb;
+  Rgb at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
+    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
+            static_cast<unsigned char>(rgb[i + 2])};
+  }
+};
+
+bool parse_ppm(const std::string& data, Picture& p) {
+  std::istringstream s(data);
+  std::string magic;
+  s >> magic;
+  if (magic != "P6") return false;
+  int vals[3], got = 0;
+  while (got < 3 && s) {
+    s >> std::ws;
+    if (s.peek() == '#') {
+      std::string line;
+      std::getline(s, line);
+      continue;
+    }
+    s >> vals[got++];
+  }
+  if (got < 3 || vals[2] != 255) return false;
+  s.get();
+  p.w = vals[0];
+  p.h = vals[1];
+  const std::size_t at = static_cast<std::size_t>(s.tellg());
+  p.rgb = data.substr(at);
+  return p.rgb.size() >= static_cast<std::size_t>(p.w) * p.h * 3;
+}
+
+bool dark(Rgb c) { return c.r >= 0 && c.r < 0x40 && c.g < 0x40 && c.b < 0x40; }
+bool blue(Rgb c) { return c.b >= 0x80 && c.r < 0x50 && c.g < 0x50; }
+bool reddish(Rgb c) { return c.r >= 0xB0 && c.g < 0x90 && c.b < 0x90; }
+bool whitish(Rgb c) { return c.r > 0xC0 && c.g > 0xC0 && c.b > 0xC0; }
+
+std::string hex(Rgb c) {
+  char b[16];
+  std::snprintf(b, sizeof b, "#%02x%02x%02x", c.r, c.g, c.b);
+  return b;
+}
+
+struct Run {
+  const Terminal* term = nullptr;
+  std::string display;  // ":N"
+  std::string dir;      // out dir of this terminal
+  std::string work;     // where msgmaker runs
+  std::string window;   // X window id
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  // The cell grid: top-left pixel of cell (1, 1) and the cell size. Taken
+  // from the blue window once it shows, else from the window's size.
+  double ox = 0, oy = 0, cw = 8, ch = 16;
+  bool grid_from_picture = false;
+  Env env() const { return Env{{"DISPLAY=" + display}}; }
+};
+
+bool xdo(const Run& r, const std::vector<std::string>& args, std::string* out = nullptr) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, out, 20000, r.env()) == 0;
+}
+
+// Screenshot of the root window: a PPM to read and a PNG kept beside it.
+bool shoot(const Run& r, const std::string& name, Picture& p) {
+  const std::string base = r.dir + "/" + name;
+  if (run({"import", "-window", "root", "-depth", "8", "ppm:" + base + ".ppm"}, nullptr, 30000, r.env()) != 0) return false;
+  run({"import", "-window", "root", base + ".png"}, nullptr, 30000, r.env());
+  std::string data;
+  const bool ok = read_file(base + ".ppm", data) && parse_ppm(data, p);
+  unlink((base + ".ppm").c_str());
+  return ok;
+}
+
+// The pixel at fraction (fx, fy) of terminal cell (col, row), both 1-based.
+Rgb cell_px(const Run& r, const Picture& p, int col, int row, double fx, double fy) {
+  const int x = static_cast<int>(r.ox + (col - 1 + fx) * r.cw);
+  const int y = static_cast<int>(r.oy + (row - 1 + fy) * r.ch);
+  return p.at(x, y);
+}
+
+// Finds the cell grid from the blue window, screen columns 20-59 and rows
+// 3-22 of the editor: true when it shows.
+bool find_grid(Run& r, const Picture& p) {
+  int x0 = p.w, y0 = p.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x)
+      if (blue(p.at(x, y))) {
+        if (x < x0) x0 = x;
+        if (x > x1) x1 = x;
+        if (y < y0) y0 = y;
+        if (y > y1) y1 = y;
+      }
+  if (x1 - x0 < 40 * 4 || y1 - y0 < 20 * 6) return false;
+  r.cw = (x1 + 1 - x0) / 40.0;
+  r.ch = (y1 + 1 - y0) / 20.0;
+  r.ox = x0 - 19 * r.cw;
+  r.oy = y0 - 2 * r.ch;
+  r.grid_from_picture = true;
+  return true;
+}
+
+constexpr double kInner[] = {0.2, 0.5, 0.8};
+
+// True when every inner sample of the cell satisfies pred; else *bad is the
+// first sample that does not.
+bool cell_all(const Run& r, const Picture& p, int col, int row, const std::function<bool(Rgb)>& pred, Rgb* bad) {
+  for (double fy : kInner)
+    for (double fx : kInner) {
+      const Rgb c = cell_px(r, p, col, row, fx, fy);
+      if (!pred(c)) {
+        *bad = c;
+        return false;
+      }
+    }
+  return true;
+}
+
+struct Cell {
+  int col, row;
+};
+
+// Checks that all the cells satisfy pred; the detail names the first that
+// does not, how many do not, and the screenshot.
+void check_cells(Book& book, const Run& r, const Picture& p, const std::string& check, const std::vector<Cell>& cells,
+                 const std::function<bool(Rgb)>& pred, const char* want, const std::string& shot) {
+  int bad_n = 0;
+  std::string first;
+  for (const Cell& c : cells) {
+    Rgb bad{};
+    if (!cell_all(r, p, c.col, c.row, pred, &bad)) {
+      if (bad_n++ == 0) first = "cell (" + std::to_string(c.col) + "," + std::to_string(c.row) + ") is " + hex(bad);
+    }
+  }
+  book.check(check, bad_n == 0,
+             bad_n == 0 ? "" : std::to_string(bad_n) + " of " + std::to_string(cells.size()) + " cells not " + want +
+                                   ", first " + first + "; screenshot " + shot);
+}
+
+// Blank cells of the editor screen in the start colours (light grey on black)
+// that a terminal of `rows` rows shows.
+std::vector<Cell> editor_blanks(int rows) {
+  std::vector<Cell> v;
+  for (int row = 9; row <= 22; ++row)
+    for (int col = 1; col <= 15; ++col) v.push_back({col, row});
+  for (int col = 1; col <= 18; ++col) v.push_back({col, 2});
+  for (int col = 61; col <= 80; ++col) v.push_back({col, 2});
+  for (int row = 3; row <= 22; ++row) v.push_back({60, row});
+  for (int row = 20; row <= 22; ++row)
+    for (int col = 61; col <= 80; ++col) v.push_back({col, row});
+  for (int row = 23; row <= rows; ++row)
+    for (int col = 1; col <= 80; ++col) v.push_back({col, row});
+  v.push_back({65, 4});  // chart code 0, drawn as a blank
+  v.push_back({65, 6});  // chart code 32
+  return v;
+}
+
+void check_editor(Book& book, const Run& r, const Picture& p, const std::string& shot) {
+  const int rows = r.term->rows;
+  Rgb c{};
+  book.check("editor-shown", cell_all(r, p, 40, 12, blue, &c), "no blue window at cell (40,12), it is " + hex(c) +
+                                                                   "; screenshot " + shot);
+  check_cells(book, r, p, "editor-blanks", editor_blanks(rows), dark, "black", shot);
+  std::vector<Cell> window;
+  for (int row = 8; row <= 22; ++row)
+    for (int col = 20; col <= 59; ++col) window.push_back({col, row});
+  check_cells(book, r, p, "window-colour", window, blue, "blue", shot);
+  // The chart: light red glyphs on black, and nothing drawn white.
+  int red = 0, white = 0;
+  for (int row = 4; row <= 19; ++row)
+    for (int col = 65; col <= 80; ++col)
+      for (double fy = 0.05; fy < 1.0; fy += 0.1)
+        for (double fx = 0.05; fx < 1.0; fx += 0.1) {
+          const Rgb px = cell_px(r, p, col, row, fx, fy);
+          red += reddish(px);
+          white += whitish(px);
+        }
+  book.check("chart-colour", red >= 500 && white == 0,
+             std::to_string(red) + " light red and " + std::to_string(white) +
+                 " white samples in the chart (want 500 or more and none); screenshot " + shot);
+}
+
+void check_dialogue(Book& book, const Run& r, const Picture& p, const std::string& shot) {
+  // At the first question columns 46-80 hold nothing on any row shown.
+  std::vector<Cell> blanks;
+  for (int row = 1; row <= r.term->rows; ++row)
+    for (int col = 46; col <= 80; ++col) blanks.push_back({col, row});
+  check_cells(book, r, p, "dialogue-blanks", blanks, dark, "black", shot);
+}
+
+// Starts Xvfb on a free display; false when it does not come up.
+bool start_x(pid_t& pid, std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset"});
+  close(fds[1]);
+  std::string got;
+  pollfd pf{fds[0], POLLIN, 0};
+  for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos; waited += 100) {
+    if (poll(&pf, 1, 100) > 0) {
+      char b[32];
+      const ssize_t n = read(fds[0], b, sizeof b);
+      if (n <= 0) break;
+      got.append(b, static_cast<std::size_t>(n));
+    }
+    if (!alive(pid)) break;
+  }
+  close(fds[0]);
+  if (got.empty() || got.find('\n') == std::string::npos) {
+    stop(pid);
+    pid = -1;
+    return false;
+  }
+  display = ":" + got.substr(0, got.find('\n'));
+  return true;
+}
+
+std::vector<std::string> terminal_argv(const Run& r, const std::string& inner) {
+  const std::string name = r.term->name;
+  const std::string face = "DejaVu Sans Mono";
+  if (name == "xterm")
+    return {"xterm", "-geometry", "80x24+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
+  if (name == "urxvt")
+    return {"urxvt", "-geometry", "80x25+0+0", "-fn", "xft:" + face + ":pixelsize=13", "-e", "sh", "-c", inner};
+  if (name == "st") return {"st", "-g", "80x25+0+0", "-f", face + ":pixelsize=13", "-e", "sh", "-c", inner};
+  if (name == "tmux")
+    return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-bg", "black", "-fg", "grey", "-e",
+            "tmux", "-S", r.dir + "/tmux.sock", "-f", "/dev/null", "new-session", "sh", "-c", inner};
+  // screen
+  return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-e", "screen", "-S", "realterm",
+          "sh", "-c", inner};
+}
+
+bool find_window(Run& r) {
+  for (int waited = 0; waited < 30000; waited += 250) {
+    std::string out;
+    if (xdo(r, {"search", "--onlyvisible", "--name", "."}, &out) && !out.empty()) {
+      r.window = out.substr(0, out.find('\n'));
+      std::string geo;
+      if (xdo(r, {"getwindowgeometry", "--shell", r.window}, &geo)) {
+        std::istringstream s(geo);
+        std::string line;
+        while (std::getline(s, line)) {
+          const std::size_t eq = line.find('=');
+          if (eq == std::string::npos) continue;
+          const std::string k = line.substr(0, eq);
+          const int v = std::atoi(line.c_str() + eq + 1);
+          if (k == "X") r.wx = v;
+          if (k == "Y") r.wy = v;
+          if (k == "WIDTH") r.ww = v;
+          if (k == "HEIGHT") r.wh = v;
+        }
+        if (r.ww > 80 && r.wh > 24) {
+          r.ox = r.wx + 2;
+          r.oy = r.wy + 2;
+          r.cw = (r.ww - 4) / 80.0;
+          r.ch = (r.wh - 4) / static_cast<double>(r.term->rows);
+          return true;
+        }
+      }
+    }
+    sleep_ms(250);
+  }
+  return false;
+}
+
+void press(const Run& r, const Step& s) {
+  switch (s.kind) {
+    case Step::Key:
+      xdo(r, {"key", "--clearmodifiers", s.arg});
+      sleep_ms(120);
+      break;
+    case Step::Text:
+      xdo(r, {"type", "--delay", "60", s.arg});
+      sleep_ms(120);
+      break;
+    case Step::EscThen:
+      xdo(r, {"key", "Escape"});
+      sleep_ms(kEscGapMs);
+      xdo(r, {"key", "--clearmodifiers", s.arg});
+      sleep_ms(200);
+      break;
+    case Step::Shot:
+      break;
+  }
+}
+
+}  // namespace
+
+int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
+  const Terminal* term = nullptr;
+  for (const Terminal& t : kTerminals)
+    if (name == t.name) term = &t;
+  if (!term) {
+    std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
+    return 2;
+  }
+  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm", term->program}) {
+    if (!have_program(prog)) {
+      std::printf("realterm %s: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", name.c_str(),
+                  prog);
+      return kSkip;
+    }
+  }
+  Run r;
+  r.term = term;
+  r.dir = out_dir + "/" + name;
+  r.work = r.dir + "/work";
+  run({"rm", "-rf", r.dir});
+  mkdir(r.dir.c_str(), 0755);
+  mkdir(r.work.c_str(), 0755);
+  write_file(r.work + "/vorntal2.dat", old_file());
+
+  pid_t xpid = -1;
+  if (!start_x(xpid, r.display)) {
+    std::printf("realterm %s: skipped: no X server can be started here (Xvfb did not come up)\n", name.c_str());
+    return kSkip;
+  }
+  std::printf("realterm %s: %s, on display %s; pictures in %s\n", name.c_str(), term->look, r.display.c_str(),
+              r.dir.c_str());
+
+  Env env = r.env();
+  env.set.push_back("LANG=C.UTF-8");
+  env.set.push_back("LC_ALL=C.UTF-8");
+  const std::string screens = r.dir + "/screens";
+  mkdir(screens.c_str(), 0700);
+  env.set.push_back("SCREENDIR=" + screens);
+  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
+  const pid_t tpid = spawn(terminal_argv(r, inner), env, r.work);
+
+  Book book(name);
+  auto finish = [&]() {
+    if (name == "tmux") run({"tmux", "-S", r.dir + "/tmux.sock", "kill-server"}, nullptr, 10000, env);
+    if (name == "screen") run({"screen", "-S", "realterm", "-X", "quit"}, nullptr, 10000, env);
+    stop(tpid);
+    stop(xpid);
+    return book.finish();
+  };
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return finish();
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
+
+  // Ready when the blue window shows; a terminal that never shows it (a
+  // check below says so) gets the keys after a generous wait all the same.
+  Picture pic;
+  for (int waited = 0; waited < 20000; waited += 500) {
+    if (shoot(r, "start", pic) && find_grid(r, pic)) break;
+    sleep_ms(500);
+  }
+  sleep_ms(500);
+
+  for (const Step& s : session(true)) {
+    if (s.kind != Step::Shot) {
+      press(r, s);
+      continue;
+    }
+    sleep_ms(1500);
+    const std::string shot = r.dir + "/" + s.arg + ".png";
+    if (!shoot(r, s.arg, pic)) {
+      book.check(s.arg + "-screenshot", false, "import could not take the screenshot");
+      continue;
+    }
+    if (s.arg == "editor") {
+      if (!r.grid_from_picture) find_grid(r, pic);
+      check_editor(book, r, pic, shot);
+    }
+    if (s.arg == "dialogue") check_dialogue(book, r, pic, shot);
+  }
+
+  std::string status;
+  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
+  Picture last;
+  shoot(r, "end", last);
+  if (!status.empty() && status.back() == '\n') status.pop_back();
+  book.check("status", status == "0",
+             status.empty() ? "msgmaker did not end; screenshot " + r.dir + "/end.png" : "exit status " + status);
+  std::string saved;
+  const bool have = read_file(r.work + "/vorntal2.dat", saved);
+  const std::string want = expected_file(true);
+  book.check("file", have && saved == want,
+             !have ? "vorntal2.dat is missing"
+                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
+                         r.dir + "/editor.png");
+  return finish();
+}
+
+// The mouse and the X selection in xterm: chart glyphs, a window cell and
+// help lines clicked with real button presses, and a row of the chart
+// selected with Shift held (which overrides the mouse reports) and pasted
+// with Shift and the middle button, so that it comes as a bracketed paste.
+// Judged by the saved file.
+int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
+  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
+  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm"}) {
+    if (!have_program(prog)) {
+      std::printf("realterm xterm-mouse: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", prog);
+      return kSkip;
+    }
+  }
+  Run r;
+  r.term = &kXtermPointer;
+  r.dir = out_dir + "/xterm-mouse";
+  r.work = r.dir + "/work";
+  run({"rm", "-rf", r.dir});
+  mkdir(r.dir.c_str(), 0755);
+  mkdir(r.work.c_str(), 0755);
+  pid_t xpid = -1;
+  if (!start_x(xpid, r.display)) {
+    std::printf("realterm xterm-mouse: skipped: no X server can be started here (Xvfb did not come up)\n");
+    return kSkip;
+  }
+  std::printf("realterm xterm-mouse: %s, on display %s; pictures in %s\n", kXtermPointer.look, r.display.c_str(),
+              r.dir.c_str());
+  Env env = r.env();
+  env.set.push_back("LANG=C.UTF-8");
+  env.set.push_back("LC_ALL=C.UTF-8");
+  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
+  const pid_t tpid =
+      spawn({"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10", "-e", "sh", "-c", inner}, env,
+            r.work);
+  Book book("xterm-mouse");
+  auto finish = [&]() {
+    stop(tpid);
+    stop(xpid);
+    return book.finish();
+  };
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return finish();
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
+  Picture pic;
+  bool grid = false;
+  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
+    grid = shoot(r, "start", pic) && find_grid(r, pic);
+    if (!grid) sleep_ms(500);
+  }
+  book.check("editor-shown", grid, "no blue window; screenshot " + r.dir + "/start.png");
+  if (!grid) return finish();
+  sleep_ms(500);
+
+  // A point of a screen cell (its middle by default), in root window pixels.
+  auto at = [&](int col, int row, double fx = 0.5) {
+    return std::vector<std::string>{"mousemove", std::to_string(static_cast<int>(r.ox + (col - 1 + fx) * r.cw)),
+                                    std::to_string(static_cast<int>(r.oy + (row - 0.5) * r.ch))};
+  };
+  auto click = [&](int col, int row) {
+    std::vector<std::string> a = at(col, row);
+    a.insert(a.end(), {"click", "1"});
+    xdo(r, a);
+    sleep_ms(300);
+  };
+  // The chart: code c at column 65 + c % 16 of row 4 + c / 16.
+  auto chart = [&](int code) { click(65 + code % 16, 4 + code / 16); };
+
+  chart(201);    // the top row of a box, into window row 1
+  chart(205);
+  chart(187);
+  click(20, 4);  // window cell (1, 2)
+  click(3, 3);   // "ESC = Any char", then a chart glyph: entered literally
+  chart(1);
+  click(20, 5);  // window cell (1, 3)
+  // Chart row 15 (codes 176-191) selected with Shift, from the left edge of
+  // its first cell to past the end of the row (xterm leaves out a last cell
+  // the pointer stops inside), then pasted with Shift and the middle button
+  // over the window.
+  std::vector<std::string> drag = at(65, 15, 0.1);
+  drag.insert(drag.end(), {"keydown", "shift", "mousedown", "1"});
+  const std::vector<std::string> to = at(81, 15);
+  drag.insert(drag.end(), to.begin(), to.end());
+  drag.push_back("mouseup");
+  drag.push_back("1");
+  const std::vector<std::string> back = at(40, 12);
+  drag.insert(drag.end(), back.begin(), back.end());
+  drag.insert(drag.end(), {"click", "2", "keyup", "shift"});
+  xdo(r, drag);
+  sleep_ms(500);
+  Picture edited;
+  shoot(r, "edited", edited);
+  click(1, 8);  // "F10 = Exit"
+  sleep_ms(500);
+  for (const char* answer : {"3", "mouse", "x"}) {
+    xdo(r, {"type", "--delay", "60", answer});
+    xdo(r, {"key", "Return"});
+    sleep_ms(300);
+  }
+
+  std::string status;
+  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
+  if (!status.empty() && status.back() == '\n') status.pop_back();
+  book.check("status", status == "0", status.empty() ? "msgmaker did not end" : "exit status " + status);
+  std::string want(80, '\0');
+  want.replace(0, 5, "mouse");
+  want[40] = 'X';
+  std::string text = std::string("\xc9\xcd\xbb") + std::string(37, ' ') + "\x01" + std::string(39, ' ');
+  for (int c = 176; c <= 191; ++c) text.push_back(static_cast<char>(c));
+  want[78] = static_cast<char>(text.size());
+  want += text;
+  std::string saved;
+  const bool have = read_file(r.work + "/vorntal2.dat", saved);
+  book.check("file", have && saved == want,
+             !have ? "vorntal2.dat is missing"
+                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
+                         r.dir + "/edited.png");
+  return finish();
+}
+
+}  // namespace rt
