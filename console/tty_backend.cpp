@@ -65,9 +65,9 @@ constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP}
 constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 // Mouse button presses and releases (1000) in the SGR encoding (1006), and
-// bracketed paste (2004).
-constexpr char kPointerOn[] = "\x1b[?1000h\x1b[?1006h\x1b[?2004h";
-constexpr char kPointerOff[] = "\x1b[?1000l\x1b[?1006l\x1b[?2004l";
+// bracketed paste (2004), set and reset in one sequence each.
+constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
+constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
 
 bool write_all(const char* p, std::size_t n) {
   while (n > 0) {

@@ -1,9 +1,11 @@
 // The mouse and the paste as a terminal sends them: SGR and X10 button
 // reports and bracketed paste, written as raw bytes, since libvterm makes
 // mouse reports only when asked for them.
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "console/cp437.h"
@@ -28,16 +30,27 @@ class Mouse : public Msgmaker {
   void beeping_click(int col, int row) { beeping(sgr(0, col, row) + sgr(0, col, row, false)); }
   void paste(const std::string& utf8) { beeping("\x1b[200~" + utf8 + "\x1b[201~"); }
 
-  // Whether the program left mode n (as in ESC [ ? n h) switched on.
-  bool mode_on(const std::string& n) const {
-    const std::string& out = t.output();
-    const size_t on = out.rfind("\x1b[?" + n + "h"), off = out.rfind("\x1b[?" + n + "l");
-    return on != std::string::npos && (off == std::string::npos || off < on);
+  // Whether the program left mode n switched on: its last ESC [ ? ... h or
+  // ... l naming n, one mode or several separated by ';'.
+  static int mode_state(const std::string& out, int n) {
+    int state = -1;  // never named
+    for (size_t at = out.find("\x1b[?"); at != std::string::npos; at = out.find("\x1b[?", at + 1)) {
+      size_t end = at + 3;
+      while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
+      if (end >= out.size() || (out[end] != 'h' && out[end] != 'l')) continue;
+      std::stringstream params(out.substr(at + 3, end - at - 3));
+      for (std::string p; std::getline(params, p, ';');)
+        if (!p.empty() && std::stoi(p) == n) state = out[end] == 'h';
+    }
+    return state;
   }
-  bool modes_on() const { return mode_on("1000") && mode_on("1006") && mode_on("2004"); }
+  bool mode_on(int n) const { return mode_state(t.output(), n) == 1; }
+  bool modes_on() const { return mode_on(1000) && mode_on(1006) && mode_on(2004); }
+  // Switched on once, and off again.
   bool modes_off() const {
-    const std::string& out = t.output();
-    return out.find("\x1b[?1000h") != std::string::npos && !mode_on("1000") && !mode_on("1006") && !mode_on("2004");
+    for (int n : {1000, 1006, 2004})
+      if (mode_state(t.output(), n) != 0) return false;
+    return true;
   }
 
   std::string screen_text() const {
@@ -77,15 +90,11 @@ TEST_F(Mouse, OffOnCtrlCAndOnSignals) {
     SCOPED_TRACE(sig);
     vt::Term fresh;
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(fresh.wait_for([&] { return fresh.output().find("\x1b[?2004h") != std::string::npos; }));
+    ASSERT_TRUE(fresh.wait_for([&] { return mode_state(fresh.output(), 2004) == 1; }));
     fresh.settle(60);
     ::kill(fresh.pid(), sig);
     EXPECT_EQ(fresh.wait_exit(), 128 + sig);
-    const std::string& out = fresh.output();
-    EXPECT_GT(out.rfind("\x1b[?1000l"), out.rfind("\x1b[?1000h"));
-    EXPECT_GT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1006h"));
-    EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
-    EXPECT_NE(out.rfind("\x1b[?2004l"), std::string::npos);
+    for (int n : {1000, 1006, 2004}) EXPECT_EQ(mode_state(fresh.output(), n), 0) << n;
   }
 }
 
