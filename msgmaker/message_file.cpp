@@ -9,14 +9,12 @@
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
+#include "msgmaker/message_codec.h"
 #include "msgmaker/msgmaker.h"
-#include "textutil/textutil.h"
 
 namespace mm {
 
 namespace {
-
-using textutil::kBlank;
 
 // Reads up to n bytes, across short reads; returns the count read.
 long read_full(int fd, uint8_t* buf, long n) {
@@ -45,14 +43,6 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   return true;
 }
 
-// A text field of the file: its characters, then zero bytes to its width.
-template <std::size_t Width>
-bool write_field(int fd, const textutil::PString<Width>& s) {
-  uint8_t field[Width] = {};
-  for (int i = 0; i < s.len; ++i) field[i] = s.chars[i];
-  return write_full(fd, field, Width);
-}
-
 // A file without write permission counts as read-only, for every user:
 // the owner of the machine gets no way around that mark either.
 bool is_read_only(const struct stat& st) {
@@ -79,15 +69,7 @@ LoadResult read_message_file(LineTable& lines) {
     ::close(fd);
     return {LoadResult::kNoHeader, 0};
   }
-  int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
-  for (int k = 1; k <= kLineCount; ++k) {
-    lines[k].len = kLineWidth;
-    lines[k].chars.fill(kBlank);
-  }
-  // Only 20 slots exist: text past 800 characters is ignored.
-  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth) {
-    read_full(fd, lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
-  }
+  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(fd, buf, n); });
   ::close(fd);
   return {LoadResult::kLoaded, 0};
 }
@@ -182,18 +164,6 @@ int sync_dir() {
 const FileOps kSystemFileOps = {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink, open_dir_for_sync};
 const FileOps* file_ops = &kSystemFileOps;
 
-bool is_temp_name(const char* name) {
-  const size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
-  for (const char* p = name + prefix; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-  return true;
-}
-
-int message_text_length(const LineTable& lines, int kept_lines) {
-  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
-}
-
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
   // The new content goes to a temporary file beside the old one, which is
@@ -217,13 +187,8 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     mode = 0666 & ~mask;
   }
 
-  bool ok = write_field(fd, signature);
-  ok = ok && write_field(fd, exec_name);
-
-  const int n = message_text_length(lines, kept_lines);
-  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  ok = ok && write_full(fd, length, kTextLengthSize);
-  for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(fd, lines[k].chars.data(), lines[k].len);
+  bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
+                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
 
   // The new file keeps the old one's owner and group as far as this user
   // may set them, so that those sharing the file keep their access. Before

@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
+#include "msgmaker/message_codec.h"
 #include "msgmaker/msgmaker.h"
-#include "textutil/textutil.h"
 
 namespace mm {
 
 namespace {
-
-using textutil::kBlank;
 
 constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 
@@ -71,14 +69,6 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   return true;
 }
 
-// A text field of the file: its characters, then zero bytes to its width.
-template <std::size_t Width>
-bool write_field(HANDLE h, const textutil::PString<Width>& s) {
-  uint8_t field[Width] = {};
-  for (int i = 0; i < s.len; ++i) field[i] = s.chars[i];
-  return write_full(h, field, Width);
-}
-
 }  // namespace
 
 LoadResult read_message_file(LineTable& lines) {
@@ -100,14 +90,7 @@ LoadResult read_message_file(LineTable& lines) {
     CloseHandle(h);
     return {LoadResult::kNoHeader, 0};
   }
-  int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
-  for (int k = 1; k <= kLineCount; ++k) {
-    lines[k].len = kLineWidth;
-    lines[k].chars.fill(kBlank);
-  }
-  // Only 20 slots exist: text past 800 characters is ignored.
-  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
-    read_full(h, lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
+  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(h, buf, n); });
   CloseHandle(h);
   return {LoadResult::kLoaded, 0};
 }
@@ -157,18 +140,6 @@ HANDLE create_temp(char* name) {
 
 }  // namespace
 
-bool is_temp_name(const char* name) {
-  const size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
-  for (const char* p = name + prefix; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-  return true;
-}
-
-int message_text_length(const LineTable& lines, int kept_lines) {
-  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
-}
-
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
   // The new content goes to a temporary file beside the old one, which is
@@ -183,11 +154,8 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   HANDLE h = create_temp(tmp_name);
   if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
 
-  bool ok = write_field(h, signature) && write_field(h, exec_name);
-  const int n = message_text_length(lines, kept_lines);
-  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  ok = ok && write_full(h, length, kTextLengthSize);
-  for (int k = 1; ok && k <= kept_lines; ++k) ok = write_full(h, lines[k].chars.data(), lines[k].len);
+  bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
+                                [&](const uint8_t* data, long n) { return write_full(h, data, n); });
 
   ok = ok && FlushFileBuffers(h);
   DWORD err = ok ? 0 : GetLastError();

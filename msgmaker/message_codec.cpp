@@ -1,0 +1,33 @@
+#include "msgmaker/message_codec.h"
+
+#include <cstring>
+
+#include "msgmaker/file_ops.h"
+#include "textutil/textutil.h"
+
+namespace mm {
+
+int header_text_length(const uint8_t (&header)[kHeaderBytes]) {
+  return static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
+}
+
+void blank_lines(LineTable& lines) {
+  for (int k = 1; k <= kLineCount; ++k) {
+    lines[k].len = kLineWidth;
+    lines[k].chars.fill(textutil::kBlank);
+  }
+}
+
+int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+bool is_temp_name(const char* name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
+  for (const char* p = name + prefix; *p; ++p)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
+  return true;
+}
+
+}  // namespace mm
