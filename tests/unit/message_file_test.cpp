@@ -6,6 +6,7 @@
 #include "editor_fixture.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
+#include "tests/common/round_trip.h"
 
 namespace {
 
@@ -238,14 +239,9 @@ TEST_F(MessageFile, WriterReportsADirectoryItCannotWriteIn) {
 }
 
 TEST_F(MessageFile, SaveThenLoadRoundTrip) {
-  mm::LineTable lines{};
-  for (int k = 1; k <= 20; ++k) lines[k].assign(std::string(40, static_cast<char>(k * 12)));
-  lines[5].assign("five");
-  ASSERT_TRUE(mm::write_message_file(textutil::make_str("s"), textutil::make_str("X"), lines, 5).ok());
+  ASSERT_TRUE(round_trip::save().ok());
   load();
-  for (int y = 1; y <= 4; ++y) EXPECT_EQ(row(y), std::string(40, static_cast<char>(y * 12)) + "|");
-  EXPECT_EQ(row(5), pad("five"));
-  EXPECT_EQ(row(6), pad(""));
+  for (int y = 1; y <= round_trip::kKeptLines + 1; ++y) EXPECT_EQ(row(y), pad(round_trip::text(y))) << "row " << y;
 }
 
 }  // namespace
