@@ -62,6 +62,30 @@ inline constexpr uint8_t kScanIns = 82;
 inline constexpr uint8_t kScanDel = 83;
 inline constexpr uint8_t kScanCtrlEnd = 117;
 
+// The scan codes of each key of the cursor block (keypad 5 among them):
+// alone (or with Shift), with Ctrl, with Alt; 0 where the PC has none.
+// Indexed by CursorKey.
+enum CursorKey : uint8_t {
+  kCursorHome, kCursorUp, kCursorPgUp, kCursorLeft, kCursorCenter, kCursorRight,
+  kCursorEnd, kCursorDown, kCursorPgDn, kCursorIns, kCursorDel, kCursorKeys,
+};
+struct CursorScan {
+  uint8_t base, ctrl, alt;
+};
+inline constexpr CursorScan kCursorScan[kCursorKeys] = {
+    {kScanHome, 119, 151},
+    {kScanUp, 141, 152},
+    {kScanPgUp, 132, 153},
+    {kScanLeft, 115, 155},
+    {kScanCenter, 143, 0},
+    {kScanRight, 116, 157},
+    {kScanEnd, kScanCtrlEnd, 159},
+    {kScanDown, 145, 160},
+    {kScanPgDn, 118, 161},
+    {kScanIns, 146, 162},
+    {kScanDel, 147, 163},
+};
+
 // Alt with the digits 1-9 (then 0, - and = follow).
 inline constexpr uint8_t kScanAlt1 = 120;
 

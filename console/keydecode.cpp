@@ -18,21 +18,8 @@ enum Named : uint8_t {
 
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 
-// Scan codes of the cursor block: alone (or with Shift), with Ctrl, with Alt.
-struct CursorScan { uint8_t base, ctrl, alt; };
-constexpr CursorScan kCursorScan[] = {
-    {kScanHome, 119, 151},
-    {kScanUp, 141, 152},
-    {kScanPgUp, 132, 153},
-    {kScanLeft, 115, 155},
-    {kScanCenter, 143, 0},
-    {kScanRight, 116, 157},
-    {kScanEnd, kScanCtrlEnd, 159},
-    {kScanDown, 145, 160},
-    {kScanPgDn, 118, 161},
-    {kScanIns, 146, 162},
-    {kScanDel, 147, 163},
-};
+// The cursor block's names stand in the order of its scan-code table.
+static_assert(kDel - kHome + 1 == kCursorKeys && kLeft - kHome == kCursorLeft && kEnd - kHome == kCursorEnd);
 
 // The PC scan code of a named key under the modifiers; 0 when it has none.
 // Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.

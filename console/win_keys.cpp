@@ -11,19 +11,11 @@ KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
 
 constexpr uint8_t kScanCtrlTab = 148;
 
-// The grey cursor block and keypad 5: scan codes alone (or with Shift),
-// with Ctrl, with Alt (0: none).
-struct CursorScan {
-  uint16_t vk;
-  uint8_t base, ctrl, alt;
-};
-constexpr CursorScan kCursor[] = {
-    {vk::kHome, kScanHome, 119, 151},  {vk::kUp, kScanUp, 141, 152},
-    {vk::kPrior, kScanPgUp, 132, 153}, {vk::kLeft, kScanLeft, 115, 155},
-    {vk::kClear, kScanCenter, 143, 0}, {vk::kRight, kScanRight, 116, 157},
-    {vk::kEnd, kScanEnd, kScanCtrlEnd, 159}, {vk::kDown, kScanDown, 145, 160},
-    {vk::kNext, kScanPgDn, 118, 161},  {vk::kInsert, kScanIns, 146, 162},
-    {vk::kDelete, kScanDel, 147, 163},
+// The virtual keys of the grey cursor block and keypad 5, in the order of
+// the scan-code table.
+constexpr uint16_t kCursorVk[kCursorKeys] = {
+    vk::kHome, vk::kUp,   vk::kPrior, vk::kLeft,   vk::kClear,  vk::kRight,
+    vk::kEnd,  vk::kDown, vk::kNext,  vk::kInsert, vk::kDelete,
 };
 
 // The scan code of a function or cursor key under the modifiers; 0 when
@@ -37,8 +29,10 @@ uint8_t named_scan(uint16_t v, bool shift, bool ctrl, bool alt) {
     const int n = v - (vk::kF1 + 10);
     return static_cast<uint8_t>((alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11) + n);
   }
-  for (const CursorScan& c : kCursor)
-    if (c.vk == v) return alt ? c.alt : ctrl ? c.ctrl : c.base;
+  for (int i = 0; i < kCursorKeys; ++i) {
+    const CursorScan& c = kCursorScan[i];
+    if (kCursorVk[i] == v) return alt ? c.alt : ctrl ? c.ctrl : c.base;
+  }
   return 0;
 }
 
