@@ -330,6 +330,35 @@ void press(const Run& r, const Step& s) {
   }
 }
 
+// A fresh folder for a run's pictures, with the work folder the editor
+// starts in.
+void make_run_dirs(Run& r, const std::string& out_dir, const std::string& name) {
+  r.dir = out_dir + "/" + name;
+  r.work = r.dir + "/work";
+  run({"rm", "-rf", r.dir});
+  mkdir(r.dir.c_str(), 0755);
+  mkdir(r.work.c_str(), 0755);
+}
+
+// The terminal's window found and given the focus; one that never appears
+// fails the run's window check.
+bool focus_window(Book& book, Run& r) {
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return false;
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
+  return true;
+}
+
+// The end of every run: the terminal and the X server stopped, the checks
+// told.
+int end_run(Book& book, pid_t terminal, pid_t x_server) {
+  stop(terminal);
+  stop(x_server);
+  return book.finish();
+}
+
 }  // namespace
 
 int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
@@ -349,11 +378,7 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
   }
   Run r;
   r.term = term;
-  r.dir = out_dir + "/" + name;
-  r.work = r.dir + "/work";
-  run({"rm", "-rf", r.dir});
-  mkdir(r.dir.c_str(), 0755);
-  mkdir(r.work.c_str(), 0755);
+  make_run_dirs(r, out_dir, name);
   write_file(r.work + "/vorntal2.dat", old_file());
 
   pid_t xpid = -1;
@@ -377,15 +402,9 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
   auto finish = [&]() {
     if (name == "tmux") run({"tmux", "-S", r.dir + "/tmux.sock", "kill-server"}, nullptr, 10000, env);
     if (name == "screen") run({"screen", "-S", "realterm", "-X", "quit"}, nullptr, 10000, env);
-    stop(tpid);
-    stop(xpid);
-    return book.finish();
+    return end_run(book, tpid, xpid);
   };
-  if (!find_window(r)) {
-    book.check("window", false, "the terminal's window never appeared");
-    return finish();
-  }
-  xdo(r, {"windowfocus", "--sync", r.window});
+  if (!focus_window(book, r)) return finish();
 
   // Ready when the blue window shows; a terminal that never shows it (a
   // check below says so) gets the keys after a generous wait all the same.
@@ -446,11 +465,7 @@ int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
   }
   Run r;
   r.term = &kXtermPointer;
-  r.dir = out_dir + "/xterm-mouse";
-  r.work = r.dir + "/work";
-  run({"rm", "-rf", r.dir});
-  mkdir(r.dir.c_str(), 0755);
-  mkdir(r.work.c_str(), 0755);
+  make_run_dirs(r, out_dir, "xterm-mouse");
   pid_t xpid = -1;
   if (!start_x(xpid, r.display)) {
     std::printf("realterm xterm-mouse: skipped: no X server can be started here (Xvfb did not come up)\n");
@@ -467,15 +482,9 @@ int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
             r.work);
   Book book("xterm-mouse");
   auto finish = [&]() {
-    stop(tpid);
-    stop(xpid);
-    return book.finish();
+    return end_run(book, tpid, xpid);
   };
-  if (!find_window(r)) {
-    book.check("window", false, "the terminal's window never appeared");
-    return finish();
-  }
-  xdo(r, {"windowfocus", "--sync", r.window});
+  if (!focus_window(book, r)) return finish();
   Picture pic;
   bool grid = false;
   for (int waited = 0; waited < 20000 && !grid; waited += 500) {
