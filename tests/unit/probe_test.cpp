@@ -5,13 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "console/cp437.h"
+#include "console/frame.h"
+#include "console/glyphs.h"
+
+using con::GlyphLimits;
 
 namespace {
 
 const std::string E = "\x1b";
+
+void feed(con::AnswerReader& r, const std::string& bytes, con::TypedAhead& typed) {
+  for (unsigned char b : bytes) con::answers_feed(r, b, typed);
+}
+
+// A reader with room for what is typed ahead, fed over several round trips.
+struct Reader {
+  con::AnswerReader r;
+  uint8_t buf[64];
+  con::TypedAhead typed{buf, sizeof buf, 0};
+  void feed(const std::string& bytes) { ::feed(r, bytes, typed); }
+};
 
 struct Read {
   std::string typed;
@@ -27,7 +47,7 @@ Read read_answers(int reports, const std::string& bytes) {
   con::answers_expect(r, reports);
   uint8_t buf[4096];
   con::TypedAhead typed{buf, sizeof buf, 0};
-  for (unsigned char b : bytes) con::answers_feed(r, b, typed);
+  feed(r, bytes, typed);
   Read got;
   got.complete = con::answers_complete(r);
   con::answers_end(r, typed);
@@ -77,44 +97,42 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
 
 // A new round trip starts afresh; kitty's flags, once seen, stay seen.
 TEST(ProbeAnswers, EachRoundTripCountsItsOwnReports) {
-  con::AnswerReader r;
-  uint8_t buf[64];
-  con::TypedAhead typed{buf, sizeof buf, 0};
+  Reader in;
+  con::AnswerReader& r = in.r;
   con::answers_expect(r, 1);
-  for (unsigned char b : E + "[?1u" + E + "[1;4R") con::answers_feed(r, b, typed);
+  in.feed(E + "[?1u" + E + "[1;4R");
   ASSERT_TRUE(con::answers_complete(r));
   con::answers_expect(r, 2);
   EXPECT_FALSE(con::answers_complete(r));
-  for (unsigned char b : E + "[1;9R") con::answers_feed(r, b, typed);
+  in.feed(E + "[1;9R");
   EXPECT_FALSE(con::answers_complete(r));
   EXPECT_EQ(r.got, 1);
   EXPECT_EQ(r.cols[0], 9);
   EXPECT_TRUE(r.kitty);
-  EXPECT_EQ(typed.len, 0u);
+  EXPECT_EQ(in.typed.len, 0u);
 }
 
 // A report that missed its round trip's wait comes before those of the
 // next, and is not taken for one of them; what is still missing at the end
 // stays due.
 TEST(ProbeAnswers, LateReportsOfAnEarlierRoundComeFirst) {
-  con::AnswerReader r;
-  uint8_t buf[64];
-  con::TypedAhead typed{buf, sizeof buf, 0};
+  Reader in;
+  con::AnswerReader& r = in.r;
   con::answers_expect(r, 3);
-  for (unsigned char b : E + "[1;1R" + E + "[1;2R") con::answers_feed(r, b, typed);
-  con::answers_end(r, typed);
+  in.feed(E + "[1;1R" + E + "[1;2R");
+  con::answers_end(r, in.typed);
   EXPECT_FALSE(con::answers_complete(r));
   con::answers_expect(r, 2);
-  for (unsigned char b : E + "[1;6R" + E + "[1;40R") con::answers_feed(r, b, typed);
+  in.feed(E + "[1;6R" + E + "[1;40R");
   EXPECT_FALSE(con::answers_complete(r));
   EXPECT_EQ(r.got, 1);
   EXPECT_EQ(r.cols[0], 40);
   EXPECT_EQ(r.decoder.reports_due, 1);
-  for (unsigned char b : E + "[1;38R") con::answers_feed(r, b, typed);
+  in.feed(E + "[1;38R");
   EXPECT_TRUE(con::answers_complete(r));
   EXPECT_EQ(r.got, 2);
   EXPECT_EQ(r.cols[1], 38);
-  EXPECT_EQ(typed.len, 0u);
+  EXPECT_EQ(in.typed.len, 0u);
 }
 
 // Typed bytes beyond the room there is are dropped, never written past it.
@@ -123,11 +141,145 @@ TEST(ProbeAnswers, TypedAheadNeverOverflows) {
   uint8_t buf[8] = {};
   con::TypedAhead typed{buf, 4, 0};
   con::answers_expect(r, 1);
-  for (unsigned char b : std::string("abcdefgh") + E + "[1;4R") con::answers_feed(r, b, typed);
+  feed(r, std::string("abcdefgh") + E + "[1;4R", typed);
   con::answers_end(r, typed);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf), typed.len), "abcd");
   EXPECT_EQ(buf[4], 0);
   EXPECT_TRUE(con::answers_complete(r));
+}
+
+// What the probe asks, and what it makes of the answers.
+
+std::string bytes(const con::OutBuf& out) { return std::string(out.data, out.len); }
+
+TEST(Probe, FirstRoundTripAsksKittyThenReportsAroundACharacterAndARepeat) {
+  auto out = std::make_unique<con::OutBuf>();
+  EXPECT_EQ(con::probe_first(*out), 3);
+  EXPECT_EQ(bytes(*out), "\r\x1b[?u\x1b[6n\xc3\xa4\x1b[6n \x1b[3b\x1b[6n");
+}
+
+TEST(Probe, RepeatOnlyWhenEveryReportCameAndTheBlankWentFourTimes) {
+  const struct {
+    const char* name;
+    int cols[3];
+    int got;
+    bool rep;
+  } cases[] = {
+      {"repeats", {1, 2, 6}, 3, true},
+      {"repeats, no UTF-8", {1, 3, 7}, 3, true},
+      {"repeat ignored", {1, 2, 3}, 3, false},
+      {"repeat once", {1, 2, 4}, 3, false},
+      {"cursor held at the edge", {80, 80, 80}, 3, false},
+      {"third report missing", {1, 2, 6}, 2, false},
+      {"one report", {1, 2, 6}, 1, false},
+      {"no answer", {1, 2, 6}, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(con::probe_rep(c.cols, c.got), c.rep);
+  }
+}
+
+TEST(Probe, Utf8FromTheTwoColumns) {
+  const struct {
+    int cols[2];
+    bool utf8;
+  } cases[] = {{{1, 2}, true}, {{1, 3}, false}, {{5, 7}, false}, {{5, 6}, true}, {{80, 80}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols[0]) + "," + std::to_string(c.cols[1]));
+    EXPECT_EQ(con::probe_utf8(c.cols), c.utf8);
+  }
+}
+
+std::vector<int> all_candidates() {
+  std::size_t n = 0;
+  const uint8_t* cand = con::glyphs_width_candidates(n);
+  return std::vector<int>(cand, cand + n);
+}
+
+// What the runs draw: the codes of each run, one list a report.
+std::vector<std::vector<int>> runs_of(const con::WidthProbe& p) {
+  std::vector<std::vector<int>> runs;
+  int at = 0;
+  for (int r = 0; r < p.runs; ++r) {
+    runs.emplace_back();
+    for (int i = 0; i < p.run_len[r]; ++i) runs.back().push_back(p.codes[at++]);
+  }
+  return runs;
+}
+
+TEST(Probe, WidthRunsFitOnTheLineAndCoverEveryCandidate) {
+  for (int cols : {80, 132, 30, 6, 2}) {
+    SCOPED_TRACE(cols);
+    con::WidthProbe p;
+    con::probe_widths_start(p, cols);
+    std::vector<int> all;
+    for (const auto& run : runs_of(p)) {
+      EXPECT_LE(1 + 2 * static_cast<int>(run.size()), std::max(cols, 3));
+      all.insert(all.end(), run.begin(), run.end());
+    }
+    EXPECT_EQ(all, all_candidates());
+    if (cols == 80) {
+      EXPECT_EQ(p.runs, 3);
+    }
+  }
+}
+
+TEST(Probe, EachRunIsDrawnAtTheLineStartThenReported) {
+  con::WidthProbe p;
+  con::probe_widths_start(p, 80);
+  auto out = std::make_unique<con::OutBuf>();
+  ASSERT_EQ(con::probe_widths_put(p, *out), p.runs);
+  std::string want;
+  for (const auto& run : runs_of(p)) {
+    want += "\r";
+    for (int code : run) {
+      char u[4];
+      want += std::string(u, static_cast<std::size_t>(con::cp437_utf8(static_cast<uint8_t>(code), u)));
+    }
+    want += "\x1b[6n";
+  }
+  EXPECT_EQ(bytes(*out), want);
+}
+
+TEST(Probe, RunsWithAWideGlyphAreAskedAgainGlyphByGlyph) {
+  con::WidthProbe p;
+  con::probe_widths_start(p, 80);
+  const std::vector<std::vector<int>> first = runs_of(p);
+  ASSERT_EQ(first.size(), 3u);
+  GlyphLimits limits;
+  // The middle run came back two columns long: one wide glyph in it.
+  std::vector<int> cols;
+  for (std::size_t r = 0; r < first.size(); ++r) cols.push_back(1 + static_cast<int>(first[r].size()) + (r == 1));
+  ASSERT_TRUE(con::probe_widths_answered(p, cols.data(), static_cast<int>(cols.size()), limits));
+  std::vector<std::vector<int>> again;
+  for (int code : first[1]) again.push_back({code});
+  EXPECT_EQ(runs_of(p), again);
+  for (bool w : limits.wide) EXPECT_FALSE(w);
+
+  // Glyph by glyph: the fourth is wide, the last took no cell at all.
+  std::vector<int> single(again.size(), 2);
+  single[3] = 3;
+  single.back() = 1;
+  EXPECT_FALSE(con::probe_widths_answered(p, single.data(), static_cast<int>(single.size()), limits));
+  EXPECT_EQ(p.runs, 0);
+  for (int c = 0; c < 256; ++c) {
+    const bool want = c == first[1][3] || c == first[1].back();
+    EXPECT_EQ(limits.wide[c], want) << c;
+  }
+}
+
+TEST(Probe, ReportsThatNeverCameLeaveTheGlyphsNarrow) {
+  for (int got : {0, 1}) {
+    SCOPED_TRACE(got);
+    con::WidthProbe p;
+    con::probe_widths_start(p, 80);
+    const std::vector<std::vector<int>> first = runs_of(p);
+    const int cols[3] = {1 + static_cast<int>(first[0].size()), 99, 99};
+    GlyphLimits limits;
+    EXPECT_FALSE(con::probe_widths_answered(p, cols, got, limits));
+    for (bool w : limits.wide) EXPECT_FALSE(w);
+  }
 }
 
 }  // namespace
