@@ -3,12 +3,13 @@
 #include "console/tones.h"
 #include "msgmaker/msgmaker.h"
 #include "msgmaker/undo.h"
+#include "textutil/textutil.h"
 
 namespace mm {
 
 namespace {
 
-constexpr uint8_t kBlank = 32;
+using textutil::kBlank;
 
 void step_forward() {
   if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
