@@ -1,6 +1,7 @@
-// Reading the start-up answers out of what the terminal sends: the answers
-// come out as numbers, every other byte is kept, unchanged and in order, as
-// typed ahead.
+// The start-up questions to the terminal and their answers. The answers are
+// read out of what the terminal sends: they come out as numbers, every other
+// byte is kept, unchanged and in order, as typed ahead. Then what the probe
+// asks and what it makes of the columns reported.
 #include "console/probe.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,6 @@ TEST(ProbeAnswers, TypedAheadNeverOverflows) {
 }
 
 // What the probe asks, and what it makes of the answers.
-
 std::string bytes(const con::OutBuf& out) { return std::string(out.data, out.len); }
 
 TEST(Probe, FirstRoundTripAsksKittyThenReportsAroundACharacterAndARepeat) {
