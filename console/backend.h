@@ -16,9 +16,13 @@ int backend_open();
 // screen column, row (1-based). Called before every blocking wait.
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row);
 
-// Waits for the next key. A break from outside (SIGINT) comes back as
-// a key with brk set.
-KeyEvent backend_next_key();
+// Waits for the next input: a key, a click or a piece of a paste. A break
+// from outside (SIGINT) comes back as a key with brk set.
+InputEvent backend_next_input();
+
+// Mouse button reports and bracketed paste on or off (off at start, and
+// switched off again on every way out).
+void backend_pointer_input(bool on);
 
 // True once a break was asked for from outside (SIGINT), until exit.
 bool backend_break_requested();

@@ -46,6 +46,17 @@ void line_feed() {
   console_exit(255);
 }
 
+// A key from the backend as read_key returns it; Ctrl+C and a break from
+// outside end the program while break_check is on.
+uint8_t key_code(const KeyEvent& k, bool literal) {
+  State& s = g_state;
+  if (k.brk && s.settings.break_check) do_break();
+  if (k.brk) return kCodeCtrlC;
+  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
+  if (k.code == 0) s.pending_scan = k.scan;
+  return k.code;
+}
+
 uint8_t next_code(bool literal) {
   State& s = g_state;
   if (s.pending_scan >= 0) {
@@ -54,12 +65,40 @@ uint8_t next_code(bool literal) {
     return scan;
   }
   present();
-  const KeyEvent k = backend_next_key();
-  if (k.brk && s.settings.break_check) do_break();
-  if (k.brk) return kCodeCtrlC;
-  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
-  if (k.code == 0) s.pending_scan = k.scan;
-  return k.code;
+  for (;;) {
+    const InputEvent e = backend_next_input();
+    if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
+  }
+}
+
+Input next_input(bool literal) {
+  State& s = g_state;
+  Input in;
+  if (s.pending_scan >= 0) {
+    in.code = static_cast<uint8_t>(s.pending_scan);
+    s.pending_scan = -1;
+    return in;
+  }
+  present();
+  for (;;) {
+    const InputEvent e = backend_next_input();
+    switch (e.kind) {
+      case InputEvent::kKey:
+        in.code = key_code(e.key, literal);
+        return in;
+      case InputEvent::kClick:
+        in.kind = Input::kClick;
+        in.col = e.col;
+        in.row = e.row;
+        return in;
+      case InputEvent::kPasteBegin:
+        in.kind = Input::kPaste;
+        s.in_paste = true;
+        return in;
+      default:
+        break;  // what is left of a paste read_key passed over
+    }
+  }
 }
 
 void echo_erase(int n) {
@@ -191,6 +230,25 @@ void console_line_end() {
 
 uint8_t read_key() { return next_code(false); }
 uint8_t read_key_literal() { return next_code(true); }
+
+Input read_input() { return next_input(false); }
+Input read_input_literal() { return next_input(true); }
+
+bool read_paste_char(char32_t& ch) {
+  State& s = g_state;
+  while (s.in_paste) {
+    const InputEvent e = backend_next_input();
+    if (e.kind == InputEvent::kPasteChar) {
+      ch = e.ch;
+      return true;
+    }
+    if (e.kind == InputEvent::kPasteEnd) s.in_paste = false;
+    if (e.kind == InputEvent::kKey && e.key.brk && s.settings.break_check) do_break();
+  }
+  return false;
+}
+
+void set_pointer_input(bool on) { backend_pointer_input(on); }
 
 textutil::Str255 input_line() {
   State& s = g_state;

@@ -48,6 +48,7 @@ struct State {
   uint16_t screen_mode = 3;
   int pending_scan = -1;     // scan code owed by read_key after a 0
   bool input_ended = false;  // Ctrl+Z seen with eof_check on
+  bool in_paste = false;     // read_input gave a paste not yet read to its end
   Settings settings;
 };
 
@@ -88,6 +89,24 @@ void console_line_end();
 // Keyboard. read_key_literal takes Ctrl+C as code 3 instead of a break.
 uint8_t read_key();
 uint8_t read_key_literal();
+
+// What the editor reads between keys: a key (its code as read_key gives
+// it), a left button press at a screen cell, or a paste, whose characters
+// read_paste_char then gives. Only read_input ever returns a click or a
+// paste: read_key passes over them, so they never become typed text.
+struct Input {
+  enum Kind : uint8_t { kKey, kClick, kPaste };
+  Kind kind = kKey;
+  uint8_t code = 0;      // kKey
+  int col = 0, row = 0;  // kClick: screen column and row
+};
+Input read_input();
+Input read_input_literal();  // Ctrl+C as code 3, as read_key_literal
+// The next character of the paste, false at its end. No frame is drawn
+// while a paste is read, so it shows at once.
+bool read_paste_char(char32_t& ch);
+// Mouse reports and bracketed paste, for as long as the editor runs.
+void set_pointer_input(bool on);
 
 // Line entry with echo, at most 126 characters.
 textutil::Str255 input_line();

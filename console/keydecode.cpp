@@ -2,6 +2,7 @@
 
 #include "console/cp437.h"
 #include "console/keycodes.h"
+#include "console/mouse_report.h"
 
 namespace con {
 namespace {
@@ -367,6 +368,22 @@ int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final,
   Params q;
   if (!parse_params(body, n, q)) return 0;
   if (decode_answer(d, q, final, answer)) return -1;
+  if (q.marker == '<' && (final == 'M' || final == 'm')) {
+    // A mouse report: only a left button press is an event.
+    MouseReport r;
+    if (!sgr_mouse_report(body + 1, n - 1, final, r) || !r.left_press) return 0;
+    answer = InputEvent{};
+    answer.kind = InputEvent::kClick;
+    answer.col = r.col;
+    answer.row = r.row;
+    return -1;
+  }
+  if (final == '~' && q.marker == 0 && q.fields == 1 && !q.subs && q.p[0] == 200) {
+    d.in_paste = true;
+    answer = InputEvent{};
+    answer.kind = InputEvent::kPasteBegin;
+    return -1;
+  }
   if (q.marker != 0) return 0;  // a reply to a question not asked here
   if (q.event == 3) return 0;   // a key released
   // No report is due, so ESC [ n ; m R is xterm's modified F3 (n = 1, m
@@ -526,12 +543,44 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;
+  if (!ss3 && n == 0 && b == 'M') {  // ESC [ M: three bytes of a mouse report follow
+    d.x10_need = 3;
+    return 0;
+  }
   return ss3 ? decode_ss3(d, body, n, b, out) : decode_csi(d, body, n, b, out, answer);
 }
 
 }  // namespace
 
-int decoder_feed_events(KeyDecoder& d, uint8_t b, InputEvent out[2]) {
+int decoder_feed_events(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
+  if (d.x10_need > 0) {
+    // Report bytes are taken whatever their value, so none is ever typed.
+    d.x10[3 - d.x10_need] = b;
+    if (--d.x10_need > 0) return 0;
+    const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
+    if (!r.left_press) return 0;
+    out[0] = InputEvent{};
+    out[0].kind = InputEvent::kClick;
+    out[0].col = r.col;
+    out[0].row = r.row;
+    return 1;
+  }
+  if (d.in_paste) {
+    char32_t text[kPasteOutMax];
+    bool ended = false;
+    d.paste.utf8 = d.utf8;
+    const int n = paste_feed(d.paste, b, text, ended);
+    for (int i = 0; i < n; ++i) {
+      out[i] = InputEvent{};
+      out[i].kind = InputEvent::kPasteChar;
+      out[i].ch = text[i];
+    }
+    if (!ended) return n;
+    d.in_paste = false;
+    out[n] = InputEvent{};
+    out[n].kind = InputEvent::kPasteEnd;
+    return n + 1;
+  }
   KeyEvent keys[2];
   InputEvent answer;
   const int n = feed_byte(d, b, keys, answer);
@@ -547,12 +596,58 @@ int decoder_feed_events(KeyDecoder& d, uint8_t b, InputEvent out[2]) {
 }
 
 int decoder_feed(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  InputEvent answer;
-  const int n = feed_byte(d, b, out, answer);
-  return n < 0 ? 0 : n;
+  InputEvent ev[kDecoderMaxEvents];
+  const int n = decoder_feed_events(d, b, ev);
+  int keys = 0;
+  for (int i = 0; i < n; ++i)
+    if (ev[i].kind == InputEvent::kKey) out[keys++] = ev[i].key;
+  return keys;
+}
+
+namespace {
+
+// ESC [ < : an SGR mouse report begun, which no key's bytes start with.
+bool mouse_report_begun(const KeyDecoder& d) {
+  return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
+}
+
+}  // namespace
+
+int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
+  if (d.x10_need > 0 || mouse_report_begun(d)) {
+    // A mouse report cut short: dropped whole, never typed.
+    d.x10_need = 0;
+    d.len = 0;
+    return 0;
+  }
+  if (d.in_paste) {
+    char32_t text[kPasteOutMax];
+    const int n = paste_flush(d.paste, text);
+    for (int i = 0; i < n; ++i) {
+      out[i] = InputEvent{};
+      out[i].kind = InputEvent::kPasteChar;
+      out[i].ch = text[i];
+    }
+    d.in_paste = false;
+    out[n] = InputEvent{};
+    out[n].kind = InputEvent::kPasteEnd;
+    return n + 1;
+  }
+  KeyEvent keys[kDecoderHold];
+  const int n = decoder_timeout(d, keys);
+  for (int i = 0; i < n; ++i) {
+    out[i] = InputEvent{};
+    out[i].key = keys[i];
+  }
+  return n;
 }
 
 int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
+  if (d.x10_need > 0 || d.in_paste || mouse_report_begun(d)) {
+    InputEvent ev[kDecoderMaxEvents];
+    decoder_timeout_events(d, ev);  // no key among them
+    return 0;
+  }
   if (d.len == 0 || d.buf[0] != kEsc) return 0;  // a character's rest is waited for
   const std::size_t n = d.len;
   d.len = 0;
@@ -585,6 +680,8 @@ bool report_begun(const KeyDecoder& d) {
 }  // namespace
 
 int decoder_wait_ms(const KeyDecoder& d) {
+  if (d.in_paste) return kPasteWaitMs;
+  if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
   if (d.len == 0 || d.buf[0] != kEsc) return -1;
   if (d.reports_due > 0 && report_begun(d)) return kAnswerWaitMs;
   return kEscWaitMs;

@@ -100,7 +100,7 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
     r.held_len = 0;
   }
   r.held[r.held_len++] = b;
-  InputEvent ev[2];
+  InputEvent ev[kDecoderMaxEvents];
   const int n = decoder_feed_events(r.decoder, b, ev);
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {

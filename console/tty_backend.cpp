@@ -49,8 +49,10 @@ struct Tty {
   KeyDecoder decoder;
   uint8_t in[4096];
   std::size_t in_pos = 0, in_len = 0;
-  KeyEvent queue[kDecoderHold + 2];  // a timeout's keys, and a byte's
+  InputEvent queue[2 * kDecoderMaxEvents];  // a timeout's events, and a byte's
   int queued = 0;
+  bool pointer = false;     // the editor wants mouse reports and bracketed paste
+  bool pointer_on = false;  // ... and they are switched on now
   bool kitty = false;     // the terminal has kitty's keyboard enhancement
   bool kitty_on = false;  // ... and it is switched on now
   char32_t glyphs[256];   // what the codes are drawn as, when not their glyphs
@@ -62,6 +64,11 @@ Tty t;
 // program once the terminal is restored.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+// Mouse button presses and releases (1000) in the SGR encoding (1006), and
+// bracketed paste (2004), set and reset in one sequence each.
+constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
+constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
 
 bool write_all(const char* p, std::size_t n) {
   while (n > 0) {
@@ -109,6 +116,7 @@ void draw() {
   if (!t.cells) return;
   if (t.too_small) {
     show_notice();
+    flush_out();  // modes asked for meanwhile
     return;
   }
   t.notice_rows = t.notice_cols = 0;
@@ -135,7 +143,7 @@ int exit_row() {
   return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
 }
 
-void queue_key(const KeyEvent& k);
+void queue_events(InputEvent* ev, int n);
 
 // How long the way out waits for answers still due.
 constexpr int kLateAnswerWaitMs = 250;
@@ -146,9 +154,8 @@ constexpr int kLateAnswerWaitMs = 250;
 // follows the last answer stays where it is. Keys among them are queued.
 void take_late_answers() {
   while (t.decoder.reports_due > 0 && t.in_pos < t.in_len) {
-    KeyEvent got[2];
-    const int n = decoder_feed(t.decoder, t.in[t.in_pos++], got);
-    for (int i = 0; i < n; ++i) queue_key(got[i]);
+    InputEvent got[kDecoderMaxEvents];
+    queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
   }
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -165,9 +172,8 @@ void take_late_answers() {
     const ssize_t r = ::read(t.fd, &b, 1);
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) break;
-    KeyEvent got[2];
-    const int n = decoder_feed(t.decoder, b, got);
-    for (int i = 0; i < n; ++i) queue_key(got[i]);
+    InputEvent got[kDecoderMaxEvents];
+    queue_events(got, decoder_feed_events(t.decoder, b, got));
   }
 }
 
@@ -189,6 +195,8 @@ void restore_terminal() {
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;
   t.decoder.kitty = false;
+  if (t.pointer_on) t.out.put(kPointerOff);
+  t.pointer_on = false;
   if (t.vt) linux_console_tone(t.fd, 0);
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
@@ -203,6 +211,7 @@ void terminal_lost() {
   fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
   (void)!::write(t.fd, kKeypadOff, std::strlen(kKeypadOff));
   if (t.kitty_on) (void)!::write(t.fd, kKittyPop, std::strlen(kKittyPop));
+  if (t.pointer_on) (void)!::write(t.fd, kPointerOff, std::strlen(kPointerOff));
   raw_mode_restore(t.raw, false);
   _exit(1);
 }
@@ -221,6 +230,10 @@ void stop_and_continue() {
     t.kitty_on = true;
   }
   t.decoder.kitty = t.kitty_on;
+  if (t.pointer) {
+    t.out.put(kPointerOn);
+    t.pointer_on = true;
+  }
   t.mirror.valid = false;
   draw();
 }
@@ -279,9 +292,16 @@ void learn_terminal() {
   t.decoder.reports_due = traits.reports_due;
 }
 
-void queue_key(const KeyEvent& k) {
-  if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
-  t.queue[t.queued++] = t.vt ? console_refine_key(k, shift_state) : k;
+// Keys, clicks and the pieces of a paste go on; answers nobody waits for
+// any more are dropped.
+void queue_events(InputEvent* ev, int n) {
+  for (int i = 0; i < n; ++i) {
+    InputEvent& e = ev[i];
+    if (e.kind == InputEvent::kCursorReport || e.kind == InputEvent::kKeyboardFlags) continue;
+    if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
+    if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
+    t.queue[t.queued++] = e;
+  }
 }
 
 }  // namespace
@@ -310,24 +330,23 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-KeyEvent backend_next_key() {
+InputEvent backend_next_input() {
   for (;;) {
     if (t.queued > 0) {
-      const KeyEvent k = t.queue[0];
+      const InputEvent e = t.queue[0];
       for (int i = 1; i < t.queued; ++i) t.queue[i - 1] = t.queue[i];
       --t.queued;
-      return k;
+      return e;
     }
     if (handle_signals()) {
       signal_take(SIGINT);
-      KeyEvent k;
-      k.brk = true;
-      return k;
+      InputEvent e;
+      e.key.brk = true;
+      return e;
     }
+    InputEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
-      KeyEvent got[2];
-      const int n = decoder_feed(t.decoder, t.in[t.in_pos++], got);
-      for (int i = 0; i < n; ++i) queue_key(got[i]);
+      queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -338,9 +357,7 @@ KeyEvent backend_next_key() {
       terminal_lost();
     }
     if (pr == 0) {
-      KeyEvent got[kDecoderHold];
-      const int n = decoder_timeout(t.decoder, got);
-      for (int i = 0; i < n; ++i) queue_key(got[i]);
+      queue_events(got, decoder_timeout_events(t.decoder, got));
       continue;
     }
     const ssize_t r = ::read(t.fd, t.in, sizeof t.in);
@@ -348,6 +365,14 @@ KeyEvent backend_next_key() {
     if (r <= 0) terminal_lost();  // end of file or an error: the terminal is gone
     t.in_len = static_cast<std::size_t>(r);
   }
+}
+
+// Sent with the next frame, which comes before any wait.
+void backend_pointer_input(bool on) {
+  t.pointer = on;
+  if (on == t.pointer_on) return;
+  t.out.put(on ? kPointerOn : kPointerOff);
+  t.pointer_on = on;
 }
 
 bool backend_break_requested() { return signal_caught(SIGINT); }

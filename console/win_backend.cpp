@@ -338,20 +338,22 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-KeyEvent backend_next_key() {
+// Keys only: the console's own selection keeps the mouse, and pasted text
+// comes as the keys of its characters.
+InputEvent backend_next_input() {
   for (;;) {
+    InputEvent e;
     if (w.queued > 0) {
-      const KeyEvent k = w.queue[0];
+      e.key = w.queue[0];
       for (int i = 1; i < w.queued; ++i) w.queue[i - 1] = w.queue[i];
       --w.queued;
-      return k;
+      return e;
     }
     check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
       ResetEvent(w.break_event);
-      KeyEvent k;
-      k.brk = true;
-      return k;
+      e.key.brk = true;
+      return e;
     }
     const HANDLE waits[3] = {w.in, w.break_event, w.close_event};
     const DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
@@ -363,6 +365,8 @@ KeyEvent backend_next_key() {
     for (DWORD i = 0; i < got; ++i) take_record(recs[i]);
   }
 }
+
+void backend_pointer_input(bool) {}
 
 bool backend_break_requested() { return g_break != 0; }
 

@@ -39,6 +39,8 @@ void end_of_row() {
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
 }
 
+}  // namespace
+
 void extended_key(uint8_t scan) {
   switch (scan) {
     case con::kScanF1: center_line(); break;
@@ -65,6 +67,65 @@ void extended_key(uint8_t scan) {
   }
 }
 
+void enter_literal(uint8_t code) {
+  set_win_char(g.edit_x, g.edit_y, code);
+  step_forward();
+}
+
+void escape_key() {
+  // Any code at all, Ctrl+C included, goes into the cell as it is; so does
+  // the code of a chart glyph clicked, and a paste is literal anyway.
+  for (;;) {
+    const con::Input in = con::read_input_literal();
+    if (in.kind == con::Input::kKey) {
+      enter_literal(in.code);
+      return;
+    }
+    if (in.kind == con::Input::kPaste) {
+      paste();
+      return;
+    }
+    if (click_literal(in.col, in.row)) return;
+  }
+}
+
+namespace {
+
+// One key code by the loop's table.
+void typed_key(uint8_t key) {
+  if (key == con::kCodeEsc) {
+    escape_key();
+  } else if (key >= 32 && key <= 125) {
+    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      con::console_write(key);
+      ++g.edit_x;
+    }
+  } else if (key == con::kCodeBackspace) {
+    if (g.edit_x == 1 && g.edit_y == 1) {
+      bump();
+    } else {
+      if (g.edit_x == 1) {
+        g.edit_x = kWinWidth;
+        --g.edit_y;
+      } else {
+        --g.edit_x;
+      }
+      delete_char();
+    }
+  } else if (key == con::kCodeEnter) {
+    if (g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      g.edit_x = 1;
+      ++g.edit_y;
+    }
+  } else if (key == 0) {
+    extended_key(con::read_key());
+  }
+}
+
 }  // namespace
 
 void bump() {
@@ -75,6 +136,7 @@ void bump() {
 
 void editing_loop() {
   undo_start();
+  con::set_pointer_input(true);
   while (!g.done) {
     // The console ignores a position outside the window (0 at the start,
     // 41 after typing in column 40), so reading it back puts the editing
@@ -84,47 +146,17 @@ void editing_loop() {
     g.edit_y = static_cast<int16_t>(con::cursor_row());
     undo_note();
 
-    // A scan code owed after ESC is typed as a character, never undo or redo.
+    // A scan code owed after ESC is typed as a character, never undo or
+    // redo. A click and a paste are one step each, as a key is.
     const bool owed_scan = con::state().pending_scan >= 0;
-    const uint8_t key = con::read_key();
-    if (key == kUndoKey && !owed_scan) {
-      undo_back();
-    } else if (key == kRedoKey && !owed_scan) {
-      undo_forward();
-    } else if (key == con::kCodeEsc) {
-      // Any code at all, Ctrl+C included, goes into the cell as it is.
-      set_win_char(g.edit_x, g.edit_y, con::read_key_literal());
-      step_forward();
-    } else if (key >= 32 && key <= 125) {
-      if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
-        bump();
-      } else {
-        con::console_write(key);
-        ++g.edit_x;
-      }
-    } else if (key == con::kCodeBackspace) {
-      if (g.edit_x == 1 && g.edit_y == 1) {
-        bump();
-      } else {
-        if (g.edit_x == 1) {
-          g.edit_x = kWinWidth;
-          --g.edit_y;
-        } else {
-          --g.edit_x;
-        }
-        delete_char();
-      }
-    } else if (key == con::kCodeEnter) {
-      if (g.edit_y == kWinHeight) {
-        bump();
-      } else {
-        g.edit_x = 1;
-        ++g.edit_y;
-      }
-    } else if (key == 0) {
-      extended_key(con::read_key());
-    }
+    const con::Input in = con::read_input();
+    if (in.kind == con::Input::kClick) click(in.col, in.row);
+    else if (in.kind == con::Input::kPaste) paste();
+    else if (in.code == kUndoKey && !owed_scan) undo_back();
+    else if (in.code == kRedoKey && !owed_scan) undo_forward();
+    else typed_key(in.code);
   }
+  con::set_pointer_input(false);
   con::set_window(1, 1, con::kCols, con::kRows);
   con::move_cursor(1, 1);
 }

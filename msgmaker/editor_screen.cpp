@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/keycodes.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {
@@ -7,11 +8,12 @@ namespace {
 
 uint8_t* screen() { return con::video_memory(g.screen_base); }
 
-constexpr const char* kHelp[] = {
-    "ESC = Any char", "F1  = Center", "F5  = Load", "F7  = Del line", "F8  = Ins line", "F10 = Exit",
-};
-
 }  // namespace
+
+const HelpLine kHelpLines[kHelpCount] = {
+    {"ESC = Any char", con::kCodeEsc, 0}, {"F1  = Center", 0, con::kScanF1}, {"F5  = Load", 0, con::kScanF5},
+    {"F7  = Del line", 0, con::kScanF7},  {"F8  = Ins line", 0, con::kScanF8}, {"F10 = Exit", 0, con::kScanF10},
+};
 
 uint8_t win_char(int x, int y) { return screen()[win_cell_offset(x, y)]; }
 void set_win_char(int x, int y, uint8_t c) { screen()[win_cell_offset(x, y)] = c; }
@@ -38,8 +40,8 @@ void draw_editor_screen() {
   con::console_write("VORNtal2 Msg Maker");
   con::console_line_end();
   for (int r = 2; r < kHelpTop; ++r) con::console_line_end();
-  for (const char* line : kHelp) {
-    con::console_write(line);
+  for (const HelpLine& line : kHelpLines) {
+    con::console_write(line.text);
     con::console_line_end();
   }
 

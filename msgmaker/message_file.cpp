@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
 #include "msgmaker/file_ops.h"
 #include "msgmaker/msgmaker.h"
 #include "textutil/textutil.h"
@@ -18,12 +17,6 @@ namespace mm {
 namespace {
 
 using textutil::kBlank;
-
-void low_beep() {
-  con::tone_on(250);
-  con::wait_ms(55);
-  con::tone_off();
-}
 
 // Reads up to n bytes, across short reads; returns the count read.
 long read_full(int fd, uint8_t* buf, long n) {
@@ -68,39 +61,35 @@ bool is_read_only(const struct stat& st) {
 
 }  // namespace
 
-void load_message() {
+LoadResult read_message_file(LineTable& lines) {
   int fd = ::open(kFileName, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return {LoadResult::kCannotOpen, errno};
   struct stat st{};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || is_read_only(st) || !S_ISREG(st.st_mode))) {
+  int err = 0;
+  if (::fstat(fd, &st) != 0) err = errno;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (is_read_only(st)) err = EACCES;
+  if (err != 0) {
     ::close(fd);
-    fd = -1;
-  }
-  if (fd < 0) {
-    low_beep();
-    return;
+    return {LoadResult::kCannotOpen, err};
   }
   uint8_t header[kHeaderBytes];
   if (read_full(fd, header, kHeaderBytes) < kHeaderBytes) {
     // Too short to hold the text length: nothing is taken from it.
     ::close(fd);
-    low_beep();
-    return;
+    return {LoadResult::kNoHeader, 0};
   }
   int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
   for (int k = 1; k <= kLineCount; ++k) {
-    g.lines[k].len = kLineWidth;
-    g.lines[k].chars.fill(kBlank);
+    lines[k].len = kLineWidth;
+    lines[k].chars.fill(kBlank);
   }
   // Only 20 slots exist: text past 800 characters is ignored.
   for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth) {
-    read_full(fd, g.lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
+    read_full(fd, lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
   }
   ::close(fd);
-
-  // Cell (40, 20) is left alone: writing it would scroll the window.
-  con::move_cursor(1, 1);
-  g.lines[kLineCount].truncate(kLineWidth - 1);
-  for (int k = 1; k <= kLineCount; ++k) con::console_write(g.lines[k]);
+  return {LoadResult::kLoaded, 0};
 }
 
 namespace {

@@ -1,11 +1,10 @@
-// The data file on Windows: loaded as on Unix, saved through a temporary
+// The data file on Windows: read as on Unix, saved through a temporary
 // file beside it that is flushed to disk and then moved over it in one step.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "console/console.h"
 #include "msgmaker/file_ops.h"
 #include "msgmaker/msgmaker.h"
 #include "textutil/textutil.h"
@@ -17,12 +16,6 @@ namespace {
 using textutil::kBlank;
 
 constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
-
-void low_beep() {
-  con::tone_on(250);
-  con::wait_ms(55);
-  con::tone_off();
-}
 
 // The error number the save dialogue reports, for a Windows error.
 int errno_of(DWORD e) {
@@ -88,43 +81,35 @@ bool write_field(HANDLE h, const textutil::PString<Width>& s) {
 
 }  // namespace
 
-void load_message() {
+LoadResult read_message_file(LineTable& lines) {
   // Opened for writing too, so that a file that could not be saved over
   // is not loaded either.
   const DWORD attrs = GetFileAttributesW(kFileNameW);
-  HANDLE h = INVALID_HANDLE_VALUE;
-  if (attrs != INVALID_FILE_ATTRIBUTES && !is_read_only(attrs) && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+  if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
+  HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    low_beep();
-    return;
+    return {LoadResult::kCannotOpen, EINVAL};
   }
   uint8_t header[kHeaderBytes];
   if (read_full(h, header, kHeaderBytes) < kHeaderBytes) {
     // Too short to hold the text length: nothing is taken from it.
     CloseHandle(h);
-    low_beep();
-    return;
+    return {LoadResult::kNoHeader, 0};
   }
   int n = static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
   for (int k = 1; k <= kLineCount; ++k) {
-    g.lines[k].len = kLineWidth;
-    g.lines[k].chars.fill(kBlank);
+    lines[k].len = kLineWidth;
+    lines[k].chars.fill(kBlank);
   }
   // Only 20 slots exist: text past 800 characters is ignored.
   for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
-    read_full(h, g.lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
+    read_full(h, lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
   CloseHandle(h);
-
-  // Cell (40, 20) is left alone: writing it would scroll the window.
-  con::move_cursor(1, 1);
-  g.lines[kLineCount].truncate(kLineWidth - 1);
-  for (int k = 1; k <= kLineCount; ++k) con::console_write(g.lines[k]);
+  return {LoadResult::kLoaded, 0};
 }
 
 namespace {

@@ -33,11 +33,15 @@ namespace con {
 int backend_open() { return kRows; }
 void backend_present(const uint8_t*, int, int) {}
 
-KeyEvent backend_next_key() {
+InputEvent backend_next_input() {
   fuzzbe::Record& r = fuzzbe::rec();
   if (r.next >= r.keys.size()) throw fuzzbe::OutOfKeys{};
-  return r.keys[r.next++];
+  InputEvent e;
+  e.key = r.keys[r.next++];
+  return e;
 }
+
+void backend_pointer_input(bool) {}
 
 bool backend_break_requested() { return false; }
 void backend_tone(int) { ++fuzzbe::rec().tones; }

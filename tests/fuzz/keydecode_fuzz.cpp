@@ -3,14 +3,17 @@
 // then. The stream comes from the front of the input, the chunk sizes,
 // timeouts and questions from its back.
 //
-// Checked on every call: at most two events from a byte and no more keys
-// from a timeout than the decoder holds, never more held than the buffer has room for nor than the bytes
-// fed since it was last empty, only keys the PC keyboard can give (a
-// character code, or 0 and a scan code it has), never a break; an answer
-// comes alone, a cursor report only while one is due and counting it down
-// by one, the count never otherwise changed; a byte that starts afresh and
-// is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
-// nothing held but part of a UTF-8 character, which waits for its rest.
+// Checked on every call: at most two keys and kDecoderMaxEvents events from
+// a byte and no more keys from a timeout than the decoder holds, never more
+// held than the buffer has room for nor than the bytes fed since it was
+// last empty, only keys the PC keyboard can give (a character code, or 0
+// and a scan code it has), never a break; an answer comes alone, a cursor
+// report only while one is due and counting it down by one, the count never
+// otherwise changed; a click only at a cell from (1, 1), paste characters
+// only inside a paste opened and not yet closed; a byte that starts afresh
+// and is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
+// nothing held but part of a UTF-8 character, which waits for its rest, and
+// no paste open.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -70,20 +73,36 @@ bool lone_key(uint8_t b, con::KeyEvent& k) {
 std::size_t g_since_empty = 0;
 
 void feed(con::KeyDecoder& d, uint8_t b) {
-  con::InputEvent out[2];
+  con::InputEvent out[con::kDecoderMaxEvents];
   con::KeyEvent lone;
   const bool fresh = !con::decoder_pending(d) && lone_key(b, lone);
   if (!con::decoder_pending(d)) g_since_empty = 0;
   ++g_since_empty;
   const int due = d.reports_due;
+  const bool was_in_paste = d.in_paste;
   const int n = con::decoder_feed_events(d, b, out);
-  check(n >= 0 && n <= 2, "a byte gave more than two events");
+  check(n >= 0 && n <= con::kDecoderMaxEvents, "a byte gave more events than the most there can be");
   check(d.len <= sizeof d.buf, "the decoder held more than its buffer");
   check(d.len <= g_since_empty, "the decoder holds bytes it was not given");
-  int reports = 0;
+  int reports = 0, keys = 0;
+  bool open = was_in_paste;
   for (int i = 0; i < n; ++i) {
     if (out[i].kind == con::InputEvent::kKey) {
       check_keys(&out[i].key, 1);
+      check(++keys <= 2, "a byte gave more than two keys");
+      continue;
+    }
+    if (out[i].kind == con::InputEvent::kClick) {
+      check(n == 1 && out[i].col >= 1 && out[i].row >= 1, "a click not alone or off the screen's cells");
+      continue;
+    }
+    if (out[i].kind == con::InputEvent::kPasteBegin) {
+      check(n == 1 && !was_in_paste && d.in_paste, "a paste opened inside a paste");
+      continue;
+    }
+    if (out[i].kind == con::InputEvent::kPasteChar || out[i].kind == con::InputEvent::kPasteEnd) {
+      check(open, "paste text outside a paste");
+      if (out[i].kind == con::InputEvent::kPasteEnd) open = false;
       continue;
     }
     check(n == 1, "an answer came with another event");
@@ -105,6 +124,7 @@ void time_out(con::KeyDecoder& d) {
   const int n = con::decoder_timeout(d, out);
   check(n >= 0 && n <= con::kDecoderHold, "a timeout gave more keys than the decoder holds");
   check(!con::decoder_pending(d) || con::decoder_wait_ms(d) < 0, "a timeout left an escape sequence held");
+  check(!d.in_paste && d.x10_need == 0, "a timeout left a paste open or a mouse report waiting");
   check_keys(out, n);
 }
 

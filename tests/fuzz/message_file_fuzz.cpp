@@ -4,9 +4,9 @@
 // Checked: a file shorter than its header changes nothing; otherwise every
 // slot holds its 40 bytes of text, blanks where the file or N ends, slot 20
 // its first 39; slot 0 and every other program-wide variable, the window
-// and the colour are untouched; nothing is drawn outside the window; text
-// without control codes shows in the window as it is, the cursor left at
-// window cell (40, 20).
+// and the colour are untouched; nothing is drawn outside the window; the
+// text shows in the window as it is, every code in its own cell, the cursor
+// left at window cell (40, 20).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,14 +85,6 @@ bool outside_window(int col, int row) {
 }
 
 // True when the text holds a code that console output acts on.
-bool has_controls(const mm::LineTable& lines) {
-  for (int k = 1; k <= mm::kWinHeight; ++k)
-    for (uint8_t i = 0; i < lines[k].len; ++i)
-      if (lines[k].chars[i] == 7 || lines[k].chars[i] == 8 || lines[k].chars[i] == 10 || lines[k].chars[i] == 13)
-        return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -158,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (outside_window(col, row))
         check(after[at] == before[at] && after[at + 1] == before[at + 1], "the load drew outside the window");
     }
-  if (!loaded || has_controls(mm::g.lines)) return 0;
+  if (!loaded) return 0;
   check(cs.cur_x == mm::kWinRight && cs.cur_y == mm::kWinBottom,
         "the cursor did not end at window cell (40, 20)");
-  // Without the console's control codes the window shows the slots as they
-  // are in the current colour, cell (40, 20) as it was.
+  // The window shows the slots as they are, control codes as glyphs, in
+  // the current colour; cell (40, 20) as it was.
   for (int y = 1; y <= mm::kWinHeight; ++y)
     for (int x = 1; x <= mm::kWinWidth; ++x) {
       const int col = mm::win_screen_col(x), row = mm::win_screen_row(y);

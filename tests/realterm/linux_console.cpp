@@ -51,7 +51,7 @@ namespace con {
 
 int backend_open() { return kRows; }
 void backend_present(const uint8_t*, int, int) {}
-KeyEvent backend_next_key() {
+InputEvent backend_next_input() {
   Script& s = g_script;
   if (s.handed == s.f10_at) std::memcpy(s.editor, state().screen, kScreenBytes);
   if (s.handed == s.f10_at + 1) {
@@ -59,11 +59,13 @@ KeyEvent backend_next_key() {
     throw Stop{};  // nothing further is compared; the save is not run here
   }
   if (s.keys.empty()) throw Stop{};
-  const KeyEvent k = s.keys.front();
+  InputEvent e;
+  e.key = s.keys.front();
   s.keys.pop_front();
   ++s.handed;
-  return k;
+  return e;
 }
+void backend_pointer_input(bool) {}
 bool backend_break_requested() { return false; }
 void backend_tone(int) {}
 void backend_bell() {}

@@ -89,5 +89,6 @@ int main(int argc, char** argv) {
   const std::string msgmaker = bin, out = dir;
   rt::print_expected_failures();
   if (terminal == "linux-console") return rt::run_linux_console(msgmaker, out);
+  if (terminal == "xterm-mouse") return rt::run_x_pointer(msgmaker, out);
   return rt::run_x_terminal(terminal, msgmaker, out);
 }

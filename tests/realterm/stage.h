@@ -84,5 +84,7 @@ std::string describe_difference(const std::string& got, const std::string& want)
 int run_linux_console(const std::string& msgmaker, const std::string& out_dir);
 // Runs the session in the named terminal under Xvfb.
 int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir);
+// Clicks and a paste through the X selection in xterm.
+int run_x_pointer(const std::string& msgmaker, const std::string& out_dir);
 
 }  // namespace rt

@@ -431,4 +431,125 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
   return finish();
 }
 
+// The mouse and the X selection in xterm: chart glyphs, a window cell and
+// help lines clicked with real button presses, and a row of the chart
+// selected with Shift held (which overrides the mouse reports) and pasted
+// with Shift and the middle button, so that it comes as a bracketed paste.
+// Judged by the saved file.
+int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
+  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
+  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm"}) {
+    if (!have_program(prog)) {
+      std::printf("realterm xterm-mouse: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", prog);
+      return kSkip;
+    }
+  }
+  Run r;
+  r.term = &kXtermPointer;
+  r.dir = out_dir + "/xterm-mouse";
+  r.work = r.dir + "/work";
+  run({"rm", "-rf", r.dir});
+  mkdir(r.dir.c_str(), 0755);
+  mkdir(r.work.c_str(), 0755);
+  pid_t xpid = -1;
+  if (!start_x(xpid, r.display)) {
+    std::printf("realterm xterm-mouse: skipped: no X server can be started here (Xvfb did not come up)\n");
+    return kSkip;
+  }
+  std::printf("realterm xterm-mouse: %s, on display %s; pictures in %s\n", kXtermPointer.look, r.display.c_str(),
+              r.dir.c_str());
+  Env env = r.env();
+  env.set.push_back("LANG=C.UTF-8");
+  env.set.push_back("LC_ALL=C.UTF-8");
+  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
+  const pid_t tpid =
+      spawn({"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10", "-e", "sh", "-c", inner}, env,
+            r.work);
+  Book book("xterm-mouse");
+  auto finish = [&]() {
+    stop(tpid);
+    stop(xpid);
+    return book.finish();
+  };
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return finish();
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
+  Picture pic;
+  bool grid = false;
+  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
+    grid = shoot(r, "start", pic) && find_grid(r, pic);
+    if (!grid) sleep_ms(500);
+  }
+  book.check("editor-shown", grid, "no blue window; screenshot " + r.dir + "/start.png");
+  if (!grid) return finish();
+  sleep_ms(500);
+
+  // A point of a screen cell (its middle by default), in root window pixels.
+  auto at = [&](int col, int row, double fx = 0.5) {
+    return std::vector<std::string>{"mousemove", std::to_string(static_cast<int>(r.ox + (col - 1 + fx) * r.cw)),
+                                    std::to_string(static_cast<int>(r.oy + (row - 0.5) * r.ch))};
+  };
+  auto click = [&](int col, int row) {
+    std::vector<std::string> a = at(col, row);
+    a.insert(a.end(), {"click", "1"});
+    xdo(r, a);
+    sleep_ms(300);
+  };
+  // The chart: code c at column 65 + c % 16 of row 4 + c / 16.
+  auto chart = [&](int code) { click(65 + code % 16, 4 + code / 16); };
+
+  chart(201);    // the top row of a box, into window row 1
+  chart(205);
+  chart(187);
+  click(20, 4);  // window cell (1, 2)
+  click(3, 3);   // "ESC = Any char", then a chart glyph: entered literally
+  chart(1);
+  click(20, 5);  // window cell (1, 3)
+  // Chart row 15 (codes 176-191) selected with Shift, from the left edge of
+  // its first cell to past the end of the row (xterm leaves out a last cell
+  // the pointer stops inside), then pasted with Shift and the middle button
+  // over the window.
+  std::vector<std::string> drag = at(65, 15, 0.1);
+  drag.insert(drag.end(), {"keydown", "shift", "mousedown", "1"});
+  const std::vector<std::string> to = at(81, 15);
+  drag.insert(drag.end(), to.begin(), to.end());
+  drag.push_back("mouseup");
+  drag.push_back("1");
+  const std::vector<std::string> back = at(40, 12);
+  drag.insert(drag.end(), back.begin(), back.end());
+  drag.insert(drag.end(), {"click", "2", "keyup", "shift"});
+  xdo(r, drag);
+  sleep_ms(500);
+  Picture edited;
+  shoot(r, "edited", edited);
+  click(1, 8);  // "F10 = Exit"
+  sleep_ms(500);
+  for (const char* answer : {"3", "mouse", "x"}) {
+    xdo(r, {"type", "--delay", "60", answer});
+    xdo(r, {"key", "Return"});
+    sleep_ms(300);
+  }
+
+  std::string status;
+  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
+  if (!status.empty() && status.back() == '\n') status.pop_back();
+  book.check("status", status == "0", status.empty() ? "msgmaker did not end" : "exit status " + status);
+  std::string want(80, '\0');
+  want.replace(0, 5, "mouse");
+  want[40] = 'X';
+  std::string text = std::string("\xc9\xcd\xbb") + std::string(37, ' ') + "\x01" + std::string(39, ' ');
+  for (int c = 176; c <= 191; ++c) text.push_back(static_cast<char>(c));
+  want[78] = static_cast<char>(text.size());
+  want += text;
+  std::string saved;
+  const bool have = read_file(r.work + "/vorntal2.dat", saved);
+  book.check("file", have && saved == want,
+             !have ? "vorntal2.dat is missing"
+                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
+                         r.dir + "/edited.png");
+  return finish();
+}
+
 }  // namespace rt

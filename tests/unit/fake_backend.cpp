@@ -21,8 +21,47 @@ void type(std::string_view text) {
   for (char c : text) key(static_cast<uint8_t>(c));
 }
 
-void key(uint8_t code) { rec().keys.push_back(con::KeyEvent{code, 0, false}); }
-void ext(uint8_t scan) { rec().keys.push_back(con::KeyEvent{0, scan, false}); }
+void push_key(const con::KeyEvent& k) {
+  con::InputEvent e;
+  e.key = k;
+  rec().keys.push_back(e);
+}
+
+namespace {
+
+void push(con::InputEvent::Kind kind, char32_t ch = 0) {
+  con::InputEvent e;
+  e.kind = kind;
+  e.ch = ch;
+  rec().keys.push_back(e);
+}
+
+}  // namespace
+
+void key(uint8_t code) { push_key(con::KeyEvent{code, 0, false}); }
+void ext(uint8_t scan) { push_key(con::KeyEvent{0, scan, false}); }
+
+void before_key_once(std::function<void()> f) {
+  rec().before_key = [f] {
+    const std::function<void()> run = f;
+    rec().before_key = nullptr;
+    run();
+  };
+}
+
+void click(int col, int row) {
+  con::InputEvent e;
+  e.kind = con::InputEvent::kClick;
+  e.col = col;
+  e.row = row;
+  rec().keys.push_back(e);
+}
+
+void paste(std::u32string_view text) {
+  push(con::InputEvent::kPasteBegin);
+  for (char32_t c : text) push(con::InputEvent::kPasteChar, c);
+  push(con::InputEvent::kPasteEnd);
+}
 
 }  // namespace fake
 
@@ -37,11 +76,11 @@ void backend_present(const uint8_t*, int col, int row) {
   r.cursor_row = row;
 }
 
-KeyEvent backend_next_key() {
+InputEvent backend_next_input() {
   fake::Record& r = fake::rec();
   if (r.before_key) r.before_key();
   if (!r.keys.empty()) {
-    const KeyEvent k = r.keys.front();
+    const InputEvent k = r.keys.front();
     r.keys.pop_front();
     return k;
   }
@@ -49,7 +88,14 @@ KeyEvent backend_next_key() {
   // line entry, so nothing hangs.
   if (!r.exhausted) ADD_FAILURE() << "the key script ran out";
   r.exhausted = true;
-  return r.handed_out++ % 2 == 0 ? KeyEvent{0, fake::F10, false} : KeyEvent{kCodeCtrlZ, 0, false};
+  InputEvent e;
+  e.key = r.handed_out++ % 2 == 0 ? KeyEvent{0, fake::F10, false} : KeyEvent{kCodeCtrlZ, 0, false};
+  return e;
+}
+
+void backend_pointer_input(bool on) {
+  fake::rec().pointer_on = on;
+  fake::rec().pointer_log.push_back(on);
 }
 
 bool backend_break_requested() { return fake::rec().break_requested; }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "console/keycodes.h"
@@ -19,13 +20,15 @@ struct Exit {
 };
 
 struct Record {
-  std::deque<con::KeyEvent> keys;
+  std::deque<con::InputEvent> keys;  // keys, clicks and pastes
   std::vector<std::string> events;  // "tone 500", "wait 100", "tone 0", "bell"
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
   int handed_out = 0;      // how many of those, in turn
   bool break_requested = false;
+  bool pointer_on = false;         // mouse reports and bracketed paste
+  std::vector<bool> pointer_log;   // every switch, in order
   // Called at every key read, before the script is looked at: it may check
   // the state between two keys and push more keys.
   std::function<void()> before_key;
@@ -40,6 +43,14 @@ void reset(uint16_t mode = 3, uint8_t start_attr = 7);
 void type(std::string_view text);
 void key(uint8_t code);
 void ext(uint8_t scan);  // an extended key: 0, then the scan code
+void push_key(const con::KeyEvent& k);
+// A left button press at screen cell (col, row).
+void click(int col, int row);
+// A bracketed paste of these characters: its start, each one, its end.
+void paste(std::u32string_view text);
+
+// Runs f at the next key read only.
+void before_key_once(std::function<void()> f);
 
 // Short names for the scan codes the tests press.
 constexpr uint8_t F1 = con::kScanF1, F5 = con::kScanF5, F7 = con::kScanF7, F8 = con::kScanF8,

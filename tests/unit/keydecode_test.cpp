@@ -563,8 +563,7 @@ TEST(KeyDecode, UnknownSequencesAreConsumedWhole) {
       E + "[?1;2c",          // primary device attributes reply
       E + "[?62;22c",
       E + "[>41;379;0c",     // secondary device attributes reply
-      E + "[200~",           // bracketed paste start and end
-      E + "[201~",
+      E + "[201~",           // bracketed paste end, without a start
       E + "[99~",
       E + "[0~",
       E + "[12;40R",         // cursor position reports
@@ -624,6 +623,10 @@ std::string show_events(const std::vector<InputEvent>& events) {
       case InputEvent::kKey: s += show({e.key}); break;
       case InputEvent::kCursorReport: s += "report " + std::to_string(e.row) + ";" + std::to_string(e.col) + " "; break;
       case InputEvent::kKeyboardFlags: s += "flags " + std::to_string(e.flags) + " "; break;
+      case InputEvent::kClick: s += "click " + std::to_string(e.col) + "," + std::to_string(e.row) + " "; break;
+      case InputEvent::kPasteBegin: s += "paste[ "; break;
+      case InputEvent::kPasteChar: s += "U+" + std::to_string(static_cast<uint32_t>(e.ch)) + " "; break;
+      case InputEvent::kPasteEnd: s += "]paste "; break;
     }
   }
   return s.empty() ? "(none)" : s;
@@ -679,7 +682,7 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
     d.reports_due = c.due;
     std::vector<InputEvent> got;
     for (unsigned char b : c.bytes) {
-      InputEvent out[2];
+      InputEvent out[con::kDecoderMaxEvents];
       const int n = decoder_feed_events(d, b, out);
       ASSERT_GE(n, 0);
       ASSERT_LE(n, 2);

@@ -75,7 +75,8 @@ TEST_F(MessageFile, HostileFiles) {
       {"length beyond the data", file_bytes("", "", 500, "hello"), false, "hello", ""},
       {"length 32767", file_bytes("", "", 32767, std::string(2000, 'z')), false, std::string(40, 'z'),
        std::string(40, 'z')},
-      {"binary text", file_bytes("", "", 3, std::string("\x07\x0a\xff", 3)), false, "", ""},
+      {"control codes", file_bytes("", "", 4, std::string("\x07\x0a\x0d\xff", 4)), false,
+       std::string("\x07\x0a\x0d\xff", 4), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +89,6 @@ TEST_F(MessageFile, HostileFiles) {
       EXPECT_EQ(row(1), pad(std::string(40, '.')));
       continue;
     }
-    if (std::string(c.name) == "binary text") continue;  // checked on its own below
     EXPECT_EQ(row(1), pad(c.row1));
     EXPECT_EQ(row(3), pad(c.row3));
     EXPECT_EQ(mm::win_char(40, 20), '.');
@@ -96,17 +96,75 @@ TEST_F(MessageFile, HostileFiles) {
   }
 }
 
-TEST_F(MessageFile, ControlCodesActOnTheRedraw) {
-  // 7 rings, 10 moves down a row, 255 shows as itself. The line feed puts
-  // everything after it one row lower, so the redraw runs past the last
-  // cell and the window scrolls up by one row: row 1 shows row 2.
-  dir.write("vorntal2.dat", file_bytes("", "", 4, std::string("a\x07\x0a\xff", 4)));
+// Every code shows as its glyph in its own cell, as after ESC: the control
+// codes 7, 8, 10 and 13 neither ring nor move anything.
+TEST_F(MessageFile, EveryCodeLandsInItsOwnCell) {
+  std::string text;
+  for (int i = 0; i < 800; ++i) text.push_back(static_cast<char>(i % 256));
+  dir.write("vorntal2.dat", file_bytes("", "", 800, text));
+  fill_window('.');
+  go(3, 4);
   load();
-  EXPECT_EQ(row(1), pad(" \xff"));
-  EXPECT_EQ(row(20), pad(""));
-  int bells = 0;
-  for (const std::string& e : fake::rec().events) bells += e == "bell";
-  EXPECT_EQ(bells, 1);
+  for (int y = 1; y <= 20; ++y) {
+    for (int x = 1; x <= 40; ++x) {
+      const int i = (y - 1) * 40 + x - 1;
+      const uint8_t want = y == 20 && x == 40 ? '.' : static_cast<uint8_t>(i % 256);
+      ASSERT_EQ(mm::win_char(x, y), want) << x << "," << y;
+      ASSERT_EQ(con::cell_attr(x + 19, y + 2), 28) << x << "," << y;
+    }
+  }
+  for (int y = 1; y <= 20; ++y) EXPECT_EQ(mm::overflow_char(y), ' ');  // overflow untouched
+  EXPECT_TRUE(fake::rec().events.empty());  // no bell, no beep
+  EXPECT_EQ(pos(), (std::pair{3, 4}));
+}
+
+TEST_F(MessageFile, LoadLeavesTheCursorInTheLastCell) {
+  dir.write("vorntal2.dat", file_bytes("", "", 3, std::string("\x0d\x0a\x08", 3)));
+  mm::g.edit_x = 5;
+  mm::g.edit_y = 6;
+  con::move_cursor(5, 6);
+  mm::load_message();
+  EXPECT_EQ(con::cursor_column(), 40);
+  EXPECT_EQ(con::cursor_row(), 20);
+  EXPECT_EQ(row(1), pad(std::string("\x0d\x0a\x08", 3)));
+  EXPECT_EQ(pos(), (std::pair{5, 6}));
+}
+
+// The reader says what happened and leaves the table alone on failure;
+// beeping and drawing are the editor's.
+TEST_F(MessageFile, ReaderReturnsWhatHappened) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: no file
+    int size;
+    mm::LoadResult::Outcome want;
+    mode_t mode;
+  } cases[] = {
+      {"missing", nullptr, 0, mm::LoadResult::kCannotOpen, 0644},
+      {"read-only", "x", 1, mm::LoadResult::kCannotOpen, 0444},
+      {"79 bytes", "", 79, mm::LoadResult::kNoHeader, 0644},
+      {"header only", "", 80, mm::LoadResult::kLoaded, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    ::unlink("vorntal2.dat");
+    if (c.bytes) {
+      dir.write("vorntal2.dat", std::string(static_cast<size_t>(c.size), '\0'));
+      ::chmod("vorntal2.dat", c.mode);
+    }
+    mm::LineTable lines{};
+    lines[1].assign("keep");
+    const mm::LoadResult r = mm::read_message_file(lines);
+    EXPECT_EQ(r.outcome, c.want);
+    EXPECT_EQ(r.ok(), c.want == mm::LoadResult::kLoaded);
+    EXPECT_EQ(lines[1] == std::string_view("keep"), !r.ok());
+    if (c.want == mm::LoadResult::kCannotOpen) {
+      EXPECT_NE(r.error, 0);
+    }
+    EXPECT_TRUE(fake::rec().events.empty());
+    EXPECT_EQ(fake::rec().frames, 0);
+  }
 }
 
 TEST_F(MessageFile, MissingOrReadOnlyFileGivesTheLowBeep) {

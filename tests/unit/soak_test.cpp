@@ -40,7 +40,7 @@ class Soak : public Editor {
 
   void give(const con::KeyEvent& k) {
     if (!allowed(k)) return;
-    fake::rec().keys.push_back(k);
+    fake::push_key(k);
     ++keys_given;
   }
 

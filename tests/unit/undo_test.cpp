@@ -94,7 +94,7 @@ class Undo : public Editor {
     int reads = 0;
     for (const Press& p : presses) {
       starts.push_back(reads);
-      for (const KeyEvent& k : p.keys) fake::rec().keys.push_back(k);
+      for (const KeyEvent& k : p.keys) fake::push_key(k);
       reads += static_cast<int>(p.keys.size());
     }
     starts.push_back(reads);  // F10

@@ -1,0 +1,72 @@
+#include <cstring>
+
+#include "console/console.h"
+#include "console/keycodes.h"
+#include "msgmaker/msgmaker.h"
+
+namespace mm {
+
+ClickTarget click_target(int col, int row) {
+  ClickTarget t;
+  constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;
+  if (col >= kChartLeft && col <= kChartRight && row >= kChartTop && row <= kChartBottom) {
+    t.kind = ClickTarget::kChart;
+    t.code = static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft));
+  } else if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
+    t.kind = ClickTarget::kWindow;
+    t.x = col - kWinLeft + 1;
+    t.y = row - kWinTop + 1;
+  } else if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
+    // Only on the line's text: the blanks after a short line are no key.
+    const HelpLine& h = kHelpLines[row - kHelpTop];
+    if (col <= static_cast<int>(std::strlen(h.text))) {
+      t.kind = ClickTarget::kHelp;
+      t.code = h.code;
+      t.scan = h.scan;
+    }
+  }
+  return t;
+}
+
+void click(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  switch (t.kind) {
+    case ClickTarget::kChart:
+      enter_literal(t.code);
+      break;
+    case ClickTarget::kWindow:
+      g.edit_x = static_cast<int16_t>(t.x);
+      g.edit_y = static_cast<int16_t>(t.y);
+      con::move_cursor(t.x, t.y);  // shown there while a key is awaited
+      break;
+    case ClickTarget::kHelp:
+      if (t.code == con::kCodeEsc) escape_key();
+      else extended_key(t.scan);
+      break;
+    case ClickTarget::kNothing:
+      break;
+  }
+}
+
+bool click_literal(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  switch (t.kind) {
+    case ClickTarget::kChart:
+      enter_literal(t.code);
+      return true;
+    case ClickTarget::kHelp:
+      // As ESC then that key: its code, and for a function key the scan
+      // code the console then still holds, read as the next key.
+      enter_literal(t.code);
+      if (t.code == 0) con::state().pending_scan = t.scan;
+      return true;
+    case ClickTarget::kWindow:
+      click(col, row);
+      return false;
+    case ClickTarget::kNothing:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace mm
