@@ -316,6 +316,9 @@ TEST_F(UnderWine, EightyByTwentyFourShowsThePictureCutAsOnUnix) {
   win.t.settle(200, kStepMs);
   nix.t.settle(60);
   same_screen("the last question");
+  // The question is screen row 25: the rows shown start at row 2.
+  EXPECT_EQ(nix.t.cursor().second, 24);
+  EXPECT_EQ(win.find_row("Filename to exec: "), 24) << win.t.screen_dump();
   keys(win, "x\r");
   nix.t.send("x\r");
   EXPECT_EQ(win.t.wait_exit(kStepMs), 0) << win.t.screen_dump();
