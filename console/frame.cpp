@@ -228,10 +228,4 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
   frame_move(m, cursor_col, crow, out);
 }
 
-int view_top(int shown_rows, int cursor_row) {
-  if (shown_rows >= kRows) return 1;
-  const int top = cursor_row - shown_rows + 1;
-  return top < 1 ? 1 : top;
-}
-
 }  // namespace con

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/viewport.h"
 #include "textutil/outbuf.h"
 
 namespace con {
@@ -42,10 +43,5 @@ void frame_sgr(int from, uint8_t to, OutBuf& out);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);
-
-// The first screen row to show on a terminal of shown_rows rows: the rows
-// from the top, unless the cursor lies below them; then the rows that end
-// at the cursor's row.
-int view_top(int shown_rows, int cursor_row);
 
 }  // namespace con

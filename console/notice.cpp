@@ -5,14 +5,15 @@
 
 namespace con {
 
-void notice_encode(int cols, int rows, OutBuf& out) {
-  out.put("\x1b[0m\x1b[H\x1b[2J");
-  char msg[96];
-  const int n = std::snprintf(msg, sizeof msg, "Please make the terminal at least %dx%d (it is %dx%d).", kMinCols,
-                              kMinRows, cols, rows);
+void notice_lines(int cols, int rows, NoticeLines& lines) {
+  char* msg = lines.text;
+  const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
+                              kMinCols, kMinRows, cols, rows);
   const int width = cols < 1 ? 1 : cols;
-  int at = 0, row = 1;
-  while (at < n && row <= rows) {
+  const int most = static_cast<int>(sizeof lines.at / sizeof lines.at[0]);
+  lines.count = 0;
+  int at = 0;
+  while (at < n && lines.count < rows && lines.count < most) {
     while (at < n && msg[at] == ' ') ++at;
     if (at >= n) break;
     // The longest run of whole words that fits; a word too long is cut.
@@ -24,10 +25,20 @@ void notice_encode(int cols, int rows, OutBuf& out) {
     }
     int len = end - at;
     while (len > 0 && msg[at + len - 1] == ' ') --len;
-    if (row > 1) out.put("\r\n");
-    out.put(msg + at, static_cast<std::size_t>(len));
+    lines.at[lines.count] = at;
+    lines.len[lines.count] = len;
+    ++lines.count;
     at = end;
-    ++row;
+  }
+}
+
+void notice_encode(int cols, int rows, OutBuf& out) {
+  out.put("\x1b[0m\x1b[H\x1b[2J");
+  NoticeLines lines;
+  notice_lines(cols, rows, lines);
+  for (int i = 0; i < lines.count; ++i) {
+    if (i > 0) out.put("\r\n");
+    out.put(lines.text + lines.at[i], static_cast<std::size_t>(lines.len[i]));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "console/probe_terminal.h"
 #include "console/raw_mode.h"
 #include "console/signals.h"
+#include "console/viewport.h"
 
 namespace con {
 namespace {
@@ -97,9 +98,9 @@ void read_size() {
     t.rows = ws.ws_row;
     t.cols = ws.ws_col;
   }
-  t.too_small = t.rows < kMinRows || t.cols < kMinCols;
+  t.too_small = view_too_small(t.cols, t.rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
-  t.mirror.rows = t.rows < kRows ? t.rows : kRows;
+  t.mirror.rows = view_rows(t.rows);
 }
 
 void show_notice() {

@@ -2,16 +2,19 @@
 // WriteConsoleOutputW call a frame, keys as console input records mapped to
 // PC codes, Ctrl+C and Ctrl+Break through a control handler, Beep for tones.
 // The modes, cursor and colours found at start are given back on every way
-// out, and the last picture stays in the console's buffer.
+// out, and the last picture stays in the console's buffer. A window of
+// 80x24 shows the 24 rows that hold the cursor, as a terminal of that size
+// does; when the console goes away the message is kept aside first.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/notice.h"
+#include "console/viewport.h"
 #include "console/win_keys.h"
 
 namespace con {
@@ -34,6 +37,8 @@ struct Win {
   SHORT buffer_width = 0;
   int rows = kRows, cols = kCols;
   bool too_small = false;
+  int shown_rows = kRows;  // screen rows the window shows, from view_from
+  int view_from = 1;
   int notice_rows = 0, notice_cols = 0;
   bool shown_valid = false;  // shown[] is what the console holds
   uint8_t shown[kScreenBytes];
@@ -44,6 +49,7 @@ struct Win {
   KeyEvent queue[kQueueSize];
   int queued = 0;
   HANDLE break_event = nullptr;
+  HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
 };
 
@@ -51,17 +57,32 @@ Win w;
 
 volatile LONG g_break = 0;
 volatile LONG g_restored = 0;
+volatile LONG g_closing = 0;
+
+// How long the control handler waits for the main thread to keep the
+// message aside: below the 5 seconds Windows gives a handler of a closing
+// console before it ends the process.
+constexpr DWORD kCloseWaitMs = 4000;
 
 void restore_console();
 
-// Ctrl+C and Ctrl+Break are the break key; closing the console, logging
-// off and shutting down end the program with the console given back.
+// Ctrl+C and Ctrl+Break are the break key. Closing the console, logging
+// off and shutting down end the program, the message kept aside first.
+// The handler runs on a thread of its own while the main thread may be
+// changing the message, so it does not save itself: it tells the main
+// thread, which saves at its next wait (for a key, or a tone's pause;
+// never long, as it never blocks in a read) and ends the process. Should
+// that not come in time, the console is given back and the process ends
+// as the default handler ends it.
 BOOL WINAPI on_control(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     InterlockedExchange(&g_break, 1);
     SetEvent(w.break_event);
     return TRUE;
   }
+  InterlockedExchange(&g_closing, 1);
+  SetEvent(w.close_event);
+  Sleep(kCloseWaitMs);
   restore_console();
   return FALSE;  // the default handler ends the process
 }
@@ -74,21 +95,33 @@ void read_size() {
   w.buffer_width = info.dwSize.X;
   w.cols = info.srWindow.Right - info.srWindow.Left + 1;
   w.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  w.too_small = w.rows < kRows || w.cols < kCols;
+  w.too_small = view_too_small(w.cols, w.rows);
+  // A window of 24 rows shows the 24 that hold the cursor.
+  w.shown_rows = view_rows(w.rows);
 }
 
-// A window smaller than 80x25 is made that size in the classic console,
+// Windows calls the control handler at logoff and shutdown only in a
+// process without user32.dll, so that library is loaded only for a window
+// that really is too small.
+bool console_window_visible() {
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr) return false;
+  const HMODULE user = LoadLibraryW(L"user32.dll");
+  void* found = user ? reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")) : nullptr;
+  const auto visible = reinterpret_cast<BOOL(WINAPI*)(HWND)>(found);
+  return visible != nullptr && visible(window);
+}
+
+// A window too small for the picture is made 80x25 in the classic console,
 // whose window is on the desktop. A console without a visible window of
 // its own (Windows Terminal's, a terminal's under wine) shows what the
 // terminal around it has room for, so its size is left alone.
 void grow_window() {
-  const HWND window = GetConsoleWindow();
-  if (window == nullptr || !IsWindowVisible(window)) return;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (width >= kCols && height >= kRows) return;
+  if (!view_too_small(width, height) || !console_window_visible()) return;
   COORD size = info.dwSize;
   if (size.X < kCols) size.X = kCols;
   if (size.Y < kRows) size.Y = kRows;
@@ -125,30 +158,37 @@ void show_notice() {
   w.notice_rows = w.rows;
   w.notice_cols = w.cols;
   clear_window_rows();
-  char msg[96];
-  const int n = std::snprintf(msg, sizeof msg, "Please make the terminal at least 80x25 (it is %dx%d).", w.cols,
-                              w.rows);
-  wchar_t text[96];
-  const int len = n < w.cols ? n : w.cols;
-  for (int i = 0; i < len; ++i) text[i] = static_cast<wchar_t>(msg[i]);
-  DWORD done = 0;
-  WriteConsoleOutputCharacterW(w.out, text, static_cast<DWORD>(len), at(1, 1), &done);
+  NoticeLines lines;
+  notice_lines(w.cols, w.rows, lines);
+  for (int i = 0; i < lines.count; ++i) {
+    wchar_t text[sizeof lines.text];
+    for (int k = 0; k < lines.len[i]; ++k) text[k] = static_cast<wchar_t>(lines.text[lines.at[i] + k]);
+    DWORD done = 0;
+    WriteConsoleOutputCharacterW(w.out, text, static_cast<DWORD>(lines.len[i]), at(1, i + 1), &done);
+  }
   SetConsoleCursorPosition(w.out, at(1, 1));
   w.shown_valid = false;
 }
 
-// The rows whose cells differ from what the console shows go out in one
-// call; the cursor moves only when it changed.
+// The rows shown whose cells differ from what the console shows go out in
+// one call; the cursor moves only when it changed.
 void draw() {
   if (!w.cells) return;
   if (w.too_small) {
     show_notice();
     return;
   }
+  const int from = view_top(w.shown_rows, w.cur_row);
+  if (from != w.view_from) {
+    w.view_from = from;
+    w.shown_valid = false;
+  }
   if (w.notice_rows != 0 || !w.shown_valid) clear_window_rows();
   w.notice_rows = w.notice_cols = 0;
+  // Screen rows from 0; the window's row 0 shows screen row `skip`.
+  const int skip = from - 1;
   int first = kRows, last = -1;
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = skip; row < skip + w.shown_rows; ++row) {
     const uint8_t* src = w.cells + row * kRowBytes;
     if (w.shown_valid && std::memcmp(src, w.shown + row * kRowBytes, kRowBytes) == 0) continue;
     if (row < first) first = row;
@@ -164,15 +204,15 @@ void draw() {
         ci.Attributes = static_cast<WORD>(c[1] & 0x7F);
       }
     }
-    SMALL_RECT region{w.left, static_cast<SHORT>(w.top + first), static_cast<SHORT>(w.left + kCols - 1),
-                      static_cast<SHORT>(w.top + last)};
+    SMALL_RECT region{w.left, static_cast<SHORT>(w.top + first - skip), static_cast<SHORT>(w.left + kCols - 1),
+                      static_cast<SHORT>(w.top + last - skip)};
     WriteConsoleOutputW(w.out, w.frame + first * kCols, COORD{kCols, static_cast<SHORT>(last - first + 1)},
                         COORD{0, 0}, &region);
     std::memcpy(w.shown + first * kRowBytes, w.cells + first * kRowBytes,
                 static_cast<std::size_t>(last - first + 1) * kRowBytes);
   }
   if (!w.shown_valid || w.shown_col != w.cur_col || w.shown_row != w.cur_row) {
-    SetConsoleCursorPosition(w.out, at(w.cur_col, w.cur_row));
+    SetConsoleCursorPosition(w.out, at(w.cur_col, w.cur_row - skip));
     w.shown_col = w.cur_col;
     w.shown_row = w.cur_row;
   }
@@ -198,7 +238,7 @@ int exit_row() {
 void restore_console() {
   if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
   if (!w.too_small && w.shown_valid) {
-    const int row = exit_row();
+    const int row = exit_row() - w.view_from + 1;  // in the window
     if (row <= w.rows) {
       SetConsoleCursorPosition(w.out, at(1, row));
     } else {
@@ -214,10 +254,21 @@ void restore_console() {
 }
 
 // The console stopped answering: nothing more can be shown, so the
-// program ends without saving.
+// program ends, the message kept aside.
 [[noreturn]] void console_lost() {
+  run_hangup_save();
   restore_console();
   ExitProcess(1);
+}
+
+// On the main thread, once the control handler said the console is going
+// away: the message kept aside, the console given back, the process ended
+// with the status the default handler would give it.
+void check_closing() {
+  if (g_closing == 0) return;
+  run_hangup_save();
+  restore_console();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void queue_key(const KeyEvent& k) {
@@ -264,6 +315,7 @@ int backend_open() {
   GetConsoleCursorInfo(w.out, &w.saved_cursor);
   w.saved = true;
   w.break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  w.close_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
 
   // Keys as records, Ctrl+C among them; quick edit as found.
@@ -282,6 +334,7 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   w.cells = cells;
   w.cur_col = cursor_col;
   w.cur_row = cursor_row;
+  check_closing();
   draw();
 }
 
@@ -296,14 +349,15 @@ InputEvent backend_next_input() {
       --w.queued;
       return e;
     }
+    check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
       ResetEvent(w.break_event);
       e.key.brk = true;
       return e;
     }
-    const HANDLE waits[2] = {w.in, w.break_event};
-    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) continue;
+    const HANDLE waits[3] = {w.in, w.break_event, w.close_event};
+    const DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2) continue;
     if (r != WAIT_OBJECT_0) console_lost();
     INPUT_RECORD recs[16];
     DWORD got = 0;
@@ -330,8 +384,9 @@ void backend_wait_ms(int ms) {
   // Beep takes 37-32767 Hz and fails where there is no sound; lower
   // tones and failed ones leave the wait silent.
   const int hz = w.tone_hz > 32767 ? 32767 : w.tone_hz;
-  if (hz >= 37 && Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms))) return;
-  Sleep(static_cast<DWORD>(ms));
+  if (!(hz >= 37 && Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms))))
+    WaitForSingleObject(w.close_event, static_cast<DWORD>(ms));
+  check_closing();
 }
 
 void backend_exit(int status) {

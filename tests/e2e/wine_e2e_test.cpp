@@ -89,6 +89,7 @@ class UnderWine : public ::testing::Test {
     // What these tests cannot see through wine's console, for a test on
     // Windows itself to look at.
     say("not shown by wine's console, so not checked here:");
+    say("- the terminal hanging up: SIGHUP ends wine itself, before its console sends any event (with SIGHUP ignored, wine's console stays on the dead terminal), so the console going away is sent as an event here;");
     say("- resize events: wine's console does not pass on a change of the terminal's size, so the notice is seen only at start;");
     say("- the classic console's window grown to 80x25: under wine the console has no window of its own;");
     say("- the modes, cursor shape and colours given back at exit (wine's console restores the terminal itself);");
@@ -244,15 +245,141 @@ TEST_F(UnderWine, ReadOnlyFileGivesTheUnixErrorLine) {
   EXPECT_EQ(win.read_file("vorntal2.dat"), "old content");
 }
 
-// A terminal smaller than 80x25: the notice of the Unix build, until the
-// program ends.
+// A terminal smaller than 80x24: the notice of the Unix build, wrapped to
+// the width as there, until the program ends.
 TEST_F(UnderWine, SmallTerminalShowsTheNotice) {
-  Session win(20, 70);
-  ASSERT_TRUE(win.t.spawn({"wine", bin_dir + "/msgmaker.exe"}, win.dir, wine_env()));
-  EXPECT_TRUE(win.wait_screen("Please make the terminal at least 80x25 (it is 70x20).", kStartMs))
-      << win.t.screen_dump();
-  win.t.send("\x03");
-  EXPECT_EQ(win.t.wait_exit(kStepMs), 255) << win.t.screen_dump();
+  const struct {
+    int rows, cols;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {20, 70, {"Please make the terminal at least 80x24 (it is 70x20)."}},
+      {24, 79, {"Please make the terminal at least 80x24 (it is 79x24)."}},
+      {23, 80, {"Please make the terminal at least 80x24 (it is 80x23)."}},
+      {10, 20, {"Please make the", "terminal at least", "80x24 (it is 20x10)."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Session win(c.rows, c.cols), nix(c.rows, c.cols);
+    ASSERT_TRUE(win.t.spawn({"wine", bin_dir + "/msgmaker.exe"}, win.dir, wine_env()));
+    ASSERT_TRUE(nix.t.spawn({MSGMAKER_BIN}, nix.dir));
+    EXPECT_TRUE(win.t.wait_for([&] { return win.t.row_text(static_cast<int>(c.lines.size())).find(c.lines.back()) == 0; },
+                               kStartMs))
+        << win.t.screen_dump();
+    EXPECT_TRUE(nix.t.wait_text(static_cast<int>(c.lines.size()), c.lines.back())) << nix.t.screen_dump();
+    win.t.settle(200, kStepMs);
+    for (int row = 1; row <= c.rows; ++row) EXPECT_EQ(win.t.row_text(row), nix.t.row_text(row)) << "row " << row;
+    win.t.send("\x03");
+    nix.t.send("\x03");
+    EXPECT_EQ(win.t.wait_exit(kStepMs), 255) << win.t.screen_dump();
+    EXPECT_EQ(nix.t.wait_exit(), 255) << nix.t.screen_dump();
+  }
+}
+
+// A terminal of 80x24 is enough: the editor in rows 1-22, and in the
+// dialogue the 24 rows that hold the cursor, cell for cell the Unix
+// build's at the same size, down to the report and the file.
+TEST_F(UnderWine, EightyByTwentyFourShowsThePictureCutAsOnUnix) {
+  Session win(24, 80), nix(24, 80);
+  start_wine(win);
+  start_unix(nix);
+  auto same_screen = [&](const char* when) {
+    for (int row = 1; row <= 24; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        const vt::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
+        ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch))
+            << when << ": " << col << "," << row << "\n" << win.t.screen_dump() << "\nUnix:\n" << nix.t.screen_dump();
+        ASSERT_EQ(shown_fg(a), b.fg) << when << ": " << col << "," << row;
+        ASSERT_EQ(shown_bg(a), b.bg) << when << ": " << col << "," << row;
+      }
+    }
+    EXPECT_EQ(win.t.cursor(), nix.t.cursor()) << when;
+  };
+  same_screen("start");
+  const std::string text = "Twenty-four rows";
+  keys(win, text);
+  nix.t.send(text);
+  nix.t.settle(60);
+  for (Session* r : {&win, &nix}) r->t.key(VTERM_KEY_FUNCTION(10));
+  ASSERT_TRUE(win.wait_screen("Number of lines to write: ")) << win.t.screen_dump();
+  ASSERT_TRUE(nix.wait_screen("Number of lines to write: ")) << nix.t.screen_dump();
+  win.t.settle(200, kStepMs);
+  nix.t.settle(60);
+  same_screen("the first question");
+  keys(win, "1\r");
+  nix.t.send("1\r");
+  ASSERT_TRUE(win.wait_screen("Signature string: ")) << win.t.screen_dump();
+  ASSERT_TRUE(nix.wait_screen("Signature string: ")) << nix.t.screen_dump();
+  keys(win, "cut\r");
+  nix.t.send("cut\r");
+  ASSERT_TRUE(win.wait_screen("Filename to exec: ")) << win.t.screen_dump();
+  ASSERT_TRUE(nix.wait_screen("Filename to exec: ")) << nix.t.screen_dump();
+  win.t.settle(200, kStepMs);
+  nix.t.settle(60);
+  same_screen("the last question");
+  // The question is screen row 25: the rows shown start at row 2.
+  EXPECT_EQ(nix.t.cursor().second, 24);
+  EXPECT_EQ(win.find_row("Filename to exec: "), 24) << win.t.screen_dump();
+  keys(win, "x\r");
+  nix.t.send("x\r");
+  EXPECT_EQ(win.t.wait_exit(kStepMs), 0) << win.t.screen_dump();
+  EXPECT_EQ(nix.t.wait_exit(), 0) << nix.t.screen_dump();
+  EXPECT_EQ(win.read_file("vorntal2.dat"), nix.read_file("vorntal2.dat"));
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(win.t.row_text(row), nix.t.row_text(row)) << "row " << row;
+}
+
+// The console goes away (closed, the user logging off, the system shutting
+// down), while editing or in the dialogue: the message is kept in
+// vorntal2.dat.save as the Unix build keeps it on a hang-up, vorntal2.dat
+// left as it was. The events are sent as the console sends them, by a
+// thread started in msgmaker.exe at the system's control routine.
+TEST_F(UnderWine, ConsoleGoingAwayKeepsTheMessageAside) {
+  const std::string sender = bin_dir + "/console_event.exe";
+  ASSERT_TRUE(std::filesystem::exists(sender)) << sender << ": built with the Windows tests";
+  const struct {
+    const char* name;
+    int event;
+    bool in_dialogue;
+    std::string want;  // empty: no file
+  } cases[] = {
+      {"closed while editing", 2, false, header("", "", 9) + "some text"},
+      {"closed at the program name", 2, true, header("kept", "", 9) + "some text"},
+      {"logging off while editing", 5, false, header("", "", 9) + "some text"},
+      {"shutting down at the program name", 6, true, header("kept", "", 9) + "some text"},
+      {"Ctrl+Break: the user's own break", 1, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session win;
+    {
+      std::ofstream(win.dir + "/vorntal2.dat", std::ios::binary) << "old bytes";
+    }
+    start_wine(win);
+    keys(win, "some text");
+    if (c.in_dialogue) {
+      win.t.key(VTERM_KEY_FUNCTION(10));
+      ASSERT_TRUE(win.wait_screen("Number of lines to write: ")) << win.t.screen_dump();
+      keys(win, "2\r");
+      ASSERT_TRUE(win.wait_screen("Signature string: ")) << win.t.screen_dump();
+      keys(win, "kept\r");
+      ASSERT_TRUE(win.wait_screen("Filename to exec: ")) << win.t.screen_dump();
+      keys(win, "half");
+    }
+    const std::string send = "WINEPREFIX='" + prefix + "' WINEDEBUG=-all wine '" + sender + "' msgmaker.exe " +
+                             std::to_string(c.event) + " </dev/null";
+    ASSERT_EQ(std::system(send.c_str()), 0) << send;
+    const int status = win.t.wait_exit(kStepMs);
+    ASSERT_NE(status, -1) << "still running after the event\n" << win.t.screen_dump();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(win.read_file("vorntal2.dat"), "old bytes");
+    if (c.want.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(win.dir + "/vorntal2.dat.save"));
+    } else {
+      EXPECT_EQ(win.read_file("vorntal2.dat.save"), c.want);
+    }
+    // No temporary file of the save left (wine keeps its own folders here).
+    for (const auto& e : std::filesystem::directory_iterator(win.dir))
+      EXPECT_NE(e.path().filename().string().rfind(".vorntal2.dat.", 0), 0u) << e.path() << " left behind";
+  }
 }
 
 TEST_F(UnderWine, CtrlCEndsWith255) {

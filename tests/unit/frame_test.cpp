@@ -744,15 +744,6 @@ TEST(Frame, RepeatRunEndsAtADifferentCell) {
 }
 
 
-TEST(Frame, ViewTopFollowsTheCursorBelowTheRowsShown) {
-  const struct {
-    int shown, cursor_row, top;
-  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(con::view_top(c.shown, c.cursor_row), c.top) << c.shown << " rows, cursor in row " << c.cursor_row;
-  }
-}
-
 // On a terminal of 24 rows the frame shows screen rows top .. top + 23 as
 // its rows 1-24: every cell in its colours, nothing written to a 25th row,
 // the bottom-right cell without a scroll, the cursor on its own row.

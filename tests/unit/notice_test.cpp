@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +57,30 @@ TEST(Notice, SizesShowOnEveryWidthFromSix) {
     EXPECT_NE(all.find("80x24"), std::string::npos) << cols << " columns:\n" << all;
     EXPECT_NE(all.find(std::to_string(cols) + "x24"), std::string::npos) << cols << " columns:\n" << all;
   }
+}
+
+// The lines the Windows backend writes as cells are the ones the terminal
+// gets as bytes.
+TEST(Notice, LinesAreTheEncodedOnes) {
+  for (const auto& size : {std::pair{79, 30}, std::pair{47, 24}, std::pair{8, 12}, std::pair{4, 3}, std::pair{30, 1}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    con::NoticeLines lines;
+    con::notice_lines(size.first, size.second, lines);
+    std::vector<std::string> got;
+    for (int i = 0; i < lines.count; ++i) got.emplace_back(lines.text + lines.at[i], lines.len[i]);
+    EXPECT_EQ(got, notice(size.first, size.second));
+    EXPECT_LE(lines.count, size.second);
+  }
+}
+
+// No rows, no lines; the notice is never the old 80x25 one.
+TEST(Notice, NoRowsNoLinesAndTheSizeNeededIs80x24) {
+  con::NoticeLines lines;
+  con::notice_lines(80, 0, lines);
+  EXPECT_EQ(lines.count, 0);
+  con::notice_lines(80, 23, lines);
+  ASSERT_EQ(lines.count, 1);
+  EXPECT_EQ(std::string(lines.text + lines.at[0], lines.len[0]), "Please make the terminal at least 80x24 (it is 80x23).");
 }
 
 }  // namespace
