@@ -133,6 +133,7 @@ bool expected_screens(const std::vector<Step>& steps) {
 
 struct Console {
   int tty = -1, vcsa = -1;
+  int lock = -1;  // the descriptor that holds the lock on /dev/tty1
   int rows = 0, cols = 0;
   std::string saved_screen;  // the whole vcsa, header included
   termios saved_modes{};
@@ -321,6 +322,14 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir) {
     sleep_ms(250);
   if (!locked) {
     std::printf("realterm linux-console: skipped: another run holds /dev/tty1\n");
+    return kSkip;
+  }
+  // The run before ours made tty1 its child's controlling terminal; that
+  // child's exit hung the line up, and with it every descriptor opened
+  // before, ours too. The old one keeps the lock; a fresh one does the work.
+  c.lock = c.tty;
+  if ((c.tty = open("/dev/tty1", O_RDWR | O_NOCTTY | O_CLOEXEC)) < 0) {
+    std::printf("realterm linux-console: skipped: /dev/tty1 cannot be opened again\n");
     return kSkip;
   }
   if (const int pid = console_user()) {
