@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "console/frame.h"
-#include "console/keydecode.h"
+#include "console/vt/frame.h"
+#include "console/vt/keydecode.h"
 #include "msgmaker/screen_layout.h"
 
 namespace {

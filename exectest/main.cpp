@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keystroke.h"
+#include "console/pc/keystroke.h"
 #include "exectest/freemem.h"
 #include "exectest/output.h"
 #include "exectest/process.h"

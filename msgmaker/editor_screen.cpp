@@ -1,5 +1,5 @@
-#include "console/console.h"
-#include "console/keycodes.h"
+#include "console/pc/console.h"
+#include "console/pc/keycodes.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {

@@ -1,5 +1,5 @@
-#include "console/console.h"
-#include "console/tones.h"
+#include "console/pc/console.h"
+#include "console/pc/tones.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {

@@ -1,5 +1,5 @@
-#include "console/backend.h"
-#include "console/console.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
 #include "msgmaker/msgmaker.h"
 
 int main() {

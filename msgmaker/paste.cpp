@@ -1,5 +1,5 @@
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/pc/console.h"
+#include "console/pc/cp437.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <limits>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "msgmaker/msgmaker.h"
 #include "textutil/textutil.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "msgmaker/msgmaker.h"
 
 namespace mm {

@@ -2,7 +2,7 @@
 // column beside them, kept as whole pictures in a fixed ring.
 #pragma once
 
-#include "console/keycodes.h"
+#include "console/pc/keycodes.h"
 
 namespace mm {
 

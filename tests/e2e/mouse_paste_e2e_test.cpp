@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {

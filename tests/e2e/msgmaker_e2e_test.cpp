@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/glyphs.h"
-#include "console/probe.h"
+#include "console/pc/glyphs.h"
+#include "console/vt/probe.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
 namespace {

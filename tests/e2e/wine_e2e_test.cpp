@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "tests/common/data_file.h"
 #include "tests/common/vtharness.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "tests/fuzz/fuzz_backend.h"
 
 namespace {

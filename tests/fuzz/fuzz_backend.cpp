@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/backend.h"
-#include "console/console.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
 
 namespace fuzzbe {
 

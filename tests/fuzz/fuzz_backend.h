@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/keydecode.h"
+#include "console/vt/keydecode.h"
 
 namespace fuzzbe {
 

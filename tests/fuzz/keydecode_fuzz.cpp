@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/keydecode.h"
+#include "console/vt/keydecode.h"
 #include "tests/fuzz/fuzz_backend.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
+#include "console/pc/console.h"
 #include "msgmaker/msgmaker.h"
 #include "tests/fuzz/fuzz_backend.h"
 

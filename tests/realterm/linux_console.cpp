@@ -22,10 +22,10 @@
 #include <deque>
 #include <map>
 
-#include "console/backend.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/glyphs.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/cp437.h"
+#include "console/pc/glyphs.h"
 #include "msgmaker/msgmaker.h"
 #include "stage.h"
 

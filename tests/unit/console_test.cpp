@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "console/pc/console.h"
 
 #include <gtest/gtest.h>
 

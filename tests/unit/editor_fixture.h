@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/pc/console.h"
+#include "console/pc/cp437.h"
 #include "fake_backend.h"
 #include "msgmaker/msgmaker.h"
 #include "tests/common/screen_picture.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/backend.h"
-#include "console/console.h"
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
 
 namespace fake {
 

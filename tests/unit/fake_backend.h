@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/keycodes.h"
-#include "console/keydecode.h"
+#include "console/pc/keycodes.h"
+#include "console/vt/keydecode.h"
 
 namespace fake {
 

@@ -1,4 +1,4 @@
-#include "console/frame.h"
+#include "console/vt/frame.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "tests/common/seeded_random.h"
 
 using con::frame_encode;

@@ -1,4 +1,4 @@
-#include "console/glyphs.h"
+#include "console/pc/glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 
 using con::cp437_ascii_standin;
 using con::cp437_to_unicode;

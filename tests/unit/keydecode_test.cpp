@@ -1,4 +1,4 @@
-#include "console/keydecode.h"
+#include "console/vt/keydecode.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/pc/cp437.h"
 #include "tests/common/seeded_random.h"
 
 using con::decoder_feed;

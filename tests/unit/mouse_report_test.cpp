@@ -1,4 +1,4 @@
-#include "console/mouse_report.h"
+#include "console/vt/mouse_report.h"
 
 #include <gtest/gtest.h>
 

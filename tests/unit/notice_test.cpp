@@ -1,4 +1,4 @@
-#include "console/notice.h"
+#include "console/vt/notice.h"
 
 #include <gtest/gtest.h>
 

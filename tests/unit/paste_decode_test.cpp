@@ -1,4 +1,4 @@
-#include "console/paste_decode.h"
+#include "console/vt/paste_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keydecode.h"
+#include "console/vt/keydecode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read out of what the terminal sends: they come out as numbers, every other
 // byte is kept, unchanged and in order, as typed ahead. Then what the probe
 // asks and what it makes of the columns reported.
-#include "console/probe.h"
+#include "console/vt/probe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/frame.h"
-#include "console/glyphs.h"
+#include "console/pc/cp437.h"
+#include "console/vt/frame.h"
+#include "console/pc/glyphs.h"
 
 using con::GlyphLimits;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/keydecode.h"
+#include "console/vt/keydecode.h"
 #include "editor_fixture.h"
 #include "tests/common/data_file.h"
 #include "tests/common/seeded_random.h"

@@ -1,6 +1,6 @@
 // The part of the screen a terminal or console window shows, the same for
 // both backends.
-#include "console/viewport.h"
+#include "console/pc/viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,38 @@
+// The terminal edge of the console. Two implementations exist: the tty one
+// linked into the programs and a scripted one linked into the unit tests.
+#pragma once
+
+#include <cstdint>
+
+#include "console/pc/input_event.h"
+
+namespace con {
+
+// Opens the terminal; returns the number of rows it has (25 or more), or
+// ends the program when there is no terminal.
+int backend_open();
+
+// Shows the 80x25 cells (character, attribute pairs) and the cursor at
+// screen column, row (1-based). Called before every blocking wait.
+void backend_present(const uint8_t* cells, int cursor_col, int cursor_row);
+
+// Waits for the next input: a key, a click or a piece of a paste. A break
+// from outside (SIGINT) comes back as a key with brk set.
+InputEvent backend_next_input();
+
+// Mouse button reports and bracketed paste on or off (off at start, and
+// switched off again on every way out).
+void backend_pointer_input(bool on);
+
+// True once a break was asked for from outside (SIGINT), until exit.
+bool backend_break_requested();
+
+// Starts a tone of hz (0 stops it); rings the bell where no speaker exists.
+void backend_tone(int hz);
+void backend_bell();
+void backend_wait_ms(int ms);
+
+// Draws the last frame, restores the terminal and ends the process.
+[[noreturn]] void backend_exit(int status);
+
+}  // namespace con

@@ -1,0 +1,381 @@
+#include "console/pc/console.h"
+
+#include <cstring>
+
+#include "console/pc/backend.h"
+#include "console/pc/keycodes.h"
+#include "textutil/decimal.h"
+
+namespace con {
+namespace {
+
+State g_state;
+
+constexpr int kLineMax = 126;
+
+void present() {
+  const State& s = g_state;
+  backend_present(s.screen, s.cur_x, s.cur_y);
+}
+
+// The window's rows move up by one; the new bottom row is blank.
+void scroll_up() {
+  State& s = g_state;
+  const int w = (s.win_x2 - s.win_x1 + 1) * kCellBytes;
+  for (int row = s.win_y1; row < s.win_y2; ++row)
+    std::memcpy(s.screen + cell_offset(s.win_x1, row), s.screen + cell_offset(s.win_x1, row + 1), w);
+  for (int col = s.win_x1; col <= s.win_x2; ++col) {
+    s.screen[cell_offset(col, s.win_y2)] = ' ';
+    s.screen[cell_offset(col, s.win_y2) + 1] = s.text_attr;
+  }
+}
+
+void line_feed() {
+  State& s = g_state;
+  if (s.cur_y < s.win_y2) ++s.cur_y;
+  else scroll_up();
+}
+
+// Ctrl+C with break_check on: "^C", a line end, and the program ends.
+[[noreturn]] void do_break() {
+  State& s = g_state;
+  s.settings.break_check = false;  // the caret is written, not checked again
+  console_write('^');
+  console_write('C');
+  console_line_end();
+  console_exit(255);
+}
+
+// A key from the backend as read_key returns it; Ctrl+C and a break from
+// outside end the program while break_check is on.
+uint8_t key_code(const KeyEvent& k, bool literal) {
+  State& s = g_state;
+  if (k.brk && s.settings.break_check) do_break();
+  if (k.brk) return kCodeCtrlC;
+  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
+  if (k.code == 0) s.pending_scan = k.scan;
+  return k.code;
+}
+
+uint8_t next_code(bool literal) {
+  State& s = g_state;
+  if (s.pending_scan >= 0) {
+    const uint8_t scan = static_cast<uint8_t>(s.pending_scan);
+    s.pending_scan = -1;
+    return scan;
+  }
+  present();
+  for (;;) {
+    const InputEvent e = backend_next_input();
+    if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
+  }
+}
+
+Input next_input(bool literal) {
+  State& s = g_state;
+  Input in;
+  if (s.pending_scan >= 0) {
+    in.code = static_cast<uint8_t>(s.pending_scan);
+    s.pending_scan = -1;
+    return in;
+  }
+  present();
+  for (;;) {
+    const InputEvent e = backend_next_input();
+    switch (e.kind) {
+      case InputEvent::kKey:
+        in.code = key_code(e.key, literal);
+        return in;
+      case InputEvent::kClick:
+        in.kind = Input::kClick;
+        in.col = e.col;
+        in.row = e.row;
+        return in;
+      case InputEvent::kPasteBegin:
+        in.kind = Input::kPaste;
+        s.in_paste = true;
+        return in;
+      default:
+        break;  // what is left of a paste read_key passed over
+    }
+  }
+}
+
+void echo_erase(int n) {
+  for (int i = 0; i < n; ++i) {
+    console_write(kCodeBackspace);
+    console_write(' ');
+    console_write(kCodeBackspace);
+  }
+}
+
+}  // namespace
+
+State& state() { return g_state; }
+
+void console_init(uint16_t mode, uint8_t start_attr) {
+  State& s = g_state;
+  s = State{};
+  s.screen_mode = mode;
+  s.text_attr = static_cast<uint8_t>(start_attr & 0x7F);
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    s.screen[i] = ' ';
+    s.screen[i + 1] = start_attr;
+  }
+}
+
+uint8_t* video_memory(uint16_t segment) {
+  // Both PC text buffers name the one screen this console shows.
+  (void)segment;
+  return g_state.screen;
+}
+
+uint8_t cell_char(int col, int row) { return g_state.screen[cell_offset(col, row)]; }
+uint8_t cell_attr(int col, int row) { return g_state.screen[cell_offset(col, row) + 1]; }
+void set_cell_char(int col, int row, uint8_t c) { g_state.screen[cell_offset(col, row)] = c; }
+void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[cell_offset(col, row) + 1] = a; }
+
+void set_window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || x1 > x2 || x2 > kCols || y1 < 1 || y1 > y2 || y2 > kRows) return;
+  State& s = g_state;
+  s.win_x1 = x1;
+  s.win_y1 = y1;
+  s.win_x2 = x2;
+  s.win_y2 = y2;
+  s.cur_x = x1;
+  s.cur_y = y1;
+}
+
+void clear_window() {
+  State& s = g_state;
+  for (int row = s.win_y1; row <= s.win_y2; ++row) {
+    for (int col = s.win_x1; col <= s.win_x2; ++col) {
+      s.screen[cell_offset(col, row)] = ' ';
+      s.screen[cell_offset(col, row) + 1] = s.text_attr;
+    }
+  }
+  s.cur_x = s.win_x1;
+  s.cur_y = s.win_y1;
+}
+
+void move_cursor(int x, int y) {
+  State& s = g_state;
+  if (x < 1 || y < 1 || x > s.win_x2 - s.win_x1 + 1 || y > s.win_y2 - s.win_y1 + 1) return;
+  s.cur_x = s.win_x1 + x - 1;
+  s.cur_y = s.win_y1 + y - 1;
+}
+
+int cursor_column() { return g_state.cur_x - g_state.win_x1 + 1; }
+int cursor_row() { return g_state.cur_y - g_state.win_y1 + 1; }
+
+void set_foreground(int c) {
+  State& s = g_state;
+  uint8_t a = static_cast<uint8_t>((s.text_attr & 0x70) | (c & 15));
+  if (c > 15) a |= 0x80;
+  s.text_attr = a;
+}
+
+void set_background(int c) {
+  State& s = g_state;
+  s.text_attr = static_cast<uint8_t>((s.text_attr & 0x8F) | ((c & 7) << 4));
+}
+
+void console_write(uint8_t c) {
+  State& s = g_state;
+  if (s.settings.break_check && backend_break_requested()) do_break();
+  switch (c) {
+    case kCodeBell:
+      present();
+      backend_bell();
+      return;
+    case kCodeBackspace:
+      if (s.cur_x > s.win_x1) --s.cur_x;
+      return;
+    case kCodeLineFeed:
+      line_feed();
+      return;
+    case kCodeEnter:
+      s.cur_x = s.win_x1;
+      return;
+    default:
+      break;
+  }
+  s.screen[cell_offset(s.cur_x, s.cur_y)] = c;
+  s.screen[cell_offset(s.cur_x, s.cur_y) + 1] = s.text_attr;
+  if (s.cur_x < s.win_x2) {
+    ++s.cur_x;
+  } else {
+    s.cur_x = s.win_x1;
+    line_feed();
+  }
+}
+
+void console_write(std::string_view text) {
+  for (char c : text) console_write(static_cast<uint8_t>(c));
+}
+
+void console_write(const textutil::Str255& text) {
+  for (uint8_t i = 0; i < text.len; ++i) console_write(text.chars[i]);
+}
+
+void console_write_number(long value, int width) {
+  textutil::DecimalBuf buf;
+  console_write(textutil::decimal(value, width > 0 ? static_cast<std::size_t>(width) : 0, buf));
+}
+
+void console_line_end() {
+  console_write(kCodeEnter);
+  console_write(kCodeLineFeed);
+}
+
+uint8_t read_key() { return next_code(false); }
+uint8_t read_key_literal() { return next_code(true); }
+
+Input read_input() { return next_input(false); }
+Input read_input_literal() { return next_input(true); }
+
+bool read_paste_char(char32_t& ch) {
+  State& s = g_state;
+  while (s.in_paste) {
+    const InputEvent e = backend_next_input();
+    if (e.kind == InputEvent::kPasteChar) {
+      ch = e.ch;
+      return true;
+    }
+    if (e.kind == InputEvent::kPasteEnd) s.in_paste = false;
+    if (e.kind == InputEvent::kKey && e.key.brk && s.settings.break_check) do_break();
+  }
+  return false;
+}
+
+void set_pointer_input(bool on) { backend_pointer_input(on); }
+
+textutil::Str255 input_line() {
+  State& s = g_state;
+  textutil::Str255 line;
+  if (s.input_ended) return line;
+  for (;;) {
+    const uint8_t c = read_key();
+    if (c == 0) {
+      read_key();  // the scan code of a key without a character
+      continue;
+    }
+    if (c == kCodeEnter) {
+      console_line_end();
+      return line;
+    }
+    if (c == kCodeCtrlZ && s.settings.eof_check) {
+      s.input_ended = true;
+      return line;
+    }
+    if (c == kCodeBackspace) {
+      if (line.len > 0) {
+        echo_erase(1);
+        line.truncate(line.len - 1u);
+      }
+      continue;
+    }
+    if (c == kCodeEsc) {
+      echo_erase(line.len);
+      line.len = 0;
+      continue;
+    }
+    if (c < kCodeSpace || line.len >= kLineMax) continue;
+    line.push_back(c);
+    console_write(c);
+  }
+}
+
+namespace {
+
+int hex_digit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int32_t parse_number_word(const uint8_t* w, int n) {
+  if (n <= 0) return 0;
+  if (w[0] == '$') {
+    if (n == 1) return 0;
+    // The value must fit 32 bits, not the digits: leading zeros are free,
+    // as they are in decimal.
+    uint64_t v = 0;
+    for (int i = 1; i < n; ++i) {
+      const int d = hex_digit(w[i]);
+      if (d < 0) return 0;
+      v = v * 16 + static_cast<uint64_t>(d);
+      if (v > 0xFFFFFFFFULL) return 0;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+  }
+  int i = 0;
+  bool neg = false;
+  if (w[0] == '+' || w[0] == '-') {
+    neg = w[0] == '-';
+    i = 1;
+  }
+  if (i == n) return 0;
+  int64_t v = 0;
+  for (; i < n; ++i) {
+    if (w[i] < '0' || w[i] > '9') return 0;
+    v = v * 10 + (w[i] - '0');
+    if (v > 2147483648LL) return 0;
+  }
+  if (neg) v = -v;
+  if (v > 2147483647LL) return 0;
+  return static_cast<int32_t>(v);
+}
+
+int32_t input_number() {
+  for (;;) {
+    const textutil::Str255 line = input_line();
+    int i = 0;
+    while (i < line.len && line.chars[i] <= 32) ++i;
+    if (i < line.len) {
+      int j = i;
+      while (j < line.len && line.chars[j] > 32) ++j;
+      return parse_number_word(line.chars.data() + i, j - i);
+    }
+    if (g_state.input_ended) return 0;
+  }
+}
+
+void tone_on(int hz) {
+  if (hz <= 18) return;
+  present();
+  backend_tone(hz);
+}
+
+void tone_off() { backend_tone(0); }
+
+void wait_ms(int ms) {
+  present();
+  backend_wait_ms(ms);
+}
+
+void console_exit(int status) {
+  present();
+  backend_exit(status);
+}
+
+}  // namespace con
+
+namespace con {
+namespace {
+void (*g_hangup_save)() = nullptr;
+}  // namespace
+
+void set_hangup_save(void (*save)()) { g_hangup_save = save; }
+
+void run_hangup_save() {
+  // Once: a save that itself meets the lost terminal ends there.
+  void (*save)() = g_hangup_save;
+  g_hangup_save = nullptr;
+  if (save) save();
+}
+
+}  // namespace con

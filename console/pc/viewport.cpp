@@ -1,0 +1,44 @@
+#include "console/pc/viewport.h"
+
+#include <cstdio>
+
+namespace con {
+
+bool view_too_small(int cols, int rows) { return rows < kMinRows || cols < kMinCols; }
+
+int view_rows(int rows) { return rows < kRows ? rows : kRows; }
+
+int view_top(int shown_rows, int cursor_row) {
+  if (shown_rows >= kRows) return 1;
+  const int top = cursor_row - shown_rows + 1;
+  return top < 1 ? 1 : top;
+}
+
+void notice_lines(int cols, int rows, NoticeLines& lines) {
+  char* msg = lines.text;
+  const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
+                              kMinCols, kMinRows, cols, rows);
+  const int width = cols < 1 ? 1 : cols;
+  const int most = static_cast<int>(sizeof lines.at / sizeof lines.at[0]);
+  lines.count = 0;
+  int at = 0;
+  while (at < n && lines.count < rows && lines.count < most) {
+    while (at < n && msg[at] == ' ') ++at;
+    if (at >= n) break;
+    // The longest run of whole words that fits; a word too long is cut.
+    int end = at + width < n ? at + width : n;
+    if (end < n && msg[end] != ' ') {
+      int back = end;
+      while (back > at && msg[back - 1] != ' ') --back;
+      if (back > at) end = back;
+    }
+    int len = end - at;
+    while (len > 0 && msg[at + len - 1] == ' ') --len;
+    lines.at[lines.count] = at;
+    lines.len[lines.count] = len;
+    ++lines.count;
+    at = end;
+  }
+}
+
+}  // namespace con

@@ -1,0 +1,132 @@
+#include "console/pc/keystroke.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+
+#include "console/pc/keycodes.h"
+#include "console/vt/keydecode.h"
+#include "console/unix/raw_mode.h"
+#include "console/unix/signals.h"
+
+namespace con {
+namespace {
+
+// Signals that must not leave the terminal raw: a break, a kill, a
+// hang-up, a stop.
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+struct Wait {
+  RawMode raw;
+  uint8_t intr = kCodeCtrlC;  // the terminal's own interrupt character
+  SignalCatch signals;
+  sigset_t blocked{};
+  sigset_t old_mask{};  // also the mask while poll sleeps
+};
+
+// Signals are held back but while poll sleeps, so none is missed between
+// a look at the flags and the sleep.
+void take_signals(Wait& w) {
+  sigemptyset(&w.blocked);
+  for (int sig : kWatched) sigaddset(&w.blocked, sig);
+  sigprocmask(SIG_BLOCK, &w.blocked, &w.old_mask);
+  signals_catch(w.signals, kWatched, sizeof kWatched / sizeof kWatched[0]);
+}
+
+void give_back_signals(Wait& w) {
+  signals_release(w.signals);
+  sigprocmask(SIG_SETMASK, &w.old_mask, nullptr);
+}
+
+// Stopped from outside: the shell gets the terminal back as it was, and
+// the wait goes on raw when the process is continued.
+void stop_politely(Wait& w) {
+  raw_mode_restore(w.raw, false);
+  signals_stop_self();
+  raw_mode_enter(w.raw);
+}
+
+enum class Outcome { key, brk, signal, gone };
+
+bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
+  for (int i = 0; i < n; ++i)
+    if (keys[i].scan == 0 && (keys[i].code == kCodeCtrlC || keys[i].code == intr)) return true;
+  return false;
+}
+
+// Reads until one key is complete: its first byte, then for an escape
+// sequence whatever follows closely enough, for a UTF-8 character its rest.
+Outcome read_key(Wait& w, int& sig) {
+  KeyDecoder d;
+  KeyEvent keys[kDecoderHold];
+  for (;;) {
+    if (signal_take(SIGTSTP)) {
+      stop_politely(w);
+      continue;
+    }
+    if (signal_take(SIGINT)) {
+      sig = SIGINT;
+      return Outcome::brk;
+    }
+    for (int s : kEnding) {
+      if (signal_take(s)) {
+        sig = s;
+        return Outcome::signal;
+      }
+    }
+    pollfd p{w.raw.fd, POLLIN, 0};
+    const int wait = decoder_wait_ms(d);
+    const timespec rest{wait / 1000, (wait % 1000) * 1000L * 1000L};
+    const int r = ppoll(&p, 1, wait >= 0 ? &rest : nullptr, &w.old_mask);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Outcome::gone;
+    }
+    if (r == 0) {
+      const int n = decoder_timeout(d, keys);
+      return is_break(keys, n, w.intr) ? Outcome::brk : Outcome::key;
+    }
+    uint8_t b;
+    const ssize_t got = read(w.raw.fd, &b, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return Outcome::gone;  // hung up
+    const int n = decoder_feed(d, b, keys);
+    if (is_break(keys, n, w.intr)) return Outcome::brk;
+    if (!decoder_pending(d)) return Outcome::key;
+  }
+}
+
+}  // namespace
+
+void wait_keystroke() {
+  Wait w;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // no controlling terminal: nothing to wait for
+  if (!raw_mode_save(w.raw, fd)) {
+    close(fd);
+    return;
+  }
+  const termios& found = w.raw.saved;
+  if ((found.c_lflag & ISIG) && found.c_cc[VINTR] != _POSIX_VDISABLE) w.intr = found.c_cc[VINTR];
+
+  take_signals(w);
+  Outcome outcome = Outcome::gone;
+  int sig = 0;
+  if (raw_mode_enter(w.raw)) {
+    outcome = read_key(w, sig);
+    raw_mode_restore(w.raw, false);
+  }
+  close(fd);
+  if (outcome == Outcome::brk) _exit(255);
+  give_back_signals(w);
+  if (outcome == Outcome::signal) raise(sig);  // now met by its own disposition
+}
+
+}  // namespace con

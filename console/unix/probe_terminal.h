@@ -1,0 +1,29 @@
+// The start-up questions asked on the terminal itself: one round trip for
+// kitty's keyboard enhancement, UTF-8 and repeats, and for a terminal that
+// decodes UTF-8 the round trips that find the glyphs drawn two cells wide.
+// A terminal that answers nothing costs one wait.
+#pragma once
+
+#include "console/vt/frame.h"
+#include "console/pc/glyphs.h"
+#include "console/vt/probe.h"
+
+namespace con {
+
+// What the answers told.
+struct TerminalTraits {
+  bool utf8 = true;    // decodes UTF-8
+  bool rep = false;    // repeats the last glyph (CSI n b)
+  bool kitty = false;  // has kitty's keyboard enhancement
+  GlyphLimits limits;  // the glyphs it draws two cells wide
+  bool wide = false;   // ... and there are some
+  int reports_due = 0; // cursor reports asked for that have not come yet
+};
+
+// Asks on fd, a terminal of term_cols columns: the questions are put into
+// out and sent with send(out), which ends the program when the terminal is
+// gone. Bytes typed meanwhile go to typed, unchanged. The probe's line is
+// left for the caller to erase.
+TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed);
+
+}  // namespace con

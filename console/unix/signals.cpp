@@ -1,0 +1,61 @@
+#include "console/unix/signals.h"
+
+namespace con {
+namespace {
+
+volatile sig_atomic_t g_caught[NSIG];
+
+void on_signal(int sig) { g_caught[sig] = 1; }
+
+}  // namespace
+
+void signals_catch(SignalCatch& c, const int* sigs, int n) {
+  c.count = n < kMaxCaught ? n : kMaxCaught;
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (int i = 0; i < c.count; ++i) {
+    const int sig = sigs[i];
+    c.sigs[i] = sig;
+    g_caught[sig] = 0;
+    sigaction(sig, nullptr, &c.old[i]);
+    c.taken[i] = c.old[i].sa_handler != SIG_IGN;
+    if (c.taken[i]) sigaction(sig, &sa, nullptr);
+  }
+}
+
+void signals_release(const SignalCatch& c) {
+  for (int i = 0; i < c.count; ++i)
+    if (c.taken[i]) sigaction(c.sigs[i], &c.old[i], nullptr);
+}
+
+bool signal_caught(int sig) { return g_caught[sig] != 0; }
+
+bool signal_take(int sig) {
+  if (!g_caught[sig]) return false;
+  g_caught[sig] = 0;
+  return true;
+}
+
+void signals_stop_self() {
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine{};
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp, before;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);  // stops here, or just below where SIGTSTP is blocked
+  sigprocmask(SIG_UNBLOCK, &tstp, &before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+}
+
+void signals_ignore_write_faults() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace con

@@ -1,0 +1,47 @@
+// Brings a terminal from what it shows (the mirror) to the console's cells,
+// sending only the cells that changed. Pure: the bytes go to a buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/pc/console.h"
+#include "console/pc/viewport.h"
+#include "textutil/outbuf.h"
+
+namespace con {
+
+// Room for a whole screen redrawn with a colour change at every cell.
+using OutBuf = textutil::OutBuf<1 << 16>;
+
+// Mirror::cur_x after a glyph in the last column: the cursor stands on it
+// with a wrap pending.
+constexpr int kWrapPending = kCols + 1;
+
+struct Mirror {
+  uint8_t cells[kScreenBytes];
+  bool valid = false;       // false: the next frame redraws everything
+  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kWrapPending
+  int attr = -1;            // colours the terminal draws with; -1 = unknown
+  bool utf8 = true;         // false: ASCII stand-ins for the glyphs
+  bool rep = false;         // the terminal repeats the last glyph (CSI n b)
+  // The part of the screen shown: rows top .. top + rows - 1 on a terminal
+  // of fewer than 25 rows, as terminal rows 1 .. rows.
+  int top = 1;
+  int rows = kRows;
+  // What each code is drawn as on a UTF-8 terminal; null: its PC glyph.
+  const char32_t* glyphs = nullptr;
+};
+
+// Appends to out what turns the mirror's picture into `cells` with the
+// cursor at (cursor_col, cursor_row); the mirror then equals the cells.
+void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out);
+
+// Appends the colour sequence that changes the terminal from attribute
+// `from` (-1 unknown) to `to`.
+void frame_sgr(int from, uint8_t to, OutBuf& out);
+
+// Appends a cursor move from the mirror's position to (col, row).
+void frame_move(Mirror& m, int col, int row, OutBuf& out);
+
+}  // namespace con

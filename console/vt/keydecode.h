@@ -1,0 +1,94 @@
+// Turns the bytes a terminal sends into PC key codes, and its answers to
+// questions (cursor reports, keyboard flags), mouse reports and bracketed
+// pastes into events of their own. Pure:
+// time reaches it only through decoder_timeout, so every form is
+// table-tested without a tty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/pc/input_event.h"
+#include "console/vt/paste_decode.h"
+
+namespace con {
+
+// How long the rest of an escape sequence may lag behind its first byte;
+// after that decoder_timeout is called, and a lone ESC is the ESC key. A
+// UTF-8 character's rest is waited for as long as it takes.
+inline constexpr int kEscWaitMs = 50;
+
+// The same for the rest of a cursor report while one is due: on a slow
+// link an answer may come in pieces.
+inline constexpr int kAnswerWaitMs = 1000;
+
+// The most bytes of one unfinished form the decoder holds; a timeout gives
+// at most this many keys.
+inline constexpr int kDecoderHold = 64;
+
+// Once an SGR mouse report (ESC [ <) or the bytes of an old-style one
+// (after ESC [ M) have begun, the rest may lag this long; one cut short
+// even so is dropped whole, never typed.
+inline constexpr int kSequenceWaitMs = 500;
+
+// A paste whose closing ESC [ 201 ~ does not come within this of its last
+// byte ends there, so a terminal that never closes it cannot keep every
+// later key inside the paste.
+inline constexpr int kPasteWaitMs = 3000;
+
+// The most events one byte or one timeout completes: the keys of a form
+// given up, or a paste's characters and its end.
+inline constexpr int kDecoderMaxEvents = kDecoderHold;
+static_assert(kDecoderMaxEvents >= kPasteOutMax + 1);
+
+struct KeyDecoder {
+  uint8_t buf[kDecoderHold];
+  std::size_t len = 0;
+  bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
+  // kitty's keyboard protocol is on: ESC and Alt+key come as forms of their
+  // own. Off (the legacy encoding), Alt+key is read as ESC then the key,
+  // and ESC [ P is st's Del rather than kitty's F1.
+  bool kitty = false;
+  // Cursor reports asked for and not yet come. A report has the shape of a
+  // modified F3 (CSI 1 ; 2 R is Shift+F3 too), so CSI n ; m R is read as a
+  // report only while one is due; each one read counts this down.
+  int reports_due = 0;
+  // An old-style mouse report, ESC [ M and three bytes of any value.
+  uint8_t x10[3];
+  int x10_need = 0;
+  // Inside a bracketed paste: bytes are text until ESC [ 201 ~.
+  bool in_paste = false;
+  PasteDecoder paste;
+};
+
+// Feeds one byte. Returns the number of events completed into out (at most
+// kDecoderMaxEvents; at most two keys).
+int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
+
+// The same for a reader that wants keys only: answers, clicks and pastes
+// are dropped.
+int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+
+// No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
+// an unfinished sequence ESC followed by its bytes as keys; a mouse report
+// cut short is dropped, and a paste ends with what it holds. Returns the
+// number of events (at most kDecoderMaxEvents).
+int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+// The same, keys only (0 to kDecoderHold).
+int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]);
+
+// How long to wait for the next byte before decoder_timeout: -1 for no
+// limit (nothing held, or part of a UTF-8 character), else kEscWaitMs,
+// kAnswerWaitMs for what begins like a cursor report while one is due,
+// kSequenceWaitMs inside a mouse report, kPasteWaitMs inside a paste.
+int decoder_wait_ms(const KeyDecoder& d);
+
+// True while bytes of an unfinished form are held, or a paste is open.
+inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0 || d.x10_need > 0 || d.in_paste; }
+
+// The Linux console sends the same bytes for Ctrl+End as for End. Given a
+// decoded key, asks shift_state() (the console's modifier bits, -1 when
+// unknown) only for End, and turns End with Ctrl held into Ctrl+End.
+KeyEvent console_refine_key(KeyEvent k, int (*shift_state)());
+
+}  // namespace con

@@ -1,0 +1,125 @@
+#include "console/vt/probe.h"
+
+#include "console/pc/cp437.h"
+
+namespace con {
+
+int probe_first(OutBuf& out) {
+  out.put("\r");
+  out.put(kKittyQuery);
+  out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
+  // A blank, since blank runs are what the frames repeat most.
+  out.put(" \x1b[3b\x1b[6n");
+  return 3;
+}
+
+bool probe_utf8(const int cols[2]) { return cols[1] - cols[0] != 2; }
+
+bool probe_rep(const int* cols, int got) { return got >= 3 && cols[2] - cols[1] == 4; }
+
+void probe_widths_start(WidthProbe& p, int term_cols) {
+  std::size_t n = 0;
+  const uint8_t* cand = glyphs_width_candidates(n);
+  if (n > static_cast<std::size_t>(kMaxWidthCandidates)) n = kMaxWidthCandidates;
+  // Two columns a glyph at most, and the cursor must stay on the line.
+  const int per_run = term_cols > 5 ? (term_cols - 2) / 2 : 1;
+  p.runs = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    p.codes[i] = cand[i];
+    if (i % static_cast<std::size_t>(per_run) == 0) p.run_len[p.runs++] = 0;
+    ++p.run_len[p.runs - 1];
+  }
+}
+
+int probe_widths_put(const WidthProbe& p, OutBuf& out) {
+  int at = 0;
+  for (int r = 0; r < p.runs; ++r) {
+    out.put("\r");
+    for (int i = 0; i < p.run_len[r]; ++i) {
+      char u[4];
+      out.put(u, static_cast<std::size_t>(cp437_utf8(p.codes[at++], u)));
+    }
+    out.put("\x1b[6n");
+  }
+  return p.runs;
+}
+
+bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits) {
+  // The codes left to ask move down in place, never past one still to be
+  // read; the run lengths are rewritten from a copy.
+  uint8_t len[kMaxWidthCandidates];
+  for (int r = 0; r < p.runs; ++r) len[r] = p.run_len[r];
+  int at = 0, kept = 0, runs = 0;
+  for (int r = 0; r < p.runs && r < got; ++r) {
+    const int n = len[r];
+    if (cols[r] != 1 + n) {
+      for (int i = 0; i < n; ++i) {
+        if (n == 1) {
+          limits.wide[p.codes[at + i]] = true;
+        } else {
+          p.codes[kept++] = p.codes[at + i];
+          p.run_len[runs++] = 1;
+        }
+      }
+    }
+    at += n;
+  }
+  p.runs = runs;
+  return runs > 0;
+}
+
+namespace {
+
+void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n && typed.len < typed.cap; ++i) typed.buf[typed.len++] = p[i];
+}
+
+}  // namespace
+
+void answers_expect(AnswerReader& r, int reports) {
+  // Reports of an earlier round that have not come yet come first.
+  r.stale = r.decoder.reports_due;
+  r.decoder = KeyDecoder{};
+  r.decoder.reports_due = r.stale + reports;
+  r.held_len = 0;
+  r.got = 0;
+}
+
+void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
+  if (answers_complete(r)) {
+    answers_end(r, typed);
+    keep(typed, &b, 1);
+    return;
+  }
+  // The decoder holds the last bytes fed, up to its buffer: an answer is
+  // the held bytes and this one. What came before them was typed.
+  const std::size_t form_len = r.decoder.len + 1;
+  if (r.held_len == sizeof r.held) {
+    // Too long for any answer: typed, whatever it turns out to be.
+    keep(typed, r.held, r.held_len);
+    r.held_len = 0;
+  }
+  r.held[r.held_len++] = b;
+  InputEvent ev[kDecoderMaxEvents];
+  const int n = decoder_feed_events(r.decoder, b, ev);
+  const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
+  if (answer) {
+    if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
+    if (ev[0].kind == InputEvent::kCursorReport) {
+      if (r.stale > 0) --r.stale;
+      else if (r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;
+    }
+    keep(typed, r.held, form_len <= r.held_len ? r.held_len - form_len : 0);
+    r.held_len = 0;
+  } else if (!decoder_pending(r.decoder)) {
+    answers_end(r, typed);
+  }
+}
+
+void answers_end(AnswerReader& r, TypedAhead& typed) {
+  keep(typed, r.held, r.held_len);
+  r.held_len = 0;
+  r.decoder.len = 0;
+}
+
+}  // namespace con

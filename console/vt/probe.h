@@ -1,0 +1,92 @@
+// The start-up questions to the terminal and what its answers tell. Pure:
+// the questions go to a buffer, the answers are read out of the bytes that
+// come back and turn into numbers, so all of it is table-tested without a
+// terminal.
+#pragma once
+
+#include <cstdint>
+
+#include "console/vt/frame.h"
+#include "console/pc/glyphs.h"
+#include "console/vt/keydecode.h"
+
+namespace con {
+
+// kitty's progressive keyboard enhancement with flag 1, "disambiguate": ESC,
+// Alt and Ctrl keys come as CSI ... u, so a lone ESC needs no wait.
+inline constexpr const char kKittyQuery[] = "\x1b[?u";
+inline constexpr const char kKittyPush[] = "\x1b[>1u";
+inline constexpr const char kKittyPop[] = "\x1b[<u";
+
+// The first round trip: kitty's keyboard query, then a two-byte character
+// between two cursor reports, then a blank repeated three times (REP) and a
+// third report. A terminal that does not know the query answers the reports
+// alone. Returns how many reports it asks for.
+int probe_first(OutBuf& out);
+
+// From the columns of the first round trip's first two reports: true unless
+// the two bytes moved the cursor two columns (a terminal without UTF-8).
+bool probe_utf8(const int cols[2]);
+
+// From the columns of the first `got` reports of the first round trip: true
+// when all came and the blank with its repeat moved the cursor four columns.
+bool probe_rep(const int* cols, int got);
+
+// The glyphs that some terminals draw two cells wide, measured for a
+// terminal that decodes UTF-8 only (to any other their bytes could be C1
+// controls). Each run of glyphs is drawn from the line's start and followed
+// by a cursor report.
+constexpr int kMaxWidthCandidates = 128;
+struct WidthProbe {
+  uint8_t codes[kMaxWidthCandidates];  // the codes in question, run after run
+  uint8_t run_len[kMaxWidthCandidates];
+  int runs = 0;
+};
+
+// All candidates in runs short enough never to wrap a line of term_cols.
+void probe_widths_start(WidthProbe& p, int term_cols);
+
+// The runs drawn, each with its report; returns how many reports it asks for.
+int probe_widths_put(const WidthProbe& p, OutBuf& out);
+
+// Sorts out the columns of the first `got` reports: a run that moved the
+// cursor one column a glyph is narrow; a lone glyph that did not is wide
+// (marked in limits); a longer one is asked again glyph by glyph. Returns
+// true while some are left to ask.
+bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits);
+
+// Reads the answers out of the bytes that come while they are due, through
+// the key decoder, and hands every other byte on unchanged as typed ahead:
+// those keys are decoded later, once the answers have told how (UTF-8 or
+// Latin-1).
+struct AnswerReader {
+  KeyDecoder decoder;  // finds the answers; the keys it makes are not used
+  uint8_t held[sizeof KeyDecoder::buf];  // bytes of the form being read
+  std::size_t held_len = 0;
+  int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
+  int got = 0;
+  int stale = 0;       // reports of earlier rounds still to come first
+  bool kitty = false;  // kitty's keyboard flags came
+};
+
+// Typed-ahead bytes go to buf[len++], as long as there is room.
+struct TypedAhead {
+  uint8_t* buf;
+  std::size_t cap;
+  std::size_t len;
+};
+
+// Starts a round trip that asks for `reports` cursor reports. Those of an
+// earlier round still due are waited for too, and not counted in this one.
+void answers_expect(AnswerReader& r, int reports);
+
+// True once every report asked for has come.
+inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
+
+// One byte from the terminal.
+void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed);
+
+// The wait is over: what is held is typed ahead too.
+void answers_end(AnswerReader& r, TypedAhead& typed);
+
+}  // namespace con

@@ -1,0 +1,397 @@
+// The console's backend on the Windows console: the picture as cells in one
+// WriteConsoleOutputW call a frame, keys as console input records mapped to
+// PC codes, Ctrl+C and Ctrl+Break through a control handler, Beep for tones.
+// The modes, cursor and colours found at start are given back on every way
+// out, and the last picture stays in the console's buffer. A window of
+// 80x24 shows the 24 rows that hold the cursor, as a terminal of that size
+// does; when the console goes away the message is kept aside first.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/pc/backend.h"
+#include "console/pc/console.h"
+#include "console/pc/cp437.h"
+#include "console/pc/viewport.h"
+#include "console/windows/key_map.h"
+
+namespace con {
+namespace {
+
+static_assert(winctl::kRightAlt == RIGHT_ALT_PRESSED && winctl::kLeftCtrl == LEFT_CTRL_PRESSED &&
+              winctl::kShift == SHIFT_PRESSED && winctl::kEnhanced == ENHANCED_KEY);
+static_assert(vk::kEscape == VK_ESCAPE && vk::kF1 == VK_F1 && vk::kMenu == VK_MENU &&
+              vk::kCancel == VK_CANCEL && vk::kNumpad0 == VK_NUMPAD0);
+
+constexpr int kQueueSize = 64;
+
+struct Win {
+  HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
+  DWORD saved_in_mode = 0, saved_out_mode = 0;
+  WORD saved_attr = 7;
+  CONSOLE_CURSOR_INFO saved_cursor{};
+  bool saved = false;
+  SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
+  SHORT buffer_width = 0;
+  int rows = kRows, cols = kCols;
+  bool too_small = false;
+  int shown_rows = kRows;  // screen rows the window shows, from view_from
+  int view_from = 1;
+  int notice_rows = 0, notice_cols = 0;
+  bool shown_valid = false;  // shown[] is what the console holds
+  uint8_t shown[kScreenBytes];
+  CHAR_INFO frame[kRows * kCols];
+  int shown_col = 0, shown_row = 0;
+  const uint8_t* cells = nullptr;
+  int cur_col = 1, cur_row = 1;
+  KeyEvent queue[kQueueSize];
+  int queued = 0;
+  HANDLE break_event = nullptr;
+  HANDLE close_event = nullptr;  // the console is going away
+  int tone_hz = 0;
+};
+
+Win w;
+
+volatile LONG g_break = 0;
+volatile LONG g_restored = 0;
+volatile LONG g_closing = 0;
+
+// How long the control handler waits for the main thread to keep the
+// message aside: below the 5 seconds Windows gives a handler of a closing
+// console before it ends the process.
+constexpr DWORD kCloseWaitMs = 4000;
+
+void restore_console();
+
+// Ctrl+C and Ctrl+Break are the break key. Closing the console, logging
+// off and shutting down end the program, the message kept aside first.
+// The handler runs on a thread of its own while the main thread may be
+// changing the message, so it does not save itself: it tells the main
+// thread, which saves at its next wait (for a key, or a tone's pause;
+// never long, as it never blocks in a read) and ends the process. Should
+// that not come in time, the console is given back and the process ends
+// as the default handler ends it.
+BOOL WINAPI on_control(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedExchange(&g_break, 1);
+    SetEvent(w.break_event);
+    return TRUE;
+  }
+  InterlockedExchange(&g_closing, 1);
+  SetEvent(w.close_event);
+  Sleep(kCloseWaitMs);
+  restore_console();
+  return FALSE;  // the default handler ends the process
+}
+
+void read_size() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
+  w.left = info.srWindow.Left;
+  w.top = info.srWindow.Top;
+  w.buffer_width = info.dwSize.X;
+  w.cols = info.srWindow.Right - info.srWindow.Left + 1;
+  w.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  w.too_small = view_too_small(w.cols, w.rows);
+  // A window of 24 rows shows the 24 that hold the cursor.
+  w.shown_rows = view_rows(w.rows);
+}
+
+// Windows calls the control handler at logoff and shutdown only in a
+// process without user32.dll, so that library is loaded only for a window
+// that really is too small.
+bool console_window_visible() {
+  const HWND window = GetConsoleWindow();
+  if (window == nullptr) return false;
+  const HMODULE user = LoadLibraryW(L"user32.dll");
+  void* found = user ? reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")) : nullptr;
+  const auto visible = reinterpret_cast<BOOL(WINAPI*)(HWND)>(found);
+  return visible != nullptr && visible(window);
+}
+
+// A window too small for the picture is made 80x25 in the classic console,
+// whose window is on the desktop. A console without a visible window of
+// its own (Windows Terminal's, a terminal's under wine) shows what the
+// terminal around it has room for, so its size is left alone.
+void grow_window() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (!view_too_small(width, height) || !console_window_visible()) return;
+  COORD size = info.dwSize;
+  if (size.X < kCols) size.X = kCols;
+  if (size.Y < kRows) size.Y = kRows;
+  if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) SetConsoleScreenBufferSize(w.out, size);
+  SMALL_RECT r = info.srWindow;
+  if (width < kCols) r.Right = static_cast<SHORT>(r.Left + kCols - 1);
+  if (height < kRows) r.Bottom = static_cast<SHORT>(r.Top + kRows - 1);
+  if (r.Right >= size.X) {
+    r.Left = static_cast<SHORT>(r.Left - (r.Right - size.X + 1));
+    r.Right = static_cast<SHORT>(size.X - 1);
+  }
+  if (r.Bottom >= size.Y) {
+    r.Top = static_cast<SHORT>(r.Top - (r.Bottom - size.Y + 1));
+    r.Bottom = static_cast<SHORT>(size.Y - 1);
+  }
+  SetConsoleWindowInfo(w.out, TRUE, &r);
+}
+
+COORD at(int col, int row) {
+  return COORD{static_cast<SHORT>(w.left + col - 1), static_cast<SHORT>(w.top + row - 1)};
+}
+
+// Blanks the rows of the window in the colours found at start.
+void clear_window_rows() {
+  DWORD done = 0;
+  const DWORD n = static_cast<DWORD>(w.buffer_width) * static_cast<DWORD>(w.rows);
+  const COORD from{0, w.top};
+  FillConsoleOutputCharacterW(w.out, L' ', n, from, &done);
+  FillConsoleOutputAttribute(w.out, w.saved_attr, n, from, &done);
+}
+
+void show_notice() {
+  if (w.notice_rows == w.rows && w.notice_cols == w.cols) return;
+  w.notice_rows = w.rows;
+  w.notice_cols = w.cols;
+  clear_window_rows();
+  NoticeLines lines;
+  notice_lines(w.cols, w.rows, lines);
+  for (int i = 0; i < lines.count; ++i) {
+    wchar_t text[sizeof lines.text];
+    for (int k = 0; k < lines.len[i]; ++k) text[k] = static_cast<wchar_t>(lines.text[lines.at[i] + k]);
+    DWORD done = 0;
+    WriteConsoleOutputCharacterW(w.out, text, static_cast<DWORD>(lines.len[i]), at(1, i + 1), &done);
+  }
+  SetConsoleCursorPosition(w.out, at(1, 1));
+  w.shown_valid = false;
+}
+
+// The rows shown whose cells differ from what the console shows go out in
+// one call; the cursor moves only when it changed.
+void draw() {
+  if (!w.cells) return;
+  if (w.too_small) {
+    show_notice();
+    return;
+  }
+  const int from = view_top(w.shown_rows, w.cur_row);
+  if (from != w.view_from) {
+    w.view_from = from;
+    w.shown_valid = false;
+  }
+  if (w.notice_rows != 0 || !w.shown_valid) clear_window_rows();
+  w.notice_rows = w.notice_cols = 0;
+  // Screen rows from 0; the window's row 0 shows screen row `skip`.
+  const int skip = from - 1;
+  int first = kRows, last = -1;
+  for (int row = skip; row < skip + w.shown_rows; ++row) {
+    const uint8_t* src = w.cells + row * kRowBytes;
+    if (w.shown_valid && std::memcmp(src, w.shown + row * kRowBytes, kRowBytes) == 0) continue;
+    if (row < first) first = row;
+    last = row;
+  }
+  if (last >= 0) {
+    for (int row = first; row <= last; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        const uint8_t* c = w.cells + row * kRowBytes + col * 2;
+        CHAR_INFO& ci = w.frame[row * kCols + col];
+        ci.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(c[0]));
+        // The console has no blinking: bit 7 would brighten the background.
+        ci.Attributes = static_cast<WORD>(c[1] & 0x7F);
+      }
+    }
+    SMALL_RECT region{w.left, static_cast<SHORT>(w.top + first - skip), static_cast<SHORT>(w.left + kCols - 1),
+                      static_cast<SHORT>(w.top + last - skip)};
+    WriteConsoleOutputW(w.out, w.frame + first * kCols, COORD{kCols, static_cast<SHORT>(last - first + 1)},
+                        COORD{0, 0}, &region);
+    std::memcpy(w.shown + first * kRowBytes, w.cells + first * kRowBytes,
+                static_cast<std::size_t>(last - first + 1) * kRowBytes);
+  }
+  if (!w.shown_valid || w.shown_col != w.cur_col || w.shown_row != w.cur_row) {
+    SetConsoleCursorPosition(w.out, at(w.cur_col, w.cur_row - skip));
+    w.shown_col = w.cur_col;
+    w.shown_row = w.cur_row;
+  }
+  w.shown_valid = true;
+}
+
+// The row below the last one the program used: where the shell goes on.
+int exit_row() {
+  int last = 0;
+  if (w.cells) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const uint8_t* c = w.cells + (row - 1) * kRowBytes + (col - 1) * 2;
+        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
+      }
+    }
+  }
+  return (last > w.cur_row - 1 ? last : w.cur_row - 1) + 1;
+}
+
+// Leaves the picture readable, the cursor below it, the console as found.
+// Once only: the control handler's thread and the program may both come.
+void restore_console() {
+  if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
+  if (!w.too_small && w.shown_valid) {
+    const int row = exit_row() - w.view_from + 1;  // in the window
+    if (row <= w.rows) {
+      SetConsoleCursorPosition(w.out, at(1, row));
+    } else {
+      SetConsoleCursorPosition(w.out, at(1, w.rows));
+      DWORD done = 0;
+      WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
+    }
+  }
+  SetConsoleTextAttribute(w.out, w.saved_attr);
+  SetConsoleCursorInfo(w.out, &w.saved_cursor);
+  SetConsoleMode(w.in, w.saved_in_mode);
+  SetConsoleMode(w.out, w.saved_out_mode);
+}
+
+// The console stopped answering: nothing more can be shown, so the
+// program ends, the message kept aside.
+[[noreturn]] void console_lost() {
+  run_hangup_save();
+  restore_console();
+  ExitProcess(1);
+}
+
+// On the main thread, once the control handler said the console is going
+// away: the message kept aside, the console given back, the process ended
+// with the status the default handler would give it.
+void check_closing() {
+  if (g_closing == 0) return;
+  run_hangup_save();
+  restore_console();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void queue_key(const KeyEvent& k) {
+  if (w.queued < kQueueSize) w.queue[w.queued++] = k;
+}
+
+void take_record(const INPUT_RECORD& r) {
+  if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+    read_size();
+    w.shown_valid = false;
+    draw();
+    return;
+  }
+  if (r.EventType != KEY_EVENT) return;
+  const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
+  WinKey k;
+  k.down = e.bKeyDown != 0;
+  k.vk = e.wVirtualKeyCode;
+  k.scan = e.wVirtualScanCode;
+  k.ch = static_cast<char16_t>(e.uChar.UnicodeChar);
+  k.ctrl = e.dwControlKeyState;
+  KeyEvent pc;
+  if (!win_key_map(k, pc)) return;
+  const int times = e.wRepeatCount > 0 ? e.wRepeatCount : 1;
+  for (int i = 0; i < times; ++i) queue_key(pc);
+}
+
+}  // namespace
+
+int backend_open() {
+  w.in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+  w.out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleMode(w.in, &w.saved_in_mode) ||
+      !GetConsoleMode(w.out, &w.saved_out_mode) || !GetConsoleScreenBufferInfo(w.out, &info)) {
+    const char* msg = "msgmaker: needs a console, and there is none\n";
+    DWORD done = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), msg, static_cast<DWORD>(std::strlen(msg)), &done, nullptr);
+    ExitProcess(1);
+  }
+  w.saved_attr = info.wAttributes;
+  GetConsoleCursorInfo(w.out, &w.saved_cursor);
+  w.saved = true;
+  w.break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  w.close_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_control, TRUE);
+
+  // Keys as records, Ctrl+C among them; quick edit as found.
+  const DWORD keep = w.saved_in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
+  SetConsoleMode(w.in, ENABLE_WINDOW_INPUT | keep);
+  CONSOLE_CURSOR_INFO cursor = w.saved_cursor;
+  cursor.bVisible = TRUE;
+  SetConsoleCursorInfo(w.out, &cursor);
+
+  grow_window();
+  read_size();
+  return w.rows;
+}
+
+void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
+  w.cells = cells;
+  w.cur_col = cursor_col;
+  w.cur_row = cursor_row;
+  check_closing();
+  draw();
+}
+
+// Keys only: the console's own selection keeps the mouse, and pasted text
+// comes as the keys of its characters.
+InputEvent backend_next_input() {
+  for (;;) {
+    InputEvent e;
+    if (w.queued > 0) {
+      e.key = w.queue[0];
+      for (int i = 1; i < w.queued; ++i) w.queue[i - 1] = w.queue[i];
+      --w.queued;
+      return e;
+    }
+    check_closing();
+    if (InterlockedExchange(&g_break, 0) != 0) {
+      ResetEvent(w.break_event);
+      e.key.brk = true;
+      return e;
+    }
+    const HANDLE waits[3] = {w.in, w.break_event, w.close_event};
+    const DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2) continue;
+    if (r != WAIT_OBJECT_0) console_lost();
+    INPUT_RECORD recs[16];
+    DWORD got = 0;
+    if (!ReadConsoleInputW(w.in, recs, 16, &got)) console_lost();
+    for (DWORD i = 0; i < got; ++i) take_record(recs[i]);
+  }
+}
+
+void backend_pointer_input(bool) {}
+
+bool backend_break_requested() { return g_break != 0; }
+
+// Beep plays a tone for a given time, so a tone sounds during the wait
+// that follows tone_on; a tone without a wait is not heard.
+void backend_tone(int hz) { w.tone_hz = hz > 18 ? hz : 0; }
+
+void backend_bell() {
+  DWORD done = 0;
+  WriteConsoleW(w.out, L"\a", 1, &done, nullptr);
+}
+
+void backend_wait_ms(int ms) {
+  if (ms <= 0) return;
+  // Beep takes 37-32767 Hz and fails where there is no sound; lower
+  // tones and failed ones leave the wait silent.
+  const int hz = w.tone_hz > 32767 ? 32767 : w.tone_hz;
+  if (!(hz >= 37 && Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms))))
+    WaitForSingleObject(w.close_event, static_cast<DWORD>(ms));
+  check_closing();
+}
+
+void backend_exit(int status) {
+  draw();
+  restore_console();
+  std::exit(status);
+}
+
+}  // namespace con

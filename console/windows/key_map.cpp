@@ -1,0 +1,117 @@
+#include "console/windows/key_map.h"
+
+#include "console/pc/cp437.h"
+#include "console/pc/keycodes.h"
+
+namespace con {
+namespace {
+
+KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
+KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
+
+constexpr uint8_t kScanCtrlTab = 148;
+
+// The virtual keys of the grey cursor block and keypad 5, in the order of
+// the scan-code table.
+constexpr uint16_t kCursorVk[kCursorKeys] = {
+    vk::kHome, vk::kUp,   vk::kPrior, vk::kLeft,   vk::kClear,  vk::kRight,
+    vk::kEnd,  vk::kDown, vk::kNext,  vk::kInsert, vk::kDelete,
+};
+
+// The scan code of a function or cursor key under the modifiers; 0 when
+// the key is neither. Alt wins over Ctrl, Ctrl over Shift, as on the PC.
+uint8_t named_scan(uint16_t v, bool shift, bool ctrl, bool alt) {
+  if (v >= vk::kF1 && v <= vk::kF1 + 9) {
+    const int n = v - vk::kF1;
+    return static_cast<uint8_t>((alt ? kScanAltF1 : ctrl ? kScanCtrlF1 : shift ? kScanShiftF1 : kScanF1) + n);
+  }
+  if (v == vk::kF1 + 10 || v == vk::kF12) {
+    const int n = v - (vk::kF1 + 10);
+    return static_cast<uint8_t>((alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11) + n);
+  }
+  for (int i = 0; i < kCursorKeys; ++i) {
+    const CursorScan& c = kCursorScan[i];
+    if (kCursorVk[i] == v) return alt ? c.alt : ctrl ? c.ctrl : c.base;
+  }
+  return 0;
+}
+
+// Alt with a key of the main block: the PC gives the key's own scan code
+// for letters and punctuation, 120-131 for the top row 1 to = (scan codes
+// 2-13).
+uint8_t alt_scan(uint16_t scan) {
+  if (scan >= 2 && scan <= 13) return static_cast<uint8_t>(kScanAlt1 + scan - 2);
+  if ((scan >= 16 && scan <= 27) || (scan >= 30 && scan <= 41) || (scan >= 43 && scan <= 53))
+    return static_cast<uint8_t>(scan);
+  return 0;
+}
+
+// A character the layout gave: control characters (Ctrl+letter) as their
+// codes, the rest through the PC glyphs.
+bool char_key(char16_t ch, KeyEvent& out) {
+  if (ch < 0x20 || ch == 0x7F) {
+    out = code_key(static_cast<uint8_t>(ch));
+    return ch != 0;
+  }
+  const int pc = unicode_to_cp437(ch);
+  if (pc < 0) return false;
+  out = code_key(static_cast<uint8_t>(pc));
+  return true;
+}
+
+}  // namespace
+
+bool win_key_is_modifier(uint16_t v) {
+  return v == vk::kShift || v == vk::kControl || v == vk::kMenu || v == vk::kCapital ||
+         v == vk::kLWin || v == vk::kRWin || v == vk::kApps || v == vk::kNumLock ||
+         v == vk::kScroll || v == vk::kPause || (v >= vk::kLShift && v <= vk::kRMenu);
+}
+
+bool win_key_map(const WinKey& k, KeyEvent& out) {
+  // An Alt+keypad entry gives its character when Alt is let go.
+  if (!k.down) return k.vk == vk::kMenu && k.ch != 0 && char_key(k.ch, out);
+  // Ctrl+Break is taken by the control handler, not read as a key.
+  if (win_key_is_modifier(k.vk) || k.vk == vk::kCancel) return false;
+
+  const bool shift = (k.ctrl & winctl::kShift) != 0;
+  const bool ctrl = (k.ctrl & (winctl::kLeftCtrl | winctl::kRightCtrl)) != 0;
+  const bool alt = (k.ctrl & (winctl::kLeftAlt | winctl::kRightAlt)) != 0;
+  // AltGr reaches the console as Right Alt and Left Ctrl; a layout that
+  // gives a character for it (or for Ctrl+Alt) means that character.
+  if (ctrl && alt && k.ch >= 32) return char_key(k.ch, out);
+
+  if (const uint8_t s = named_scan(k.vk, shift, ctrl, alt)) {
+    out = scan_key(s);
+    return true;
+  }
+  if (k.vk == vk::kClear) return false;  // Alt+keypad 5
+  switch (k.vk) {
+    case vk::kEscape: out = alt ? scan_key(kScanAltEsc) : code_key(kCodeEsc); return true;
+    case vk::kBack:
+      out = alt ? scan_key(kScanAltBackspace) : code_key(ctrl ? kCodeDel : kCodeBackspace);
+      return true;
+    case vk::kReturn:
+      out = alt ? scan_key(kScanAltEnter) : code_key(ctrl ? kCodeLineFeed : kCodeEnter);
+      return true;
+    case vk::kTab:
+      if (alt) return false;  // the system's task switch
+      out = ctrl ? scan_key(kScanCtrlTab) : shift ? scan_key(kScanShiftTab) : code_key(kCodeTab);
+      return true;
+    default: break;
+  }
+  // Alt+keypad digits are an entry in progress, not keys of their own.
+  if (alt && k.vk >= vk::kNumpad0 && k.vk <= vk::kNumpad9) return false;
+  if (alt) {
+    const uint8_t s = alt_scan(k.scan);
+    if (s == 0) return false;
+    out = scan_key(s);
+    return true;
+  }
+  if (ctrl && k.vk == vk::k2) {  // Ctrl+2 (Ctrl+@): the extended key 3
+    out = scan_key(kScanCtrlAt);
+    return true;
+  }
+  return k.ch != 0 && char_key(k.ch, out);
+}
+
+}  // namespace con

@@ -1,0 +1,50 @@
+// Turns the key events of the Windows console into PC key codes. Pure: the
+// event's fields come in as plain numbers (the values of the Win32 names),
+// so every key is table-tested on any platform.
+#pragma once
+
+#include <cstdint>
+
+#include "console/pc/input_event.h"
+
+namespace con {
+
+// Control-key state bits of a console key event.
+namespace winctl {
+constexpr uint32_t kRightAlt = 0x0001, kLeftAlt = 0x0002;
+constexpr uint32_t kRightCtrl = 0x0004, kLeftCtrl = 0x0008;
+constexpr uint32_t kShift = 0x0010;
+constexpr uint32_t kEnhanced = 0x0100;
+}  // namespace winctl
+
+// Virtual-key codes the mapping looks at.
+namespace vk {
+constexpr uint16_t kCancel = 0x03, kBack = 0x08, kTab = 0x09, kClear = 0x0C, kReturn = 0x0D;
+constexpr uint16_t kShift = 0x10, kControl = 0x11, kMenu = 0x12, kPause = 0x13, kCapital = 0x14;
+constexpr uint16_t kEscape = 0x1B, kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24;
+constexpr uint16_t kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28;
+constexpr uint16_t kInsert = 0x2D, kDelete = 0x2E, k2 = 0x32;
+constexpr uint16_t kLWin = 0x5B, kRWin = 0x5C, kApps = 0x5D;
+constexpr uint16_t kNumpad0 = 0x60, kNumpad9 = 0x69, kF1 = 0x70, kF12 = 0x7B;
+constexpr uint16_t kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA5;
+}  // namespace vk
+
+// One KEY_EVENT_RECORD as it came, repeat count aside.
+struct WinKey {
+  bool down = true;
+  uint16_t vk = 0;
+  uint16_t scan = 0;  // the key's virtual scan code
+  char16_t ch = 0;    // the UTF-16 unit the layout gives, 0 for none
+  uint32_t ctrl = 0;  // control-key state
+};
+
+// True for Shift, Ctrl, Alt, the Windows keys and the lock keys: keys
+// that only change what the others give.
+bool win_key_is_modifier(uint16_t vk);
+
+// The PC key of an event. Returns false when it gives none: a key release
+// (but the one that ends an Alt+keypad entry), a modifier alone, a dead key,
+// or a character outside the 256 codes.
+bool win_key_map(const WinKey& k, KeyEvent& out);
+
+}  // namespace con

@@ -1,0 +1,67 @@
+// One keystroke from the Windows console's keyboard, for the test executable.
+#include <windows.h>
+
+#include "console/pc/keystroke.h"
+#include "console/windows/key_map.h"
+
+namespace con {
+namespace {
+
+HANDLE g_in = INVALID_HANDLE_VALUE;
+DWORD g_saved_mode = 0;
+
+// A break during the wait: the console's mode back, then the break's exit.
+BOOL WINAPI on_control(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    SetConsoleMode(g_in, g_saved_mode);
+    ExitProcess(255);
+  }
+  SetConsoleMode(g_in, g_saved_mode);
+  return FALSE;
+}
+
+// Ctrl+C read as a key, with processed input off.
+bool is_break(const KEY_EVENT_RECORD& e) {
+  return e.bKeyDown && e.uChar.UnicodeChar == 3 && (e.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) == 0;
+}
+
+}  // namespace
+
+void wait_keystroke() {
+  // The keyboard itself, whatever standard input is.
+  g_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+  if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
+  if (!GetConsoleMode(g_in, &g_saved_mode)) {
+    CloseHandle(g_in);
+    return;
+  }
+  SetConsoleCtrlHandler(on_control, TRUE);
+  // Records of every key, unechoed; quick edit as found.
+  SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
+  bool got = false;
+  bool brk = false;
+  while (!got) {
+    INPUT_RECORD r;
+    DWORD n = 0;
+    if (!ReadConsoleInputW(g_in, &r, 1, &n) || n == 0) break;  // the console went away
+    if (r.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
+    if (is_break(e)) {
+      brk = true;
+      break;
+    }
+    // A key of any kind, the modifiers alone aside; a character typed as
+    // an Alt+keypad entry comes when Alt is let go.
+    if (e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
+                   : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0)
+      got = true;
+  }
+  SetConsoleMode(g_in, g_saved_mode);
+  SetConsoleCtrlHandler(on_control, FALSE);
+  CloseHandle(g_in);
+  g_in = INVALID_HANDLE_VALUE;
+  if (brk) ExitProcess(255);
+}
+
+}  // namespace con
