@@ -1,0 +1,108 @@
+#include "msgtool/data_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "msgmaker/message_codec.h"
+#include "textutil/textutil.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace msgtool {
+
+namespace {
+
+constexpr int kMaxText = mm::kLineCount * mm::kLineWidth;
+
+template <std::size_t Cap>
+void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& out) {
+  out.len = 0;
+  for (std::size_t i = offset; i < offset + Cap && i < f.size && f.data[i] != 0; ++i) out.push_back(f.data[i]);
+}
+
+// A field of the save holds its text and zero bytes after it, nothing else.
+bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width, std::size_t text_len) {
+  for (std::size_t i = offset + text_len; i < offset + width; ++i)
+    if (f.data[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int read_file_bytes(const char* path, FileBytes& out) {
+  const bool std_in = path[0] == '-' && path[1] == 0;
+#ifdef _WIN32
+  if (std_in) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::FILE* fp = std_in ? stdin : std::fopen(path, "rb");
+  if (fp == nullptr) return errno;
+  out.size = std::fread(out.data, 1, kReadCap, fp);
+  out.more = out.size == kReadCap && std::fgetc(fp) != EOF;
+  const int err = std::ferror(fp) ? (errno != 0 ? errno : EIO) : 0;
+  if (!std_in) std::fclose(fp);
+  return err;
+}
+
+void decode_contents(const FileBytes& f, Contents& c) {
+  take_field(f, 0, c.signature);
+  take_field(f, mm::kSignatureSize, c.exec_name);
+  c.has_header = f.size >= static_cast<std::size_t>(mm::kHeaderBytes);
+  c.text_bytes = c.has_header ? f.size - mm::kHeaderBytes : 0;
+  if (!c.has_header) {
+    mm::blank_lines(c.lines);
+    c.text_length = 0;
+    c.rows = 0;
+    return;
+  }
+  const auto& header = *reinterpret_cast<const uint8_t(*)[mm::kHeaderBytes]>(f.data);
+  c.text_length = mm::header_text_length(header);
+  std::size_t at = mm::kHeaderBytes;
+  int got = 0;
+  mm::decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
+    for (int i = 0; i < n && at < f.size; ++i, ++got) buf[i] = f.data[at++];
+  });
+  c.rows = (got + mm::kLineWidth - 1) / mm::kLineWidth;
+}
+
+bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
+  const std::size_t n = c.text_length > 0 ? static_cast<std::size_t>(c.text_length) : 0;
+  if (!c.has_header)
+    std::snprintf(out.reason, sizeof out.reason, "%zu bytes, shorter than the %d-byte header", f.size, mm::kHeaderBytes);
+  else if (c.text_length < 0)
+    std::snprintf(out.reason, sizeof out.reason, "the text length %d is negative", c.text_length);
+  else if (c.text_length > kMaxText)
+    std::snprintf(out.reason, sizeof out.reason, "the text length %d is over %d", c.text_length, kMaxText);
+  else if (c.text_bytes < n)
+    std::snprintf(out.reason, sizeof out.reason, "the text length is %d, but the file holds only %zu characters",
+                  c.text_length, c.text_bytes);
+  else if (c.text_bytes > n || f.more)
+    std::snprintf(out.reason, sizeof out.reason, "%s%zu bytes after the %d characters of text", f.more ? "over " : "",
+                  c.text_bytes - n, c.text_length);
+  else
+    return false;
+  return true;
+}
+
+bool check_fault(const FileBytes& f, const Contents& c, Fault& out) {
+  if (load_fault(f, c, out)) return true;
+  const char* what = nullptr;
+  const mm::ExecName& name = c.exec_name;
+  if (!field_tail_clean(f, 0, mm::kSignatureSize, c.signature.len))
+    what = "the signature field holds bytes after the zero that ends it";
+  else if (!field_tail_clean(f, mm::kSignatureSize, mm::kExecNameSize, name.len))
+    what = "the program name field holds bytes after the zero that ends it";
+  else if (textutil::str_upper(name) != textutil::Str255(name))
+    what = "the program name has a lower-case letter";
+  else if (textutil::trim(name) != textutil::Str255(name))
+    what = "the program name has a blank at either end";
+  else if (c.text_length % mm::kLineWidth != 0 && f.data[mm::kHeaderBytes + c.text_length - 1] == textutil::kBlank)
+    what = "the last row ends in a blank";
+  if (what == nullptr) return false;
+  std::snprintf(out.reason, sizeof out.reason, "%s", what);
+  return true;
+}
+
+}  // namespace msgtool

@@ -1,0 +1,47 @@
+// A data file as msgtool reads it: its bytes, what F5 would take from them,
+// and what is wrong with them, if anything.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "msgmaker/message_file.h"
+
+namespace msgtool {
+
+// More than any data file holds (80 + 32767 bytes): a file that fills it
+// is too long for every length its header can give.
+constexpr std::size_t kReadCap = 1 << 16;
+
+struct FileBytes {
+  uint8_t data[kReadCap];
+  std::size_t size = 0;
+  bool more = false;  // the file goes on past kReadCap
+};
+// Reads the file at path ("-": standard input); 0 or the error number.
+int read_file_bytes(const char* path, FileBytes& out);
+
+// What F5 takes from the file: the header's fields up to their first zero
+// byte, N, and the text read over blank rows (at most 20 of them).
+struct Contents {
+  bool has_header = false;
+  int text_length = 0;  // N as the header gives it
+  std::size_t text_bytes = 0;  // bytes after the header
+  mm::Signature signature;
+  mm::ExecName exec_name;
+  mm::LineTable lines;
+  int rows = 0;  // rows the text reaches, 0-20
+};
+void decode_contents(const FileBytes& f, Contents& c);
+
+struct Fault {
+  char reason[112] = {};
+};
+// Whether F5 would refuse the file or take less or more than it holds:
+// short, a negative length or one over 800, a length that lies. The reason
+// goes to out.
+bool load_fault(const FileBytes& f, const Contents& c, Fault& out);
+// load_fault, or fields and text other than the save writes them.
+bool check_fault(const FileBytes& f, const Contents& c, Fault& out);
+
+}  // namespace msgtool

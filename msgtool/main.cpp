@@ -1,0 +1,209 @@
+// msgtool: the message file outside the editor. Reads its options as
+// command-line tools do (getopt_long); the jobs are in commands.cpp.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "msgtool/commands.h"
+
+#ifndef VORNTAL_VERSION
+#error "VORNTAL_VERSION comes from the build (debian/changelog)"
+#endif
+
+namespace msgtool {
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: msgtool show [--plain] [FILE]\n"
+    "       msgtool export [FILE]\n"
+    "       msgtool import [TEXT] -s SIGNATURE -p NAME [-l N] [-o FILE] [--cp437 | --ansi]\n"
+    "       msgtool check FILE...\n"
+    "Shows, exports, writes and checks the data file of msgmaker (FILE: vorntal2.dat\n"
+    "unless given; TEXT: standard input unless given; - is standard input).\n"
+    "\n"
+    "  show            the fields, then the 20 window rows as PC glyphs\n"
+    "  export          the rows as UTF-8 text, a line each\n"
+    "  import          a data file from text, as msgmaker's save dialogue writes it\n"
+    "  check           exit status 0 when each FILE is whole and as the save writes it\n"
+    "\n"
+    "  --plain             show without colours, also on a terminal\n"
+    "  -s, --signature=S   the signature (at most 40 characters)\n"
+    "  -p, --program=NAME  the program to execute (at most 38 characters)\n"
+    "  -l, --lines=N       the rows to keep, 1-20 (default: to the last not blank)\n"
+    "  -o, --output=FILE   the file to write (default: vorntal2.dat)\n"
+    "      --cp437         TEXT is PC bytes (code page 437), not UTF-8\n"
+    "      --ansi          TEXT is ANSI art (the default for a name ending in .ans)\n"
+    "  -h, --help          this help\n"
+    "  -V, --version       the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read, written or is faulty, 2 usage.\n"
+    "See msgtool(1).\n";
+
+enum Command { kNone, kShow, kExport, kImport, kCheck };
+enum LongOnly { kPlain = 256, kCp437, kAnsi };
+
+// The options each command takes, by option character.
+bool allowed(Command cmd, int opt) {
+  switch (opt) {
+    case kPlain: return cmd == kShow;
+    case 's':
+    case 'p':
+    case 'l':
+    case 'o':
+    case kCp437:
+    case kAnsi: return cmd == kImport;
+    default: return true;
+  }
+}
+
+Command command_named(const char* s) {
+  if (std::strcmp(s, "show") == 0) return kShow;
+  if (std::strcmp(s, "export") == 0) return kExport;
+  if (std::strcmp(s, "import") == 0) return kImport;
+  if (std::strcmp(s, "check") == 0) return kCheck;
+  return kNone;
+}
+
+int usage_error(const char* fmt, const char* arg) {
+  std::fputs("msgtool: ", stderr);
+  std::fprintf(stderr, fmt, arg);
+  std::fputs("\nTry 'msgtool --help' for more information.\n", stderr);
+  return kExitUsage;
+}
+
+constexpr int kOptionCount = 9;
+const option kOptions[kOptionCount + 1] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"plain", no_argument, nullptr, kPlain},
+    {"signature", required_argument, nullptr, 's'},
+    {"program", required_argument, nullptr, 'p'},
+    {"lines", required_argument, nullptr, 'l'},
+    {"output", required_argument, nullptr, 'o'},
+    {"cp437", no_argument, nullptr, kCp437},
+    {"ansi", no_argument, nullptr, kAnsi},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct Parsed {
+  bool help = false, version = false, plain = false;
+  ImportOptions import;
+  // Each option given, checked against the command.
+  bool given[kOptionCount] = {};
+};
+
+int option_index(int opt) {
+  for (int i = 0; i < kOptionCount; ++i)
+    if (kOptions[i].val == opt) return i;
+  return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Parsed p;
+  opterr = 0;
+  int opt;
+  int long_index = -1;
+  // Options may stand before or after the command and its files.
+  while ((opt = getopt_long(argc, argv, ":hVs:p:l:o:", kOptions, &long_index)) != -1) {
+    // The option as the user wrote it, for messages.
+    char given[32];
+    if (long_index >= 0) std::snprintf(given, sizeof given, "--%s", kOptions[long_index].name);
+    else if (opt == '?' && optopt > 0 && optopt < 128) std::snprintf(given, sizeof given, "-%c", optopt);
+    else if (opt == '?' || opt == ':') std::snprintf(given, sizeof given, "%.31s", argv[optind - 1]);
+    else std::snprintf(given, sizeof given, "-%c", opt);
+    long_index = -1;
+    switch (opt) {
+      case 'h': p.help = true; break;
+      case 'V': p.version = true; break;
+      case kPlain: p.plain = true; break;
+      case 's': p.import.signature = optarg; break;
+      case 'p': p.import.program = optarg; break;
+      case 'o': p.import.output = optarg; break;
+      case kCp437:
+      case kAnsi:
+        if (p.import.kind_given) return usage_error("%s", "--cp437 and --ansi exclude each other");
+        p.import.kind = opt == kCp437 ? InputKind::kCp437 : InputKind::kAnsi;
+        p.import.kind_given = true;
+        break;
+      case 'l': {
+        char* end = nullptr;
+        const long n = std::strtol(optarg, &end, 10);
+        if (*optarg == 0 || *end != 0 || n < 1 || n > kRows) return usage_error("--lines: '%s' is not 1 to 20", optarg);
+        p.import.lines = static_cast<int>(n);
+        break;
+      }
+      case ':': return usage_error("%s: needs a value", given);
+      default: return usage_error("%s: no such option", given);
+    }
+    p.given[option_index(opt)] = true;
+  }
+  if (p.help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  if (p.version) {
+    std::fputs("msgtool (vorntal2) " VORNTAL_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  }
+  if (optind >= argc) return usage_error("%s", "no command: show, export, import or check");
+  const Command cmd = command_named(argv[optind]);
+  if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import or check", argv[optind]);
+  for (int i = 0; i < kOptionCount; ++i)
+    if (p.given[i] && !allowed(cmd, kOptions[i].val)) {
+      static char text[160];
+      std::snprintf(text, sizeof text, "--%s: not an option of %s", kOptions[i].name, argv[optind]);
+      return usage_error("%s", text);
+    }
+  char* const* files = argv + optind + 1;
+  const int count = argc - optind - 1;
+  switch (cmd) {
+    case kShow:
+    case kExport:
+      if (count > 1) return usage_error("%s takes one FILE at most", argv[optind]);
+      return cmd == kShow ? show_command(count ? files[0] : kDefaultFile, p.plain)
+                          : export_command(count ? files[0] : kDefaultFile);
+    case kImport:
+      if (count > 1) return usage_error("%s takes one TEXT at most", argv[optind]);
+      if (p.import.signature == nullptr) return usage_error("%s", "import needs --signature");
+      if (p.import.program == nullptr) return usage_error("%s", "import needs --program");
+      return import_command(count ? files[0] : "-", p.import);
+    case kCheck:
+      if (count == 0) return usage_error("%s", "check needs a FILE");
+      return check_command(count, files);
+    case kNone: break;
+  }
+  return kExitUsage;
+}
+
+}  // namespace msgtool
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The command line as UTF-8, whatever the console's code page.
+int wmain(int argc, wchar_t** wargv) {
+  static char pool[1 << 17];
+  static char* argv[1 << 12];
+  std::size_t used = 0;
+  int n = 0;
+  for (; n < argc && n + 1 < static_cast<int>(sizeof argv / sizeof argv[0]); ++n) {
+    const int room = static_cast<int>(sizeof pool - used);
+    const int len = WideCharToMultiByte(CP_UTF8, 0, wargv[n], -1, pool + used, room, nullptr, nullptr);
+    if (len <= 0) {
+      std::fputs("msgtool: the command line is too long\n", stderr);
+      return msgtool::kExitUsage;
+    }
+    argv[n] = pool + used;
+    used += static_cast<std::size_t>(len);
+  }
+  argv[n] = nullptr;
+  return msgtool::run(n, argv);
+}
+#else
+int main(int argc, char** argv) { return msgtool::run(argc, argv); }
+#endif

@@ -1,0 +1,53 @@
+#include "msgtool/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/vt/frame.h"
+
+namespace msgtool {
+
+namespace {
+
+struct Out {
+  con::OutBuf buf;
+  bool colours = false;
+  int error = 0;
+};
+Out out;
+
+void flush() {
+  std::size_t done = 0;
+  while (done < out.buf.len && out.error == 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, out.buf.data + done, out.buf.len - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) out.error = w < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(w);
+  }
+  out.buf.clear();
+}
+
+}  // namespace
+
+bool out_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void out_open(bool colours) { out.colours = colours; }
+
+void out_text(std::string_view utf8) {
+  if (out.buf.len + utf8.size() > out.buf.capacity()) flush();
+  out.buf.put(utf8);
+}
+
+void out_colour(int attr) {
+  if (!out.colours) return;
+  if (attr < 0) out_text("\x1b[0m");
+  else con::frame_sgr(-1, static_cast<uint8_t>(attr), out.buf);
+}
+
+int out_close() {
+  flush();
+  return out.error;
+}
+
+}  // namespace msgtool

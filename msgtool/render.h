@@ -1,0 +1,19 @@
+// What show and export write to standard output.
+#pragma once
+
+#include "msgtool/data_file.h"
+
+namespace msgtool {
+
+// The window's colours: light red on blue, as the editor draws it.
+constexpr int kWindowAttr = mm::kBlue << 4 | mm::kLightRed;
+
+// The fields, N and the row count, then the 20 window rows between a
+// ruler and bars, each code as its glyph, the rows in the window's colours.
+void render_show(const Contents& c);
+
+// The rows the text reaches, one line each, without trailing blanks, each
+// code as its glyph or its stand-in (code 0 and 255).
+void render_export(const Contents& c);
+
+}  // namespace msgtool
