@@ -1,0 +1,119 @@
+// msgtool show: the fields and the window rows as pictures, in the
+// window's colours on a terminal only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/common/data_file.h"
+#include "tests/common/temp_dir.h"
+#include "tests/common/vtharness.h"
+#include "tool_run.h"
+
+namespace {
+
+std::string blank_rows(int from, int to) {
+  std::string s;
+  for (int y = from; y <= to; ++y) s += (y < 10 ? " " : "") + std::to_string(y) + "|" + std::string(40, ' ') + "|\n";
+  return s;
+}
+
+constexpr char kRuler[] = "  |---------+---------+---------+---------+|\n";
+
+// Every code in order, 40 a row: the PC glyph chart.
+std::string all_codes() {
+  std::string t;
+  for (int c = 0; c < 256; ++c) t += static_cast<char>(c);
+  return t;
+}
+
+struct Picture {
+  const char* name;
+  std::string file;
+  std::string picture;
+  int status;
+  std::string err;  // the one line saying what is wrong
+};
+
+TEST(MsgtoolShow, GoldenMessagesArePictures) {
+  const Picture cases[] = {
+      {"a sample message",
+       data_file("Greetings from VORNtal2", "EXECTEST.EXE",
+                 "Hello, world!" + std::string(27, ' ') + std::string(40, ' ') + "  \x01 smile \x03"),
+       std::string("Signature: Greetings from VORNtal2\n"
+                   "Program:   EXECTEST.EXE\n"
+                   "Text:      91 characters, 3 rows\n") +
+           kRuler +
+           " 1|Hello, world!                           |\n"
+           " 2|                                        |\n"
+           " 3|  ☺ smile ♥                             |\n" +
+           blank_rows(4, 20),
+       0, ""},
+      {"all 256 codes",
+       data_file("", "", all_codes()),
+       std::string("Signature: \n"
+                   "Program:   \n"
+                   "Text:      256 characters, 7 rows\n") +
+           kRuler +
+           " 1| ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼ !\"#$%&'|\n"
+           " 2|()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO|\n"
+           " 3|PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvw|\n"
+           " 4|xyz{|}~⌂ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ|\n"
+           " 5|áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟|\n"
+           " 6|╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩|\n"
+           " 7|≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0                        |\n" +
+           blank_rows(8, 20),
+       0, ""},
+      {"a length that lies",
+       header("sig", "RUN", 85) + std::string(50, 'x'),
+       std::string("Signature: sig\n"
+                   "Program:   RUN\n"
+                   "Text:      85 characters, 2 rows\n") +
+           kRuler + " 1|" + std::string(40, 'x') + "|\n 2|" + std::string(10, 'x') + std::string(30, ' ') + "|\n" +
+           blank_rows(3, 20),
+       1, "msgtool: vorntal2.dat: the text length is 85, but the file holds only 50 characters\n"},
+      {"shorter than its header",
+       std::string("Half a signa"),
+       std::string("Signature: Half a signa\n"
+                   "Program:   \n"
+                   "Text:      0 characters, 0 rows\n") +
+           kRuler + blank_rows(1, 20),
+       1, "msgtool: vorntal2.dat: 12 bytes, shorter than the 80-byte header\n"},
+  };
+  for (const Picture& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    dir.write("vorntal2.dat", c.file);
+    const tool::Result r = tool::run({"show"});
+    EXPECT_EQ(r.out, c.picture);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// On a terminal the 40 cells of each row are light red on blue (PC 12 on
+// 1: palette 9 on 4), everything else in the terminal's own colours;
+// --plain leaves the colours alone.
+TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
+  TempDir dir;
+  dir.write("vorntal2.dat", data_file("sig", "RUN", "colour"));
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "--plain" : "colours");
+    vt::Term term;
+    std::vector<std::string> argv{MSGTOOL_BIN, "show"};
+    if (plain) argv.push_back("--plain");
+    ASSERT_TRUE(term.spawn(argv, dir.path()));
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.row_text(5).substr(0, 13), " 1|colour    ");
+    for (int row = 5; row <= 24; ++row) {
+      for (int col = 1; col <= 44; ++col) {
+        const vt::Cell cell = term.cell(col, row);
+        const bool in_window = !plain && col >= 4 && col <= 43;
+        ASSERT_EQ(cell.fg, in_window ? 9 : -1) << "column " << col << ", row " << row;
+        ASSERT_EQ(cell.bg, in_window ? 4 : -1) << "column " << col << ", row " << row;
+      }
+    }
+    EXPECT_TRUE(term.pen_is_default());
+  }
+}
+
+}  // namespace
