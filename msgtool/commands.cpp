@@ -22,9 +22,11 @@ const char* display_name(const char* name) {
   return name[0] == '-' && name[1] == 0 ? "standard input" : name;
 }
 
-void report_input(const char* name, const InputError& err) {
+// A text names the line and column; an option's value, one line, the column.
+void report_input(const char* name, const InputError& err, bool lines = true) {
   char reason[160];
-  std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
+  if (lines) std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
+  else std::snprintf(reason, sizeof reason, "column %d: %s", err.column, err.reason);
   report(name, reason);
 }
 
@@ -90,11 +92,11 @@ int import_command(const char* text, const ImportOptions& opt) {
   textutil::Str255 signature, program;
   InputError err;
   if (!field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
-    report_input("--signature", err);
+    report_input("--signature", err, false);
     return kExitFailed;
   }
   if (!field_codes(opt.program, mm::kExecNameSize, program, err)) {
-    report_input("--program", err);
+    report_input("--program", err, false);
     return kExitFailed;
   }
 
