@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make deb builds the Debian package from a copy, leaving the tree as it
-# was; lintian finds no error or warning in it; it holds the two programs,
+# was; lintian finds no error or warning in it; it holds the programs,
 # their manual pages and the README and nothing else. Installed by dpkg into
 # a scratch root, with a scratch database, the programs run from there in a
 # pseudo-terminal; removed again, nothing of it is left.
@@ -71,10 +71,10 @@ grep -v 'running with root privileges' "$scratch/lintian.log" || echo "(nothing 
 
 # --- contents --------------------------------------------------------------
 expected_files() {
-  printf '%s\n' /usr/bin/exectest /usr/bin/msgmaker \
+  printf '%s\n' /usr/bin/exectest /usr/bin/msgmaker /usr/bin/msgtool \
     /usr/share/doc/vorntal2/README.md.gz /usr/share/doc/vorntal2/changelog.gz \
     /usr/share/doc/vorntal2/copyright \
-    /usr/share/man/man1/exectest.1.gz /usr/share/man/man1/msgmaker.1.gz
+    /usr/share/man/man1/exectest.1.gz /usr/share/man/man1/msgmaker.1.gz /usr/share/man/man1/msgtool.1.gz
 }
 diff <(expected_files) <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\.||' | LC_ALL=C sort) >&2 ||
   fail "the package holds other files than expected"
@@ -113,7 +113,7 @@ scratch_dpkg --force-depends --install "$deb" >"$scratch/install.log" 2>&1 || {
 diff <(expected_files) <(scratch_dpkg -L vorntal2 | while read -r f; do [ -d "$root$f" ] || echo "$f"; done | LC_ALL=C sort) >&2 ||
   fail "dpkg -L lists other files than expected"
 diff <(expected_files) <(installed_files) >&2 || fail "dpkg put other files into the root than expected"
-for p in msgmaker exectest; do
+for p in msgmaker exectest msgtool; do
   [ -x "$root/usr/bin/$p" ] || fail "$p is not executable"
   cmp -s "$src/man/$p.1" <(gzip -dc "$root/usr/share/man/man1/$p.1.gz") || fail "$p.1.gz is not man/$p.1"
 done
@@ -125,6 +125,7 @@ cmp -s "$src/debian/copyright" "$root/usr/share/doc/vorntal2/copyright" || fail 
   cat "$scratch/run.log" >&2
   fail "the installed programs did not run as expected"
 }
+bash "$src/tests/install/msgtool_check.sh" "$root/usr/bin/msgtool" "$version"
 
 # --- remove ----------------------------------------------------------------
 scratch_dpkg --remove vorntal2 >"$scratch/remove.log" 2>&1 || {

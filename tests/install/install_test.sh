@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# make install into a scratch DESTDIR and PREFIX: exactly the two programs
-# and their manual pages land there, and the programs run from there; then
+# make install into a scratch DESTDIR and PREFIX: exactly the programs and
+# their manual pages land there, and the programs run from there; then
 # make uninstall removes those files and nothing else.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR
@@ -34,8 +34,8 @@ stage="$scratch/stage area"  # a blank in the path: every use must quote it
 prefix=/opt/vorntal2
 root="$stage$prefix"
 expected_files() {
-  printf '%s\n' "$root/bin/exectest" "$root/bin/msgmaker" \
-    "$root/share/man/man1/exectest.1" "$root/share/man/man1/msgmaker.1"
+  printf '%s\n' "$root/bin/exectest" "$root/bin/msgmaker" "$root/bin/msgtool" \
+    "$root/share/man/man1/exectest.1" "$root/share/man/man1/msgmaker.1" "$root/share/man/man1/msgtool.1"
 }
 installed_files() { find "$stage" \( -type f -o -type l \) | LC_ALL=C sort; }
 
@@ -47,13 +47,13 @@ mk install PREFIX="$prefix" >"$scratch/install.log" 2>&1 || {
   fail "make install failed"
 }
 diff <(expected_files) <(installed_files) >&2 || fail "make install put other files than expected"
-for p in msgmaker exectest; do
+for p in msgmaker exectest msgtool; do
   [ -x "$root/bin/$p" ] || fail "$p is not executable"
   cmp -s "$src/man/$p.1" "$root/share/man/man1/$p.1" || fail "$p.1 differs from man/$p.1"
 done
 # The manifest names the files without DESTDIR, as make uninstall expects.
-diff <(printf '%s\n' "$prefix/bin/exectest" "$prefix/bin/msgmaker" \
-         "$prefix/share/man/man1/exectest.1" "$prefix/share/man/man1/msgmaker.1") \
+diff <(printf '%s\n' "$prefix/bin/exectest" "$prefix/bin/msgmaker" "$prefix/bin/msgtool" \
+         "$prefix/share/man/man1/exectest.1" "$prefix/share/man/man1/msgmaker.1" "$prefix/share/man/man1/msgtool.1") \
      <(LC_ALL=C sort "$manifest") >&2 || fail "the install manifest is not as expected"
 
 # The installed exectest runs on its own; without a controlling terminal
@@ -68,6 +68,9 @@ status=$?
 set -e
 [ "$status" -eq 1 ] || fail "installed msgmaker without a terminal ended with $status"
 grep -q 'needs a terminal' "$scratch/mm.err" || fail "installed msgmaker: $(cat "$scratch/mm.err")"
+# The installed msgtool: its version, and a message through import, export
+# and import again, byte for byte.
+bash "$src/tests/install/msgtool_check.sh" "$root/bin/msgtool" "$(sed -n '1s/^vorntal2 (\([^)]*\)).*/\1/p' "$src/debian/changelog")"
 
 # --- uninstall -------------------------------------------------------------
 # A file of someone else's beside the installed ones must survive.
@@ -84,7 +87,7 @@ mk uninstall >"$scratch/again.log" 2>&1 || {
   cat "$scratch/again.log" >&2
   fail "a second make uninstall failed"
 }
-[ "$(grep -c 'Not there' "$scratch/again.log")" -eq 4 ] || fail "second uninstall: $(cat "$scratch/again.log")"
+[ "$(grep -c 'Not there' "$scratch/again.log")" -eq 6 ] || fail "second uninstall: $(cat "$scratch/again.log")"
 
 # A build folder that never installed anything has nothing to uninstall.
 mkdir "$scratch/fresh"

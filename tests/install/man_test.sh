@@ -20,7 +20,7 @@ fail() {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for page in msgmaker exectest; do
+for page in msgmaker exectest msgtool; do
   file="$man_dir/$page.1"
   [ -s "$file" ] || fail "$file is missing or empty"
   LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -b -z "$file" 2>"$scratch/warn" || fail "groff failed on $page.1"
