@@ -70,17 +70,18 @@ void decode_contents(const FileBytes& f, Contents& c) {
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
   const std::size_t n = c.text_length > 0 ? static_cast<std::size_t>(c.text_length) : 0;
   if (!c.has_header)
-    std::snprintf(out.reason, sizeof out.reason, "%zu bytes, shorter than the %d-byte header", f.size, mm::kHeaderBytes);
+    std::snprintf(out.reason, sizeof out.reason, "%d byte%s, shorter than the %d-byte header", static_cast<int>(f.size),
+                  f.size == 1 ? "" : "s", mm::kHeaderBytes);
   else if (c.text_length < 0)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is negative", c.text_length);
   else if (c.text_length > kMaxText)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is over %d", c.text_length, kMaxText);
   else if (c.text_bytes < n)
-    std::snprintf(out.reason, sizeof out.reason, "the text length is %d, but the file holds only %zu characters",
-                  c.text_length, c.text_bytes);
+    std::snprintf(out.reason, sizeof out.reason, "the text length is %d, but the file holds only %d characters",
+                  c.text_length, static_cast<int>(c.text_bytes));
   else if (c.text_bytes > n || f.more)
-    std::snprintf(out.reason, sizeof out.reason, "%s%zu bytes after the %d characters of text", f.more ? "over " : "",
-                  c.text_bytes - n, c.text_length);
+    std::snprintf(out.reason, sizeof out.reason, "%s%d bytes after the %d characters of text", f.more ? "over " : "",
+                  static_cast<int>(c.text_bytes - n), c.text_length);
   else
     return false;
   return true;

@@ -134,7 +134,7 @@ bool field_codes(const char* text, std::size_t max, textutil::Str255& out, Input
       return false;
     }
     if (static_cast<std::size_t>(col) > max) {
-      set_error(err, 1, col, "longer than %zu characters", max);
+      set_error(err, 1, col, "longer than %d characters", static_cast<int>(max));
       return false;
     }
     out.push_back(static_cast<uint8_t>(code));

@@ -56,7 +56,7 @@ TEST(MsgtoolCheck, SeveralFilesOneLineForEachFaultyOne) {
   dir.write("short.dat", "x");
   const tool::Result r = tool::run({"check", "good.dat", "short.dat", "missing.dat", "good.dat"});
   EXPECT_EQ(r.err,
-            "msgtool: short.dat: 1 bytes, shorter than the 80-byte header\n"
+            "msgtool: short.dat: 1 byte, shorter than the 80-byte header\n"
             "msgtool: missing.dat: No such file or directory\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(tool::run({"check", "good.dat", "-"}, data_file("a", "B", "c")).status, 0);
