@@ -452,3 +452,32 @@ TEST_F(UnderWine, ExectestCtrlCInTheWaitEndsWith255) {
 }
 
 }  // namespace
+
+namespace {
+
+// msgtool.exe show on wine's console, written through WriteConsoleW and
+// console attributes, against the Unix msgtool's escape sequences.
+TEST_F(UnderWine, MsgtoolShowOnTheConsoleIsTheUnixPicture) {
+  Session win, nix;
+  const std::string file = data_file("Gr\x81\xe1" "e", "EXECTEST.EXE", std::string("\x01 \xc9\xcd\xbb \xb0\xb1\xb2", 9));
+  for (Session* s : {&win, &nix}) std::ofstream(s->dir + "/vorntal2.dat", std::ios::binary) << file;
+  ASSERT_TRUE(win.t.spawn({"wine", bin_dir + "/msgtool.exe", "show"}, win.dir, wine_env()));
+  ASSERT_TRUE(nix.t.spawn({MSGTOOL_BIN, "show"}, nix.dir));
+  ASSERT_EQ(nix.t.wait_exit(), 0);
+  ASSERT_EQ(win.t.wait_exit(kStartMs), 0) << win.t.screen_dump();
+  const int top_win = win.find_row("Signature: "), top_nix = nix.find_row("Signature: ");
+  ASSERT_NE(top_win, 0) << win.t.screen_dump();
+  EXPECT_EQ(win.t.row_text(top_win).rfind("Signature: Grüße ", 0), 0u) << win.t.row_text(top_win);
+  for (int i = 0; i < 24; ++i) {
+    for (int col = 1; col <= 44; ++col) {
+      const vt::Cell a = win.t.cell(col, top_win + i), b = nix.t.cell(col, top_nix + i);
+      ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch)) << col << "," << i << "\n" << win.t.screen_dump();
+      // The bars and the header in the console's own colours, as the
+      // terminal's default ones on Unix.
+      ASSERT_EQ(shown_fg(a), b.fg < 0 ? 7 : b.fg) << col << "," << i;
+      ASSERT_EQ(shown_bg(a), b.bg < 0 ? 0 : b.bg) << col << "," << i;
+    }
+  }
+}
+
+}  // namespace
