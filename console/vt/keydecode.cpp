@@ -205,6 +205,16 @@ bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& an
   return false;
 }
 
+// The primary device attributes answer, CSI ? class ; ... c: body is what
+// follows the '?'. Taken even when too long to hold: it is never a key.
+void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, InputEvent& answer) {
+  answer = InputEvent{};
+  answer.kind = InputEvent::kDeviceAttributes;
+  for (std::size_t i = 0; i < n && body[i] >= '0' && body[i] <= '9' && answer.flags < 10000; ++i)
+    answer.flags = answer.flags * 10 + (body[i] - '0');
+  if (d.attributes_due > 0) --d.attributes_due;
+}
+
 // The sun console's function and editing keys, ESC [ n z.
 PcKey sun_key(int n) {
   if (n >= 224 && n <= 233) return static_cast<PcKey>(kPcF1 + (n - 224));
@@ -282,6 +292,10 @@ int escape_then(int keys, KeyEvent out[2]) {
 // Either an answer (into answer, returning -1) or 0-2 keys.
 int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2],
                InputEvent& answer) {
+  if (n > 0 && body[0] == '?' && final == 'c') {
+    device_attributes(d, body + 1, n - 1, answer);
+    return -1;
+  }
   Params q;
   if (!parse_params(body, n, q)) return 0;
   if (decode_answer(d, q, final, answer)) return -1;
@@ -528,9 +542,22 @@ bool mouse_report_begun(const KeyDecoder& d) {
   return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
 }
 
+// ESC [ ? and digits and ';' while a device attributes answer is due: the
+// answer begun, which a slow link cut.
+bool attributes_begun(const KeyDecoder& d) {
+  if (d.attributes_due == 0 || d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || d.buf[2] != '?') return false;
+  for (std::size_t i = 3; i < d.len; ++i)
+    if ((d.buf[i] < '0' || d.buf[i] > '9') && d.buf[i] != ';' && d.buf[i] != kOverflow) return false;
+  return true;
+}
+
 }  // namespace
 
 int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
+  if (attributes_begun(d)) {  // an answer cut short: dropped, never typed
+    d.len = 0;
+    return 0;
+  }
   if (d.x10_need > 0 || mouse_report_begun(d)) {
     // A mouse report cut short: dropped whole, never typed.
     d.x10_need = 0;
@@ -560,7 +587,7 @@ int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
 }
 
 int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
-  if (d.x10_need > 0 || d.in_paste || mouse_report_begun(d)) {
+  if (d.x10_need > 0 || d.in_paste || mouse_report_begun(d) || attributes_begun(d)) {
     InputEvent ev[kDecoderMaxEvents];
     decoder_timeout_events(d, ev);  // no key among them
     return 0;
@@ -600,7 +627,7 @@ int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
   if (d.len == 0 || d.buf[0] != kEsc) return -1;
-  if (d.reports_due > 0 && report_begun(d)) return kAnswerWaitMs;
+  if ((d.reports_due > 0 && report_begun(d)) || attributes_begun(d)) return kAnswerWaitMs;
   return kEscWaitMs;
 }
 
