@@ -19,7 +19,7 @@ DESTDIR ?=
 # CHECK_FUZZ_SECONDS for the run in `make test`.
 FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
-FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz
+FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz msgtool_import_fuzz
 # WERROR=ON makes compiler warnings errors; make test sets it.
 WERROR ?= OFF
 
