@@ -171,6 +171,8 @@ int run(int argc, char** argv) {
       if (count > 1) return usage_error("%s takes one TEXT at most", argv[optind]);
       if (p.import.signature == nullptr) return usage_error("%s", "import needs --signature");
       if (p.import.program == nullptr) return usage_error("%s", "import needs --program");
+      // The file is written beside itself and renamed: it cannot be a stream.
+      if (std::strcmp(p.import.output, "-") == 0) return usage_error("%s", "--output: '-' is not a file");
       return import_command(count ? files[0] : "-", p.import);
     case kCheck:
       if (count == 0) return usage_error("%s", "check needs a FILE");

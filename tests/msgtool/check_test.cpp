@@ -81,6 +81,7 @@ TEST(MsgtoolCheck, UsageErrors) {
       {{"import", "-s", "a", "-p", "b", "-l", "21"}, "msgtool: --lines: '21' is not 1 to 20"},
       {{"import", "-s", "a", "-p", "b", "--lines=2x"}, "msgtool: --lines: '2x' is not 1 to 20"},
       {{"import", "--cp437", "--ansi"}, "msgtool: --cp437 and --ansi exclude each other"},
+      {{"import", "-s", "a", "-p", "b", "-o", "-"}, "msgtool: --output: '-' is not a file"},
       {{"--frob"}, "msgtool: --frob: no such option"},
       {{"show", "-x"}, "msgtool: -x: no such option"},
   };
