@@ -18,6 +18,7 @@
 #include "console/pc/viewport.h"
 #include "console/windows/clipboard.h"
 #include "console/windows/key_map.h"
+#include "console/windows/lone_window.h"
 #include "console/windows/pointer_map.h"
 #include "console/windows/window_size.h"
 
@@ -414,9 +415,12 @@ void backend_wait_ms(int ms) {
   check_closing();
 }
 
+// In a window of its own the report stays until a key is pressed; closing
+// the window then ends the program at once, as there is nothing to keep.
 void backend_exit(int status) {
   draw();
   restore_console();
+  if (!hold_lone_window(w.close_event)) ExitProcess(static_cast<UINT>(status));
   std::exit(status);
 }
 
