@@ -116,7 +116,8 @@ bool push_key(const std::string& name) {
 
 namespace con {
 
-int backend_open() { return kRows; }
+BackendOpened backend_open() { return {kRows, nullptr}; }
+void backend_report(const char*) {}
 void backend_present(const uint8_t*, int, int) {}
 InputEvent backend_next_input() {
   if (g_inputs.empty()) throw Stop{};
