@@ -17,6 +17,7 @@
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
 #include "console/windows/clipboard.h"
+#include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
 #include "console/windows/pointer_map.h"
@@ -30,16 +31,6 @@ static_assert(winctl::kRightAlt == RIGHT_ALT_PRESSED && winctl::kLeftCtrl == LEF
 static_assert(vk::kEscape == VK_ESCAPE && vk::kF1 == VK_F1 && vk::kMenu == VK_MENU &&
               vk::kCancel == VK_CANCEL && vk::kNumpad0 == VK_NUMPAD0);
 
-constexpr int kQueueSize = 64;
-// A paste longer than this is cut: the editor's window holds 800 cells.
-constexpr int kPasteMax = 4096;
-
-// An input waiting to be handed out; a paste key becomes a paste when the
-// editor reads it as input rather than as a literal key.
-struct Queued {
-  InputEvent e;
-  bool paste_key = false;
-};
 
 struct Win {
   HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
@@ -60,12 +51,9 @@ struct Win {
   int shown_col = 0, shown_row = 0;
   const uint8_t* cells = nullptr;
   int cur_col = 1, cur_row = 1;
-  Queued queue[kQueueSize];
-  int queued = 0;
+  InputQueue queue;
   bool pointer = false;  // the editor wants clicks and the paste key
   uint32_t buttons = 0;  // the mouse buttons down at the last record
-  char32_t paste[kPasteMax];
-  int paste_len = 0, paste_at = -1;  // -1: no paste being handed out
   HANDLE break_event = nullptr;
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
@@ -249,10 +237,6 @@ void check_closing() {
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-void queue_input(const InputEvent& e, bool paste_key = false) {
-  if (w.queued < kQueueSize) w.queue[w.queued++] = Queued{e, paste_key};
-}
-
 void take_mouse(const MOUSE_EVENT_RECORD& m) {
   const WinMouse rec{m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags};
   const bool press = win_left_press(w.buttons, rec);
@@ -262,7 +246,7 @@ void take_mouse(const MOUSE_EVENT_RECORD& m) {
   InputEvent e;
   if (!win_screen_cell(view, rec.x, rec.y, e.col, e.row)) return;
   e.kind = InputEvent::kClick;
-  queue_input(e);
+  queue_push(w.queue, e);
 }
 
 void take_record(const INPUT_RECORD& r) {
@@ -288,36 +272,7 @@ void take_record(const INPUT_RECORD& r) {
   if (!win_key_map(k, pc.key)) return;
   const bool paste_key = win_key_is_paste(k);
   const int times = e.wRepeatCount > 0 ? e.wRepeatCount : 1;
-  for (int i = 0; i < times; ++i) queue_input(pc, paste_key);
-}
-
-// The next piece of the paste being handed out: its characters, then its
-// end.
-InputEvent next_paste_piece() {
-  InputEvent e;
-  if (w.paste_at < w.paste_len) {
-    e.kind = InputEvent::kPasteChar;
-    e.ch = w.paste[w.paste_at++];
-  } else {
-    e.kind = InputEvent::kPasteEnd;
-    w.paste_at = -1;
-  }
-  return e;
-}
-
-// The first input waiting. The paste key read while the editor awaits
-// input takes the clipboard's text as it is then; read after ESC (a
-// literal key) or outside the editor, it is the key.
-InputEvent take_queued() {
-  const Queued q = w.queue[0];
-  for (int i = 1; i < w.queued; ++i) w.queue[i - 1] = w.queue[i];
-  --w.queued;
-  if (!q.paste_key || !w.pointer || !state().input_awaited) return q.e;
-  w.paste_len = read_clipboard_text(w.paste, kPasteMax);
-  w.paste_at = 0;
-  InputEvent begin;
-  begin.kind = InputEvent::kPasteBegin;
-  return begin;
+  for (int i = 0; i < times; ++i) queue_push(w.queue, pc, paste_key);
 }
 
 }  // namespace
@@ -371,8 +326,9 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
 InputEvent backend_next_input() {
   for (;;) {
     InputEvent e;
-    if (w.paste_at >= 0) return next_paste_piece();
-    if (w.queued > 0) return take_queued();
+    // The paste key pastes while the editor awaits input; after ESC (a
+    // literal key) or outside the editor it is the key.
+    if (queue_pop(w.queue, w.pointer && state().input_awaited, read_clipboard_text, e)) return e;
     check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
       ResetEvent(w.break_event);
