@@ -342,7 +342,8 @@ void Book::check(const std::string& name, bool ok, const std::string& detail) {
 }
 
 int Book::finish() const {
-  std::printf("%s: %d passed, %d failed\n", terminal_.c_str(), passed_, failed_);
+  // No check here is on the expected-failure list.
+  std::printf("%s: %d passed, %d failed, %d expected failures\n", terminal_.c_str(), passed_, failed_, xfailed_);
   return failed_ == 0 ? 0 : 1;
 }
 
