@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
+#include "msgmaker/file_place.h"
 #include "msgmaker/message_codec.h"
 #include "msgmaker/msgmaker.h"
 
@@ -26,21 +27,6 @@ long read_full(int fd, uint8_t* buf, long n) {
     got += r;
   }
   return got;
-}
-
-bool write_full(int fd, const uint8_t* buf, long n) {
-  long put = 0;
-  while (put < n) {
-    const ssize_t w = file_ops->write(fd, buf + put, static_cast<size_t>(n - put));
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return false;
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    put += w;
-  }
-  return true;
 }
 
 // A file without write permission counts as read-only, for every user:
@@ -75,14 +61,6 @@ LoadResult read_message_file(LineTable& lines) {
 }
 
 namespace {
-
-template <typename F>
-int retry_eintr(F f) {
-  int r;
-  do r = f();
-  while (r != 0 && errno == EINTR);
-  return r;
-}
 
 int open_dir_for_sync(const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
@@ -148,17 +126,6 @@ int create_temp(char* name) {
   return -1;
 }
 
-// Makes the rename itself durable. A directory that cannot be opened for
-// this, or a file system without directory syncs, is no failure of the save.
-int sync_dir() {
-  const int fd = file_ops->open_dir(".");
-  if (fd < 0) return 0;
-  int err = 0;
-  if (retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL) err = errno;
-  file_ops->close(fd);
-  return err;
-}
-
 }  // namespace
 
 const FileOps kSystemFileOps = {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink, open_dir_for_sync};
@@ -169,33 +136,27 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
   // "vorntal2.dat" is the whole old file or the whole new one.
+  // The old file is looked at itself, not through a link: a link's target
+  // lends the new file neither its mode nor its owner.
   struct stat old{};
-  const bool existed = ::stat(target, &old) == 0;
-  if (existed && (is_read_only(old) || ::access(target, W_OK) != 0)) return {EACCES};
+  const bool existed = ::lstat(target, &old) == 0;
+  const bool regular = existed && S_ISREG(old.st_mode);
+  if (regular && (is_read_only(old) || ::access(target, W_OK) != 0)) return {EACCES};
 
   remove_stale_temps();
   char tmp_name[sizeof kTempPrefix + 6];
   const int fd = create_temp(tmp_name);
   if (fd < 0) return {errno};
-
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const mode_t mode = new_file_mode(regular ? &old : nullptr);
 
   bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
                                 [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
 
   // The new file keeps the old one's owner and group as far as this user
-  // may set them, so that those sharing the file keep their access. Before
-  // the mode, as a change of owner clears the set-id bits.
+  // may set them, so that those sharing the file keep their access.
   // Failing both leaves the file this user's, which is no reason to fail
   // the save.
-  if (ok && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  if (ok && regular && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   }
   ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
@@ -217,7 +178,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   }
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
-  return {sync_dir()};
+  return {sync_dir(".")};
 }
 
 }  // namespace mm
