@@ -76,36 +76,45 @@ bool lock_temp(int fd) {
 // Removes what killed saves left: a name of the temporary pattern, a plain
 // file of this user with no other link, whose lock no running save holds.
 // Anything else stays, whatever its name.
-void remove_stale_temps() {
-  DIR* dir = ::opendir(".");
+void remove_stale_temps(const char* folder) {
+  DIR* dir = ::opendir(folder);
   if (dir == nullptr) return;
   while (const dirent* e = ::readdir(dir)) {
     if (!is_temp_name(e->d_name)) continue;
+    char name[kPathMax];
+    if (!join_path(folder, e->d_name, name, sizeof name)) continue;
     // Only a plain file is ever opened: opening a device or a pipe may
     // have effects of its own.
     struct stat first{};
-    if (::lstat(e->d_name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
-    const int fd = ::open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st{}, now{};
     struct flock l{};
     l.l_type = F_RDLCK;
     l.l_whence = SEEK_SET;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(e->d_name, &now) == 0 && now.st_dev == st.st_dev &&
+        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino) {
-      retry_eintr([&] { return file_ops->unlink(e->d_name); });
+      retry_eintr([&] { return file_ops->unlink(name); });
     }
     ::close(fd);
   }
   ::closedir(dir);
 }
 
-// Creates and locks a fresh temporary file; -1 with errno on failure.
-int create_temp(char* name) {
+// Creates and locks a fresh temporary file in folder; -1 with errno on
+// failure.
+int create_temp(const char* folder, char* name, std::size_t cap) {
+  char pattern[sizeof kTempPrefix + 6];
+  std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::strcpy(name, kTempPrefix);
-    std::strcat(name, "XXXXXX");
+    if (std::strcmp(folder, ".") == 0) {
+      std::snprintf(name, cap, "%s", pattern);
+    } else if (!join_path(folder, pattern, name, cap)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
     const int fd = file_ops->make_temp(name);
     if (fd < 0) {
       if (errno == EINTR) continue;
@@ -133,19 +142,29 @@ const FileOps* file_ops = &kSystemFileOps;
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
+  // A link stays: the file it names is replaced, in that file's own
+  // folder, so that a message shared through links is updated for all.
+  char path[kPathMax];
+  if (const int err = follow_links(target, path, sizeof path)) return {err};
+  const bool linked = std::strcmp(path, target) != 0;
+
+  // The old file is looked at itself, never through a link: only a regular
+  // file lends the new one its mode and owner.
+  struct stat old{};
+  const bool existed = ::lstat(path, &old) == 0;
+  const bool regular = existed && S_ISREG(old.st_mode);
+  // A device, FIFO or folder that a link names is left as it is.
+  if (linked && existed && !regular) return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL};
+  if (regular && (is_read_only(old) || ::access(path, W_OK) != 0)) return {EACCES};
+
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
-  // "vorntal2.dat" is the whole old file or the whole new one.
-  // The old file is looked at itself, not through a link: a link's target
-  // lends the new file neither its mode nor its owner.
-  struct stat old{};
-  const bool existed = ::lstat(target, &old) == 0;
-  const bool regular = existed && S_ISREG(old.st_mode);
-  if (regular && (is_read_only(old) || ::access(target, W_OK) != 0)) return {EACCES};
-
-  remove_stale_temps();
-  char tmp_name[sizeof kTempPrefix + 6];
-  const int fd = create_temp(tmp_name);
+  // the file is the whole old one or the whole new one.
+  char folder[kPathMax];
+  folder_of(path, folder, sizeof folder);
+  remove_stale_temps(folder);
+  char tmp_name[kPathMax];
+  const int fd = create_temp(folder, tmp_name, sizeof tmp_name);
   if (fd < 0) return {errno};
   const mode_t mode = new_file_mode(regular ? &old : nullptr);
 
@@ -168,7 +187,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     ok = false;
     err = errno;
   }
-  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, target); }) != 0) {
+  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) {
     ok = false;
     err = errno;
   }
@@ -178,7 +197,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   }
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
-  return {sync_dir(".")};
+  return {sync_dir(folder)};
 }
 
 }  // namespace mm

@@ -62,7 +62,10 @@ struct WriteResult {
   bool ok() const { return error == 0; }
 };
 // Writes to `target`, the data file unless told otherwise, through a
-// temporary file beside it that is synced and renamed over it.
+// temporary file beside it that is synced and renamed over it. When target
+// is a symbolic link, the file the link names is replaced that way, in its
+// own folder, and the link stays; only a regular file (or none) is
+// replaced through a link.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
 

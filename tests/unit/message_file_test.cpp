@@ -244,7 +244,6 @@ TEST_F(MessageFile, WriterTakesOnlyTheBitsOfAnOldRegularFile) {
       {"world-writable file, umask ignored", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0666); },
        077, 0666},
       {"a FIFO", [] { ::mkfifo("vorntal2.dat", 0666); }, 027, 0640},
-      {"a link to a device", [] { ::symlink("/dev/null", "vorntal2.dat"); }, 022, 0644},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
