@@ -16,6 +16,14 @@ struct FileOps {
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* name);
   int (*open_dir)(const char* name);  // for syncing the directory
+  // A new file only, never through a link: open with O_CREAT | O_EXCL |
+  // O_NOFOLLOW, for writing.
+  int (*create)(const char* name, mode_t mode);
+  // The places a rescue may go besides the current folder: the user's home
+  // folder (from the password database) and the system's temporary
+  // folder; null when there is none.
+  const char* (*home_dir)();
+  const char* (*temp_dir)();
 };
 
 extern const FileOps kSystemFileOps;

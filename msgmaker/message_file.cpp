@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,22 @@ LoadResult read_message_file(LineTable& lines) {
 namespace {
 
 int open_dir_for_sync(const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+int create_exclusive(const char* name, mode_t mode) {
+  return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+}
+
+// The home folder of the user running the program, as the system records
+// it: a variable of the environment may say anything.
+const char* user_home_folder() {
+  static char home[kPathMax];
+  const passwd* pw = ::getpwuid(::getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
+  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
+  return home;
+}
+
+const char* temp_folder() { return P_tmpdir; }
 
 // Lock held on the temporary file while a save writes it: a lock nobody
 // holds tells a later save that the file was left by one that was killed.
@@ -137,7 +154,9 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
 
 }  // namespace
 
-const FileOps kSystemFileOps = {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink, open_dir_for_sync};
+const FileOps kSystemFileOps = {::mkstemp,        ::write,          ::fchmod,       ::fsync,
+                                 ::close,          ::rename,         ::unlink,       open_dir_for_sync,
+                                 create_exclusive, user_home_folder, temp_folder};
 const FileOps* file_ops = &kSystemFileOps;
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,

@@ -77,12 +77,21 @@ int f_open_dir(const char* name) {
   return leave(mm::kSystemFileOps.open_dir(name));
 }
 
-const mm::FileOps kFaultOps = {f_make_temp, f_write, f_fchmod, f_fsync, f_close, f_rename, f_unlink, f_open_dir};
+int f_create(const char* name, mode_t mode) {
+  g_inj->created.emplace_back(name);
+  if (const int e = enter(kCreate)) return fail_with(e);
+  return leave(mm::kSystemFileOps.create(name, mode));
+}
+const char* f_home_dir() { return g_inj->home; }
+const char* f_temp_dir() { return g_inj->temp; }
+
+const mm::FileOps kFaultOps = {f_make_temp, f_write,  f_fchmod,   f_fsync,   f_close,   f_rename,
+                               f_unlink,    f_open_dir, f_create, f_home_dir, f_temp_dir};
 
 }  // namespace
 
 const char* op_name(Op op) {
-  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir"};
+  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir", "create"};
   return names[op];
 }
 
