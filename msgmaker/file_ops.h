@@ -1,4 +1,4 @@
-// The system calls that saving the data file goes through. The program uses
+// The system calls that saving and loading the data file go through. The program uses
 // the system's own; tests swap in a table of their own to make any one step
 // fail, act partly, or stop the process part-way through a save.
 #pragma once
@@ -24,6 +24,8 @@ struct FileOps {
   // folder; null when there is none.
   const char* (*home_dir)();
   const char* (*temp_dir)();
+  // The load's open of the data file (open).
+  int (*open_file)(const char* name, int flags);
 };
 
 extern const FileOps kSystemFileOps;

@@ -39,12 +39,22 @@ bool is_read_only(const struct stat& st) {
 }  // namespace
 
 LoadResult read_message_file(LineTable& lines) {
-  int fd = ::open(kFileName, O_RDWR | O_CLOEXEC);
+  // The type is looked at before anything is opened: opening a FIFO
+  // releases a writer waiting on it, opening a device may have effects of
+  // its own. A link is followed, to a regular file only.
+  struct stat before{};
+  if (::stat(kFileName, &before) != 0) return {LoadResult::kCannotOpen, errno};
+  if (!S_ISREG(before.st_mode)) return {LoadResult::kCannotOpen, EINVAL};
+  if (is_read_only(before)) return {LoadResult::kCannotOpen, EACCES};
+  // Should something else have been put in its place since, these flags
+  // keep the open from waiting or taking a terminal, and the check after
+  // it refuses anything but the file looked at.
+  const int fd = file_ops->open_file(kFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {LoadResult::kCannotOpen, errno};
   struct stat st{};
   int err = 0;
   if (::fstat(fd, &st) != 0) err = errno;
-  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) err = EINVAL;
   else if (is_read_only(st)) err = EACCES;
   if (err != 0) {
     ::close(fd);
@@ -80,6 +90,8 @@ const char* user_home_folder() {
 }
 
 const char* temp_folder() { return P_tmpdir; }
+
+int open_file(const char* name, int flags) { return ::open(name, flags); }
 
 // Lock held on the temporary file while a save writes it: a lock nobody
 // holds tells a later save that the file was left by one that was killed.
@@ -156,7 +168,7 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
 
 const FileOps kSystemFileOps = {::mkstemp,        ::write,          ::fchmod,       ::fsync,
                                  ::close,          ::rename,         ::unlink,       open_dir_for_sync,
-                                 create_exclusive, user_home_folder, temp_folder};
+                                 create_exclusive, user_home_folder, temp_folder,    open_file};
 const FileOps* file_ops = &kSystemFileOps;
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,

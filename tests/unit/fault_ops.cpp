@@ -84,14 +84,19 @@ int f_create(const char* name, mode_t mode) {
 }
 const char* f_home_dir() { return g_inj->home; }
 const char* f_temp_dir() { return g_inj->temp; }
+int f_open_file(const char* name, int flags) {
+  if (g_inj->before_open) g_inj->before_open(name);
+  if (const int e = enter(kOpen)) return fail_with(e);
+  return leave(mm::kSystemFileOps.open_file(name, flags));
+}
 
 const mm::FileOps kFaultOps = {f_make_temp, f_write,  f_fchmod,   f_fsync,   f_close,   f_rename,
-                               f_unlink,    f_open_dir, f_create, f_home_dir, f_temp_dir};
+                               f_unlink,    f_open_dir, f_create, f_home_dir, f_temp_dir, f_open_file};
 
 }  // namespace
 
 const char* op_name(Op op) {
-  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir", "create"};
+  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir", "create", "open"};
   return names[op];
 }
 

@@ -11,7 +11,7 @@
 
 namespace faults {
 
-enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kCreate, kOps };
+enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kCreate, kOpen, kOps };
 const char* op_name(Op op);
 
 struct Injector {
@@ -26,6 +26,8 @@ struct Injector {
   bool write_nothing = false;   // every write returns 0
   // Called before and after each call, with its number among all calls.
   std::function<void(int total)> before, after;
+  // Called before the load's open, with the name.
+  std::function<void(const char* name)> before_open;
   // The home and temporary folders a rescue may go to; none when null.
   const char* home = nullptr;
   const char* temp = nullptr;
