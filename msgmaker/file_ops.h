@@ -26,6 +26,8 @@ struct FileOps {
   const char* (*temp_dir)();
   // The load's open of the data file (open).
   int (*open_file)(const char* name, int flags);
+  // A second name for a file; never replaces or follows what is there.
+  int (*link)(const char* from, const char* to);
 };
 
 extern const FileOps kSystemFileOps;

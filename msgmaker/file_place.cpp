@@ -1,5 +1,7 @@
 #include "msgmaker/file_place.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,6 +72,82 @@ mode_t new_file_mode(const struct stat* old) {
   ::umask(mask);
   return 0666 & ~mask;
 }
+
+namespace {
+
+// Lock held on the temporary file while a save writes it: a lock nobody
+// holds tells a later save that the file was left by one that was killed.
+bool lock_temp(int fd) {
+  struct flock l{};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  return retry_eintr([&] { return ::fcntl(fd, F_SETLKW, &l); }) == 0;
+}
+
+}  // namespace
+
+// Removes what killed saves left: a name of the temporary pattern, a plain
+// file of this user with no other link, whose lock no running save holds.
+// Anything else stays, whatever its name.
+void remove_stale_temps(const char* folder) {
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!is_temp_name(e->d_name)) continue;
+    char name[kPathMax];
+    if (!join_path(folder, e->d_name, name, sizeof name)) continue;
+    // Only a plain file is ever opened: opening a device or a pipe may
+    // have effects of its own.
+    struct stat first{};
+    if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{}, now{};
+    struct flock l{};
+    l.l_type = F_RDLCK;
+    l.l_whence = SEEK_SET;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      retry_eintr([&] { return file_ops->unlink(name); });
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates and locks a fresh temporary file in folder; -1 with errno on
+// failure.
+int create_temp(const char* folder, char* name, std::size_t cap) {
+  char pattern[sizeof kTempPrefix + 6];
+  std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (std::strcmp(folder, ".") == 0) {
+      std::snprintf(name, cap, "%s", pattern);
+    } else if (!join_path(folder, pattern, name, cap)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int fd = file_ops->make_temp(name);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    // Without locks (some network file systems) the save goes on unlocked.
+    lock_temp(fd);
+    // Another save may have taken the new file for a stale one before the
+    // lock was in place: then it is gone, and a new one is made.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      file_ops->close(fd);
+      continue;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 
 int sync_dir(const char* dir) {
   const int fd = file_ops->open_dir(dir);

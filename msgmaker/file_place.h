@@ -43,6 +43,16 @@ bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 // bits never carry over), otherwise 0666 less the umask.
 mode_t new_file_mode(const struct stat* old);
 
+// Removes what killed saves left in folder: a name of the temporary
+// pattern, a plain file of this user with no other link, whose lock no
+// running save holds. Anything else stays, whatever its name.
+void remove_stale_temps(const char* folder);
+
+// Creates and locks a fresh temporary file (kTempPrefix and six letters or
+// digits) in folder, its path in name; -1 with errno on failure. The lock
+// lasts while the file stays open.
+int create_temp(const char* folder, char* name, std::size_t cap);
+
 // Makes a rename or a new name in dir durable. A folder that cannot be
 // opened for this, or a file system without folder syncs, is no failure.
 int sync_dir(const char* dir);

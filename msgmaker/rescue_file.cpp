@@ -28,45 +28,74 @@ struct Content {
   int kept_lines;
 };
 
-// Writes a file that did not exist: 0, EEXIST when the name is taken (by
-// anything, a link included), or the error that stopped it, the file then
-// removed again.
-int write_new_file(const char* name, const char* folder, mode_t mode, const Content& c) {
-  int fd;
-  do fd = file_ops->create(name, 0600);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+// The message, its mode and its sync, into fd: 0 or the error.
+int write_content(int fd, mode_t mode, const Content& c) {
+  errno = 0;
   bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
                                 [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
   ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
   ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
-  int err = ok ? 0 : errno;
-  if (file_ops->close(fd) != 0 && errno != EINTR && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    retry_eintr([&] { return file_ops->unlink(name); });
-    return err != 0 ? err : EIO;
-  }
-  // The file is whole; a folder that cannot be synced still holds it.
-  sync_dir(folder);
-  return 0;
+  return ok ? 0 : errno != 0 ? errno : EIO;
+}
+
+// For a file system without hard links: the name itself created new and
+// written. 0, EEXIST when the name is taken, or the error that stopped
+// it, the file then removed again.
+int write_direct(const char* name, mode_t mode, const Content& c) {
+  int fd;
+  do fd = file_ops->create(name, 0600);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int err = write_content(fd, mode, c);
+  if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
+  return err;
+}
+
+bool links_unsupported(int err) {
+  if (err == EPERM || err == ENOTSUP || err == ENOSYS || err == EMLINK) return true;
+#if EOPNOTSUPP != ENOTSUP
+  if (err == EOPNOTSUPP) return true;
+#endif
+  return false;
 }
 
 // The first free one of base, base.1, base.2, ... in folder: 0 with its
-// path in out, or why the folder could not take it.
+// path in out, or why the folder could not take it. The message is
+// written whole under a temporary name first, then given the free name
+// with link(), which takes a name only when nothing at all has it and
+// never follows a link: a rescue name never holds part of a message.
 int write_in(const char* folder, const char* base, mode_t mode, const Content& c, char* out, std::size_t cap) {
-  for (int n = 0; n <= kMaxNumber; ++n) {
+  remove_stale_temps(folder);
+  char tmp[kPathMax];
+  const int fd = create_temp(folder, tmp, sizeof tmp);
+  if (fd < 0) return errno;
+  int err = write_content(fd, mode, c);
+  bool direct = false;
+  for (int n = 0; err == 0; ++n) {
+    if (n > kMaxNumber) {
+      err = EEXIST;
+      break;
+    }
     char name[kNameMax + 1];
     if (n == 0) std::snprintf(name, sizeof name, "%s", base);
     else std::snprintf(name, sizeof name, "%s.%d", base, n);
     if (std::strcmp(folder, ".") == 0) std::snprintf(out, cap, "%s", name);
-    else if (!join_path(folder, name, out, cap)) return ENAMETOOLONG;
-    const int err = write_new_file(out, folder, mode, c);
-    if (err != EEXIST) return err;
+    else if (!join_path(folder, name, out, cap)) err = ENAMETOOLONG;
+    if (err != 0) break;
+    if (!direct) {
+      err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
+      direct = links_unsupported(err);
+    }
+    if (direct) err = write_direct(out, mode, c);
+    if (err != EEXIST) break;
+    err = 0;
   }
-  return EEXIST;
+  retry_eintr([&] { return file_ops->unlink(tmp); });
+  file_ops->close(fd);
+  // The file is whole; a folder that cannot be synced still holds it.
+  if (err == 0) sync_dir(folder);
+  return err;
 }
 
 // kSaveName, "-" and the current folder, each '/' written as '-' and every

@@ -11,7 +11,7 @@
 
 namespace faults {
 
-enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kCreate, kOpen, kOps };
+enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kCreate, kOpen, kLink, kOps };
 const char* op_name(Op op);
 
 struct Injector {
@@ -31,7 +31,7 @@ struct Injector {
   // The home and temporary folders a rescue may go to; none when null.
   const char* home = nullptr;
   const char* temp = nullptr;
-  // The names given to create, in turn.
+  // The names given to create and mkstemp, in turn.
   std::vector<std::string> created;
 };
 

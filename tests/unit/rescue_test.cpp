@@ -55,12 +55,12 @@ class Rescue : public Editor {
     inj.temp = temp.path().c_str();
     con::set_exit_note(nullptr);
   }
-  // Creates in this folder fail with err (0: none do).
+  // New files in this folder fail with err.
   void current_folder_fails(int err) { fail_create_where(err, [](const std::string& n) { return n.find('/') == std::string::npos; }); }
   void fail_create_where(int err, std::function<bool(const std::string&)> which) {
     auto before = inj.fail;
     inj.fail = [this, err, which, before](Op op, int nth) {
-      if (op == faults::kCreate && which(inj.created.back())) return err;
+      if ((op == faults::kCreate || op == faults::kMakeTemp) && which(inj.created.back())) return err;
       return before ? before(op, nth) : 0;
     };
   }
@@ -140,6 +140,25 @@ TEST_F(Rescue, NextFreeNumberInTheCurrentFolder) {
       EXPECT_EQ(elsewhere.read("shared"), "not ours");
     }
     EXPECT_EQ(note(), std::string("The message was kept in ") + c.want);
+  }
+}
+
+// On a file system without hard links the free name is created and
+// written directly, still never over anything; nothing else is left.
+TEST_F(Rescue, WithoutHardLinks) {
+  for (const int err : {EPERM, ENOTSUP, EMLINK}) {
+    SCOPED_TRACE(std::strerror(err));
+    start();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    dir.write("vorntal2.dat.save", "an hour's message");
+    inj = Injector{};
+    inj.fail = [err](Op op, int) { return op == faults::kLink ? err : 0; };
+    rescue();
+    EXPECT_EQ(inj.calls[faults::kLink], 1);
+    EXPECT_EQ(dir.read("vorntal2.dat.save"), "an hour's message");
+    EXPECT_EQ(dir.read("vorntal2.dat.save.1"), kMessage);
+    EXPECT_EQ(dir.others("vorntal2.dat.save.1"), 1);
+    EXPECT_EQ(note(), "The message was kept in vorntal2.dat.save.1");
   }
 }
 
