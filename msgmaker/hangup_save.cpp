@@ -3,6 +3,11 @@
 // it goes to vorntal2.dat.save (or the next free place, see
 // write_rescue_file) instead, from where F5 loads it once the user has
 // renamed it to vorntal2.dat.
+//
+// It runs in the program's own flow, after a signal handler has only noted
+// the signal: finding the places uses the password database, the current
+// folder's name and folder listings, none of which a signal handler may
+// call.
 #include <cstdio>
 #include <cstring>
 
