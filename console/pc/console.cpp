@@ -65,6 +65,7 @@ uint8_t next_code(bool literal) {
     return scan;
   }
   present();
+  s.input_awaited = false;
   for (;;) {
     const InputEvent e = backend_next_input();
     if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
@@ -80,6 +81,7 @@ Input next_input(bool literal) {
     return in;
   }
   present();
+  s.input_awaited = !literal;
   for (;;) {
     const InputEvent e = backend_next_input();
     switch (e.kind) {
@@ -227,6 +229,9 @@ void console_line_end() {
   console_write(kCodeEnter);
   console_write(kCodeLineFeed);
 }
+
+bool scan_code_owed() { return g_state.pending_scan >= 0; }
+void owe_scan_code(uint8_t scan) { g_state.pending_scan = scan; }
 
 uint8_t read_key() { return next_code(false); }
 uint8_t read_key_literal() { return next_code(true); }

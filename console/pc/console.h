@@ -49,6 +49,7 @@ struct State {
   int pending_scan = -1;     // scan code owed by read_key after a 0
   bool input_ended = false;  // Ctrl+Z seen with eof_check on
   bool in_paste = false;     // read_input gave a paste not yet read to its end
+  bool input_awaited = false;  // read_input (not a literal read) waits: a paste may begin
   Settings settings;
 };
 
@@ -89,6 +90,12 @@ void console_line_end();
 // Keyboard. read_key_literal takes Ctrl+C as code 3 instead of a break.
 uint8_t read_key();
 uint8_t read_key_literal();
+
+// After a key without a character read_key gives 0 and owes the key's scan
+// code, which the next read gives. owe_scan_code makes the next read give
+// scan as if such a key had come.
+bool scan_code_owed();
+void owe_scan_code(uint8_t scan);
 
 // What the editor reads between keys: a key (its code as read_key gives
 // it), a left button press at a screen cell, or a paste, whose characters
