@@ -198,6 +198,10 @@ void restore_terminal() {
   if (t.pointer_on) t.out.put(kPointerOff);
   t.pointer_on = false;
   if (t.vt) linux_console_tone(t.fd, 0);
+  if (const char* note = exit_note()) {
+    t.out.put(note);
+    t.out.put("\r\n");
+  }
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
   raw_mode_restore(t.raw, true);

@@ -138,6 +138,7 @@ TEST(MsgtoolImport, ErrorTableWritesNothing) {
       {"a read-only data file", {ok_sig, ok_name, "-o", "ro.dat"}, "hi", "ro.dat: Permission denied"},
       {"a link to a read-only file", {ok_sig, ok_name, "-o", "link.dat"}, "hi", "link.dat: Permission denied"},
       {"a read-only folder", {ok_sig, ok_name, "-o", "ro/vorntal2.dat"}, "hi", "ro/vorntal2.dat: Permission denied"},
+      {"a link into a read-only folder", {ok_sig, ok_name, "-o", "shared.dat"}, "hi", "shared.dat: Permission denied"},
       {"a folder of that name", {ok_sig, ok_name, "-o", "sub"}, "hi", "sub: Is a directory"},
       {"no such folder", {ok_sig, ok_name, "-o", "none/vorntal2.dat"}, "hi", "none/vorntal2.dat: No such file or directory"},
   };
@@ -150,6 +151,8 @@ TEST(MsgtoolImport, ErrorTableWritesNothing) {
     fs::create_symlink("ro.dat", dir.path("link.dat"));
     fs::create_directory(dir.path("sub"));
     fs::create_directory(dir.path("ro"));
+    dir.write("ro/shared.dat", "a shared message");
+    fs::create_symlink("ro/shared.dat", dir.path("shared.dat"));
     ::chmod(dir.path("ro").c_str(), 0555);
     give_to_nobody(dir.path());
     const auto before = snapshot(dir.path());
@@ -181,7 +184,8 @@ TEST(MsgtoolImport, BlanksOutsideTheWindowAreDropped) {
 }
 
 // The save is msgmaker's: the mode of the file it replaces stays, the
-// temporary file goes, a file in another folder is written there.
+// temporary file goes, a file in another folder is written there, and a
+// link stays a link to the file it names, which is replaced.
 TEST(MsgtoolImport, WritesThroughTheSafeSave) {
   TempDir dir;
   fs::create_directory(dir.path("other"));
@@ -198,6 +202,15 @@ TEST(MsgtoolImport, WritesThroughTheSafeSave) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("other")), {}), 1);
   EXPECT_EQ(dir.others("other"), 0);
+
+  fs::create_symlink("other/msg.dat", dir.path("link.dat"));
+  run.args = {"import", "-s", "a", "-p", "b", "-o", "link.dat"};
+  run.input = "through the link\n";
+  ASSERT_EQ(tool::run(run).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path("link.dat")));
+  EXPECT_EQ(dir.read("other/msg.dat"), data_file("a", "B", "through the link"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("other")), {}), 1);
+  EXPECT_EQ(dir.others("other"), 1);
 }
 
 }  // namespace
