@@ -90,14 +90,14 @@ Outcome read_key(Wait& w, int& sig) {
       return Outcome::gone;
     }
     if (r == 0) {
-      const int n = decoder_timeout(d, keys);
+      const int n = decoder_timeout_keys(d, keys);
       return is_break(keys, n, w.intr) ? Outcome::brk : Outcome::key;
     }
     uint8_t b;
     const ssize_t got = read(w.raw.fd, &b, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return Outcome::gone;  // hung up
-    const int n = decoder_feed(d, b, keys);
+    const int n = decoder_feed_keys(d, b, keys);
     if (is_break(keys, n, w.intr)) return Outcome::brk;
     if (!decoder_pending(d)) return Outcome::key;
   }

@@ -1,8 +1,13 @@
 // Turns the bytes a terminal sends into PC key codes, and its answers to
-// questions (cursor reports, keyboard flags, device attributes), mouse reports and bracketed
-// pastes into events of their own. Pure:
-// time reaches it only through decoder_timeout, so every form is
-// table-tested without a tty.
+// questions (cursor reports, keyboard flags, device attributes), mouse
+// reports and bracketed pastes into events of their own. Pure: time reaches
+// it only through decoder_timeout, so every form is table-tested without a
+// tty.
+//
+// The decoder's files: keydecode.cpp the byte state machine and these
+// calls, key_sequences.cpp what a complete key sequence means,
+// decoder_answers.cpp the forms that are events but not keys,
+// decoder_wait.cpp how long the rest of a form is waited for.
 #pragma once
 
 #include <cstddef>
@@ -68,23 +73,23 @@ struct KeyDecoder {
 
 // Feeds one byte. Returns the number of events completed into out (at most
 // kDecoderMaxEvents; at most two keys).
-int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
-
-// The same for a reader that wants keys only: answers, clicks and pastes
-// are dropped.
-int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+int decoder_feed(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
 
 // No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
 // an unfinished sequence ESC followed by its bytes as keys; a mouse report
 // cut short is dropped, and a paste ends with what it holds. Returns the
 // number of events (at most kDecoderMaxEvents).
-int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
-// The same, keys only (0 to kDecoderHold).
-int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]);
+int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+
+// The same two for a reader that wants keys only: the events but keys
+// dropped. decoder_feed_keys gives at most two keys, decoder_timeout_keys
+// at most kDecoderHold.
+int decoder_feed_keys(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]);
 
 // How long to wait for the next byte before decoder_timeout: -1 for no
 // limit (nothing held, or part of a UTF-8 character), else kEscWaitMs,
-// kAnswerWaitMs for what begins like a cursor report while one is due,
+// kAnswerWaitMs for what begins like an answer while one is due,
 // kSequenceWaitMs inside a mouse report, kPasteWaitMs inside a paste.
 int decoder_wait_ms(const KeyDecoder& d);
 

@@ -10,9 +10,9 @@
 #include "console/pc/cp437.h"
 #include "tests/common/seeded_random.h"
 
-using con::decoder_feed;
+using con::decoder_feed_keys;
 using con::decoder_pending;
-using con::decoder_timeout;
+using con::decoder_timeout_keys;
 using con::decoder_wait_ms;
 using con::KeyDecoder;
 using con::KeyEvent;
@@ -53,7 +53,7 @@ std::string printable(const std::string& bytes) {
 void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
   for (unsigned char b : bytes) {
     KeyEvent out[2];
-    const int n = decoder_feed(d, b, out);
+    const int n = decoder_feed_keys(d, b, out);
     ASSERT_GE(n, 0);
     ASSERT_LE(n, 2);
     for (int i = 0; i < n; ++i) got.push_back(out[i]);
@@ -62,7 +62,7 @@ void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
 
 void timeout(KeyDecoder& d, Keys& got) {
   KeyEvent out[con::kDecoderHold];
-  const int n = decoder_timeout(d, out);
+  const int n = decoder_timeout_keys(d, out);
   ASSERT_GE(n, 0);
   ASSERT_LE(n, con::kDecoderHold);
   for (int i = 0; i < n; ++i) got.push_back(out[i]);
@@ -594,7 +594,7 @@ TEST(KeyDecode, UnknownSequencesAreConsumedWhole) {
 // What the decoder makes of the terminal's answers, and of the same bytes as
 // keys: a cursor report has the shape of a modified F3, so it is one only
 // while a report is due.
-using con::decoder_feed_events;
+using con::decoder_feed;
 using con::InputEvent;
 
 InputEvent Key(const KeyEvent& k) {
@@ -690,7 +690,7 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
     std::vector<InputEvent> got;
     for (unsigned char b : c.bytes) {
       InputEvent out[con::kDecoderMaxEvents];
-      const int n = decoder_feed_events(d, b, out);
+      const int n = decoder_feed(d, b, out);
       ASSERT_GE(n, 0);
       ASSERT_LE(n, 2);
       got.insert(got.end(), out, out + n);
@@ -730,7 +730,7 @@ TEST(KeyDecode, DeviceAttributesAreAnAnswer) {
     std::vector<InputEvent> got;
     for (unsigned char b : c.bytes) {
       InputEvent out[con::kDecoderMaxEvents];
-      const int n = decoder_feed_events(d, b, out);
+      const int n = decoder_feed(d, b, out);
       got.insert(got.end(), out, out + n);
     }
     EXPECT_EQ(show_events(got), show_events(c.events));
@@ -899,7 +899,7 @@ TEST(KeyDecode, RandomInputGivesWellFormedKeys) {
       const uint8_t b = k < 3 ? static_cast<uint8_t>(rng.below(256))
                               : static_cast<uint8_t>(kAlphabet[rng.below(sizeof kAlphabet - 1)]);
       KeyEvent out[2];
-      const int got_n = decoder_feed(d, b, out);
+      const int got_n = decoder_feed_keys(d, b, out);
       ASSERT_GE(got_n, 0);
       ASSERT_LE(got_n, 2);
       for (int j = 0; j < got_n; ++j) got.push_back(out[j]);
