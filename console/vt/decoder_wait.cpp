@@ -1,5 +1,6 @@
 // How long the decoder waits for the rest of what it holds: a key's
-// sequence briefly, an answer or a mouse report longer, a paste longest.
+// sequence briefly, an answer or a mouse report longer, a string or a
+// paste longest.
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -36,6 +37,7 @@ bool attributes_begun(const KeyDecoder& d) {
 int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
+  if (d.string_kind != 0) return kStringWaitMs;
   if (d.len == 0 || d.buf[0] != kEsc) return -1;
   if ((d.reports_due > 0 && report_begun(d)) || attributes_begun(d)) return kAnswerWaitMs;
   return kEscWaitMs;

@@ -118,12 +118,80 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) 
   return csi_keys(d, body, n, b, out);
 }
 
+// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once
+// another byte follows within the escape wait. Alone they are Alt+] (or
+// ESC and ]) and its like, the bytes a terminal sends for those keys and
+// tmux's merge of ESC and the key typed after it; a terminal's string
+// comes in one burst. The 8-bit forms are never read: those bytes are
+// UTF-8 continuations or Latin-1 characters here.
+bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+
+void end_string(KeyDecoder& d) {
+  d.string_kind = 0;
+  d.string_esc = false;
+  d.string_len = 0;
+  d.len = 0;
+}
+
+int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event);
+
+// The next byte of a string: skipped, or its end. Only the first bytes are
+// held (hold() marks the rest as overflow), all are counted.
+int feed_string(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+  if (d.string_esc) {
+    d.string_esc = false;
+    const bool terminated = b == '\\';
+    // ESC and anything but '\' begins a new sequence, which cuts the
+    // string short: dropped, as any form a new ESC cuts.
+    end_string(d);
+    if (terminated) return 0;
+    d.buf[0] = kEsc;
+    d.len = 1;
+    return feed_byte(d, b, out, event);
+  }
+  if (b == kEsc) {
+    d.string_esc = true;
+    return 0;
+  }
+  if (b == kCodeBell && d.string_kind == ']') {  // OSC may end with BEL
+    end_string(d);
+    return 0;
+  }
+  if (d.string_len == kStringMax) {  // given up: the byte is read afresh
+    end_string(d);
+    return feed_byte(d, b, out, event);
+  }
+  ++d.string_len;
+  hold(d, b);
+  return 0;
+}
+
+// The byte after ESC and a string introducer.
+int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+  if (b == kEsc) {  // ESC and the key, then a new ESC
+    const uint8_t key = d.buf[1];
+    d.len = 0;
+    const int n = escape_then_byte(d, key, out);
+    d.buf[0] = kEsc;
+    d.len = 1;
+    return n;
+  }
+  d.string_kind = d.buf[1];
+  d.string_esc = false;
+  d.string_len = 0;
+  return feed_string(d, b, out, event);
+}
+
 // One byte on: 0-2 keys into out, or -1 and an event.
 int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+  if (d.string_kind != 0) return feed_string(d, b, out, event);
   if (d.len == 0) return feed_fresh(d, b, out);
   if (d.buf[0] != kEsc) return feed_utf8(d, b, out);
-  if (d.len > 1) return feed_sequence(d, b, out, event);
-  if (b == '[' || b == 'O') {
+  if (d.len > 1) {
+    if (string_introducer(d.buf[1])) return begin_string(d, b, out, event);
+    return feed_sequence(d, b, out, event);
+  }
+  if (b == '[' || b == 'O' || string_introducer(b)) {
     hold(d, b);
     return 0;
   }
@@ -135,6 +203,28 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
     return 1;
   }
   return escape_then_byte(d, b, out);
+}
+
+// A string the wait ended, unterminated: its keys, if it was typed.
+int string_timeout(KeyDecoder& d, KeyEvent keys[kDecoderHold]) {
+  int n = 0;
+  if (d.string_esc) {
+    // The user's ESC after a string that never ended.
+    keys[n++] = code_key(kEsc);
+  } else {
+    bool typed = d.len < sizeof d.buf;  // all of it held
+    for (std::size_t i = 2; i < d.len; ++i) typed = typed && d.buf[i] >= 0x20 && d.buf[i] < 0x7F;
+    if (typed) {
+      uint8_t held[kDecoderHold] = {};
+      const std::size_t len = d.len;
+      for (std::size_t i = 0; i < len; ++i) held[i] = d.buf[i];
+      d.len = 0;
+      n = escape_then_byte(d, held[1], keys);
+      for (std::size_t i = 2; i < len; ++i) keys[n++] = byte_key(held[i]);
+    }
+  }
+  end_string(d);
+  return n;
 }
 
 // The byte of an old-style mouse report: taken whatever its value, so none
@@ -215,14 +305,18 @@ int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
     d.in_paste = false;
     return paste_events(text, n, true, out);
   }
+  KeyEvent keys[kDecoderHold];
+  if (d.string_kind != 0) return key_events(keys, string_timeout(d, keys), out);
   if (d.len == 0 || d.buf[0] != kEsc) return 0;  // a character's rest is waited for
   const std::size_t n = d.len;
   d.len = 0;
+  if (n == 2 && string_introducer(d.buf[1])) {  // Alt+] or ESC and ], and their like
+    return key_events(keys, escape_then_byte(d, d.buf[1], keys), out);
+  }
   if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
   // ESC, then what followed it as the keys they are on their own: ESC and
   // '[' typed, or tmux's merge of them, never finish a sequence. The held
   // bytes are all printable.
-  KeyEvent keys[kDecoderHold];
   keys[0] = code_key(kEsc);
   for (std::size_t i = 1; i < n; ++i) keys[i] = byte_key(d.buf[i]);
   return key_events(keys, static_cast<int>(n), out);
