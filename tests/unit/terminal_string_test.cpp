@@ -3,44 +3,20 @@
 // after them unchanged.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "console/vt/keydecode.h"
+#include "tests/unit/keydecode_util.h"
 
-using con::KeyDecoder;
-using con::KeyEvent;
+using namespace keytest;  // NOLINT: the decoder tests' shared helpers
 
 namespace {
 
-using Keys = std::vector<KeyEvent>;
-
-KeyEvent K(int code) { return KeyEvent{static_cast<uint8_t>(code), 0, false}; }
-KeyEvent X(int scan) { return KeyEvent{0, static_cast<uint8_t>(scan), false}; }
-
-const std::string E = "\x1b";
 const std::string ST = E + "\\";
 
-std::string show(const Keys& keys) {
-  std::string s;
-  for (const KeyEvent& k : keys) s += (k.code ? std::to_string(k.code) : "0+" + std::to_string(k.scan)) + " ";
-  return s.empty() ? "(none)" : s;
-}
-
-std::string printable(const std::string& bytes) {
-  std::string s;
-  for (unsigned char c : bytes) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-    s += c == 0x1B ? std::string("\\E") : c < 0x20 || c >= 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
-  }
-  return s;
-}
-
-// Feeds bytes with no wait running out between them; the events must all
-// be keys.
-void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
+// Bytes with no wait running out between them: every event a key, at
+// most two from a byte, never more held than the buffer has room for.
+void feed_events(KeyDecoder& d, const std::string& bytes, Keys& got) {
   for (unsigned char b : bytes) {
     con::InputEvent ev[con::kDecoderMaxEvents];
     const int n = con::decoder_feed(d, b, ev);
@@ -51,12 +27,6 @@ void feed(KeyDecoder& d, const std::string& bytes, Keys& got) {
     }
     ASSERT_LE(d.len, sizeof d.buf);
   }
-}
-
-void timeout(KeyDecoder& d, Keys& got) {
-  KeyEvent out[con::kDecoderHold];
-  const int n = con::decoder_timeout_keys(d, out);
-  got.insert(got.end(), out, out + n);
 }
 
 // Strings as terminals send them unasked, or in answer to questions of
@@ -93,13 +63,13 @@ TEST(TerminalString, DroppedWholeAtEverySplitWithTheKeysAfterUnchanged) {
         KeyDecoder d;
         d.kitty = kitty;
         Keys got;
-        feed(d, bytes.substr(0, cut), got);
+        feed_events(d, bytes.substr(0, cut), got);
         // Inside the string the decoder waits for its rest, never for ever.
         if (cut > 1 && cut <= s.bytes.size()) {
           EXPECT_TRUE(con::decoder_pending(d));
           EXPECT_GT(con::decoder_wait_ms(d), 0);
         }
-        feed(d, bytes.substr(cut), got);
+        feed_events(d, bytes.substr(cut), got);
         timeout(d, got);
         Keys want = {K('a')};
         want.insert(want.end(), kAfterKeys.begin(), kAfterKeys.end());
@@ -134,7 +104,7 @@ TEST(TerminalString, IntroducerAloneIsTheKey) {
       KeyDecoder d;
       d.kitty = kitty;
       Keys got;
-      feed(d, c.bytes, got);
+      feed_events(d, c.bytes, got);
       EXPECT_EQ(con::decoder_wait_ms(d), con::decoder_pending(d) ? con::kEscWaitMs : -1);
       timeout(d, got);
       EXPECT_EQ(show(got), show(kitty ? c.kitty : c.legacy));
@@ -165,7 +135,7 @@ TEST(TerminalString, CutOffByTheTimeLimit) {
     SCOPED_TRACE(c.name);
     KeyDecoder d;
     Keys got;
-    feed(d, c.bytes, got);
+    feed_events(d, c.bytes, got);
     EXPECT_EQ(show(got), "(none)");
     EXPECT_EQ(con::decoder_wait_ms(d), con::kStringWaitMs);
     timeout(d, got);
@@ -173,7 +143,7 @@ TEST(TerminalString, CutOffByTheTimeLimit) {
     EXPECT_FALSE(con::decoder_pending(d));
     // The next key is read afresh.
     got.clear();
-    feed(d, "z", got);
+    feed_events(d, "z", got);
     EXPECT_EQ(show(got), show({K('z')}));
   }
 }
@@ -184,11 +154,11 @@ TEST(TerminalString, OverLongStringIsGivenUp) {
   const std::string body(con::kStringMax, '7');
   KeyDecoder d;
   Keys got;
-  feed(d, E + "]" + body.substr(1) + ST + "a", got);  // as long as a string may be
+  feed_events(d, E + "]" + body.substr(1) + ST + "a", got);  // as long as a string may be
   EXPECT_EQ(show(got), show({K('a')}));
   EXPECT_FALSE(con::decoder_pending(d));
 
-  feed(d, E + "P" + body + "bc" + E + "[B", got);  // longer: what follows is read afresh
+  feed_events(d, E + "P" + body + "bc" + E + "[B", got);  // longer: what follows is read afresh
   EXPECT_EQ(show(got), show({K('a'), K('b'), K('c'), X(80)}));
   EXPECT_FALSE(con::decoder_pending(d));
 }
@@ -208,7 +178,7 @@ TEST(TerminalString, NewSequenceCutsItShort) {
     SCOPED_TRACE(printable(c.bytes));
     KeyDecoder d;
     Keys got;
-    feed(d, c.bytes, got);
+    feed_events(d, c.bytes, got);
     EXPECT_EQ(show(got), show(c.keys));
     EXPECT_FALSE(con::decoder_pending(d));
   }
