@@ -155,7 +155,7 @@ constexpr int kLateAnswerWaitMs = 250;
 void take_late_answers() {
   while (t.decoder.reports_due > 0 && t.in_pos < t.in_len) {
     InputEvent got[kDecoderMaxEvents];
-    queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
+    queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
   }
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -173,7 +173,7 @@ void take_late_answers() {
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) break;
     InputEvent got[kDecoderMaxEvents];
-    queue_events(got, decoder_feed_events(t.decoder, b, got));
+    queue_events(got, decoder_feed(t.decoder, b, got));
   }
 }
 
@@ -352,7 +352,7 @@ InputEvent backend_next_input() {
     }
     InputEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
-      queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
+      queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -363,7 +363,7 @@ InputEvent backend_next_input() {
       terminal_lost();
     }
     if (pr == 0) {
-      queue_events(got, decoder_timeout_events(t.decoder, got));
+      queue_events(got, decoder_timeout(t.decoder, got));
       continue;
     }
     const ssize_t r = ::read(t.fd, t.in, sizeof t.in);
