@@ -23,6 +23,7 @@ struct InputEvent {
     kKey,
     kCursorReport,   // CSI row ; col R, to a CSI 6 n
     kKeyboardFlags,  // CSI ? flags u, to kitty's keyboard query
+    kDeviceAttributes,  // CSI ? ... c, to the primary device attributes request
     kClick,          // a left button press
     kPasteBegin,     // CSI 200 ~
     kPasteChar,      // a character of the paste

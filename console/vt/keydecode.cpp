@@ -257,6 +257,11 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
 // The answers a terminal gives to questions. A cursor report is taken only
 // while one is due: otherwise its bytes may be a modified F3.
 bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& answer) {
+  if (final == 'c' && q.marker == '?' && !q.subs) {
+    answer = InputEvent{};
+    answer.kind = InputEvent::kDeviceAttributes;
+    return true;
+  }
   if (q.subs || q.long_number) return false;
   if (final == 'u' && q.marker == '?' && q.fields <= 1) {
     answer = InputEvent{};

@@ -81,6 +81,8 @@ void answers_expect(AnswerReader& r, int reports) {
   r.stale = r.decoder.reports_due;
   r.decoder = KeyDecoder{};
   r.decoder.reports_due = r.stale + reports;
+  r.attributes_stale = r.attributes_due;
+  ++r.attributes_due;
   r.held_len = 0;
   r.got = 0;
 }
@@ -105,6 +107,16 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {
     if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
+    if (ev[0].kind == InputEvent::kDeviceAttributes && r.attributes_due > 0) {
+      --r.attributes_due;
+      if (r.attributes_stale > 0) {
+        --r.attributes_stale;  // an earlier round is over
+        r.decoder.reports_due -= r.stale;
+        r.stale = 0;
+      } else {
+        r.decoder.reports_due = 0;  // this one is
+      }
+    }
     if (ev[0].kind == InputEvent::kCursorReport) {
       if (r.stale > 0) --r.stale;
       else if (r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;

@@ -19,6 +19,8 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 // The answers the start-up questions get from a terminal whose cursor is at
 // the top left: the three cursor reports of the first round trip.
 const std::string kLateReports = E + "[1;1R" + E + "[1;2R" + E + "[1;6R";
+// ... and the answer to the attributes request that ends them.
+const std::string kAttributes = E + "[?62;22c";
 
 class KeyTiming : public Msgmaker {
  protected:
@@ -153,7 +155,7 @@ TEST_F(KeyTiming, AnswersStillDueAtTheEndAreTaken) {
     term.send(c.last_keys);
     if (c.signal) kill(term.pid(), c.signal);
     pause_ms(60);
-    term.send(kLateReports + "ls");
+    term.send(kLateReports + kAttributes + "ls");
     EXPECT_EQ(term.wait_exit(8000), c.status) << term.screen_dump();
     EXPECT_EQ(term.leftover(), "ls");
   }

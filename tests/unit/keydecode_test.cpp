@@ -623,6 +623,7 @@ std::string show_events(const std::vector<InputEvent>& events) {
       case InputEvent::kKey: s += show({e.key}); break;
       case InputEvent::kCursorReport: s += "report " + std::to_string(e.row) + ";" + std::to_string(e.col) + " "; break;
       case InputEvent::kKeyboardFlags: s += "flags " + std::to_string(e.flags) + " "; break;
+      case InputEvent::kDeviceAttributes: s += "attributes "; break;
       case InputEvent::kClick: s += "click " + std::to_string(e.col) + "," + std::to_string(e.row) + " "; break;
       case InputEvent::kPasteBegin: s += "paste[ "; break;
       case InputEvent::kPasteChar: s += "U+" + std::to_string(static_cast<uint32_t>(e.ch)) + " "; break;
