@@ -157,6 +157,7 @@ int backend_open() {
     std::exit(1);
   }
   t.vt = linux_console_detect(t.fd);
+  signals_open_wake();
   signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
   signals_ignore_write_faults();
   raw_mode_enter(t.raw);

@@ -21,7 +21,10 @@ void on_signal(int sig) {
   }
 }
 
-void open_wake_pipe() {
+}  // namespace
+
+void signals_open_wake() {
+  if (g_wake[0] >= 0) return;
   int fds[2];
   if (pipe(fds) != 0) return;
   for (int fd : fds) {
@@ -32,10 +35,7 @@ void open_wake_pipe() {
   g_wake[1] = fds[1];
 }
 
-}  // namespace
-
 void signals_catch(SignalCatch& c, const int* sigs, int n) {
-  if (g_wake[0] < 0) open_wake_pipe();
   c.count = n < kMaxCaught ? n : kMaxCaught;
   struct sigaction sa{};
   sa.sa_handler = on_signal;

@@ -609,6 +609,11 @@ InputEvent Report(int row, int col) {
   e.col = col;
   return e;
 }
+InputEvent Attributes() {
+  InputEvent e;
+  e.kind = InputEvent::kDeviceAttributes;
+  return e;
+}
 InputEvent Flags(int flags) {
   InputEvent e;
   e.kind = InputEvent::kKeyboardFlags;
@@ -676,6 +681,11 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
       {E + "[1;1R", 0, {}, 0},
       {E + E + "[1;3R", 1, {Key(K(27)), Report(1, 3)}, 0},  // after ESC
       {E + "[1;1R" + E + "[1;2R" + E + "[1;6R", 3, {Report(1, 1), Report(1, 2), Report(1, 6)}, 0},
+      // The device attributes, due or not; the secondary ones are no answer
+      {E + "[?62;22c", 0, {Attributes()}, 0},
+      {E + "[?1;2c", 2, {Attributes()}, 2},
+      {E + "[?6c" + E + "[1;4R", 1, {Attributes(), Report(1, 4)}, 0},
+      {E + "[>41;380;0c", 0, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(printable(c.bytes) + " with " + std::to_string(c.due) + " due");
