@@ -100,7 +100,7 @@ void learn_terminal() {
   // Answers that did not come in time may still come: they are taken out
   // of the keys whenever they do.
   t.decoder.reports_due = traits.reports_due;
-  t.attributes_due = traits.attributes_due;
+  t.decoder.attributes_due = traits.attributes_due;
   t.asked_ms = traits.asked_ms;
 }
 
@@ -139,7 +139,7 @@ void queue_events(const InputEvent* ev, int n) {
   for (int i = 0; i < n; ++i) {
     InputEvent e = ev[i];
     if (e.kind == InputEvent::kDeviceAttributes) {
-      if (t.attributes_due > 0 && --t.attributes_due == 0) t.decoder.reports_due = 0;
+      if (t.decoder.attributes_due == 0) t.decoder.reports_due = 0;  // counted down by the decoder
       continue;
     }
     if (e.kind == InputEvent::kCursorReport || e.kind == InputEvent::kKeyboardFlags) continue;
@@ -149,12 +149,12 @@ void queue_events(const InputEvent* ev, int n) {
   }
 }
 
-int backend_open() {
+BackendOpened backend_open() {
   t.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (t.fd < 0 || !isatty(t.fd) || !raw_mode_save(t.raw, t.fd)) {
-    const char* msg = "msgmaker: needs a terminal, and there is none (cannot use /dev/tty)\n";
-    (void)!::write(2, msg, std::strlen(msg));
-    std::exit(1);
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
+    return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
   signals_open_wake();
@@ -163,8 +163,10 @@ int backend_open() {
   raw_mode_enter(t.raw);
   read_size();
   learn_terminal();
-  return t.rows;
+  return {t.rows, nullptr};
 }
+
+void backend_report(const char* line) { (void)!::write(2, line, std::strlen(line)); }
 
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   t.cells = cells;

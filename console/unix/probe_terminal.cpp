@@ -61,7 +61,7 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
   traits.kitty = r.kitty;  // its flags may come in any round trip
   // They may still come, late.
   traits.reports_due = r.decoder.reports_due;
-  traits.attributes_due = r.attributes_due;
+  traits.attributes_due = r.decoder.attributes_due;
   return traits;
 }
 

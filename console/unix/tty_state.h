@@ -54,7 +54,6 @@ struct Tty {
   bool pointer_on = false;  // ... and they are switched on now
   bool kitty = false;     // the terminal has kitty's keyboard enhancement
   bool kitty_on = false;  // ... and it is switched on now
-  int attributes_due = 0;  // attributes answers still to come
   long asked_ms = 0;       // when the last start-up question went out
   char32_t glyphs[256];   // what the codes are drawn as, when not their glyphs
 };

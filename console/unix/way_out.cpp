@@ -40,7 +40,7 @@ int exit_row() {
   return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
 }
 
-bool answers_due() { return t.decoder.reports_due > 0 || t.attributes_due > 0; }
+bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
 void take(uint8_t b) {
   InputEvent got[kDecoderMaxEvents];

@@ -79,10 +79,10 @@ void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
 void answers_expect(AnswerReader& r, int reports) {
   // Reports of an earlier round that have not come yet come first.
   r.stale = r.decoder.reports_due;
+  r.attributes_stale = r.decoder.attributes_due;
   r.decoder = KeyDecoder{};
   r.decoder.reports_due = r.stale + reports;
-  r.attributes_stale = r.attributes_due;
-  ++r.attributes_due;
+  r.decoder.attributes_due = r.attributes_stale + 1;
   r.held_len = 0;
   r.got = 0;
 }
@@ -107,8 +107,7 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {
     if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
-    if (ev[0].kind == InputEvent::kDeviceAttributes && r.attributes_due > 0) {
-      --r.attributes_due;
+    if (ev[0].kind == InputEvent::kDeviceAttributes) {  // counted down by the decoder
       if (r.attributes_stale > 0) {
         --r.attributes_stale;  // an earlier round is over
         r.decoder.reports_due -= r.stale;

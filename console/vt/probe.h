@@ -71,8 +71,7 @@ struct AnswerReader {
   int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
   int got = 0;
   int stale = 0;       // reports of earlier rounds still to come first
-  int attributes_due = 0;    // attributes answers not come yet, this round's too
-  int attributes_stale = 0;  // ... of them, those of earlier rounds
+  int attributes_stale = 0;  // attributes answers of earlier rounds still due
   bool kitty = false;  // kitty's keyboard flags came
 };
 

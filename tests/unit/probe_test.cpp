@@ -82,7 +82,7 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
       {"a key cut by a report", 1, E + "[" + E + "[2;5R", E + "[", {5}, false, true},
       {"a UTF-8 lead cut by a report", 1, "\xc3" + E + "[2;5R", "\xc3", {5}, false, true},
       {"a report cut off by the wait", 2, E + "[2;5R" + E + "[2;", E + "[2;", {5}, false, false},
-      {"other replies are typed", 1, E + "[>41;380;0c" + E + "[2;5R", E + "[>41;380;0c", {5}, false, true},
+      {"other replies are typed", 1, E + "[>41;379;0c" + E + "[2;5R", E + "[>41;379;0c", {5}, false, true},
       // ... is the key decoder's to drop, as any answer after the round.
       {"the attributes answer after the reports", 1, E + "[2;5R" + E + "[?62;22c", E + "[?62;22c", {5}, false, true},
       {"the attributes answer ends the round", 2, E + "[2;5R" + E + "[?1;2c" + "ab", "ab", {5}, false, true},
@@ -151,15 +151,15 @@ TEST(ProbeAnswers, AnAttributesAnswerEndsItsRound) {
   in.feed(E + "[1;1R");
   con::answers_end(r, in.typed);
   con::answers_expect(r, 2);
-  EXPECT_EQ(r.attributes_due, 2);
+  EXPECT_EQ(r.decoder.attributes_due, 2);
   in.feed(E + "[?1;2c" + E + "[1;7R");
-  EXPECT_EQ(r.attributes_due, 1);
+  EXPECT_EQ(r.decoder.attributes_due, 1);
   EXPECT_EQ(r.got, 1);
   EXPECT_EQ(r.cols[0], 7);
   EXPECT_EQ(r.decoder.reports_due, 1);
   in.feed(E + "[?1;2c");
   EXPECT_TRUE(con::answers_complete(r));
-  EXPECT_EQ(r.attributes_due, 0);
+  EXPECT_EQ(r.decoder.attributes_due, 0);
   EXPECT_EQ(r.got, 1);
   EXPECT_EQ(in.typed.len, 0u);
 }
