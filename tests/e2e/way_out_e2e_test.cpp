@@ -22,35 +22,42 @@ const std::string kAnswers = E + "[?0u" + E + "[1;1R" + E + "[1;2R" + E + "[1;6R
 
 class WayOut : public Msgmaker {};
 
-// The terminal answers half a second late; the user leaves at once. What is
-// left on the terminal after the program is the shell's input: none of the
-// answers may be in it.
+// The terminal answers late; the user leaves at once, before the answers
+// came. What is left on the terminal after the program is the shell's
+// input: none of the answers may be in it, and what was typed after them
+// is all there.
 TEST_F(WayOut, LateAnswersNeverReachTheShell) {
   const struct {
     const char* name;
     std::string keys;  // what ends the program
     int sig;           // or this signal
     int status;
+    int late_ms;       // the answers come this long after the start
+    std::string after;  // typed right after them
   } cases[] = {
-      {"Ctrl+C", "\x03", 0, 255},
-      {"F10 and no lines", E + "[21~0\r", 0, 0},
-      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
-      {"SIGQUIT", "", SIGQUIT, 128 + SIGQUIT},
+      {"Ctrl+C", "\x03", 0, 255, 500, ""},
+      {"F10 and no lines", E + "[21~0\r", 0, 0, 500, ""},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM, 500, ""},
+      {"SIGQUIT", "", SIGQUIT, 128 + SIGQUIT, 500, ""},
+      {"Ctrl+C, then a command", "\x03", 0, 255, 0, "ls"},
+      {"the dialogue's end, then a command", E + "[21~0\r", 0, 0, 0, "ls"},
+      {"SIGTERM, then a command", "", SIGTERM, 128 + SIGTERM, 0, "ls"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vt::Term term;
     term.answer_queries(false);
     term.hold_terminal(true);
-    const auto asked = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
     term.send(c.keys);
     if (c.sig) kill(term.pid(), c.sig);
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(500));
-    term.send(kAnswers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(c.late_ms));
+    term.send(kAnswers + c.after);
     EXPECT_EQ(term.wait_exit(8000), c.status) << term.screen_dump();
-    EXPECT_EQ(term.leftover(), "");
+    EXPECT_EQ(term.leftover(), c.after);
   }
 }
 
