@@ -76,6 +76,10 @@ TEST_F(StalledOutput, EndingSignalsEndTheProgramAndKeepTheMessage) {
     kill(s.t.pid(), c.sig);
     // A generous limit, only so that a program that stays cannot hang the test.
     ASSERT_TRUE(ends_unread(s.t, 10000)) << "still running with its output blocked";
+    // The modes went back without waiting for the output to drain.
+    termios after{};
+    ASSERT_TRUE(s.t.slave_modes(after));
+    EXPECT_EQ(vt::mode_differences(s.t.modes_at_start(), after), "");
     EXPECT_EQ(s.t.wait_exit(), 128 + c.sig);
     if (c.kept) {
       EXPECT_EQ(s.read_file("vorntal2.dat.save"), header("", "", 9) + "some text");
