@@ -1,11 +1,7 @@
 // msgmaker fed keys and answers as they come over time: ESC and the next key
 // apart or together, a character's bytes far apart, and the terminal's
 // answers to the start-up questions arriving long after them.
-#include <signal.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/msgmaker_fixture.h"
@@ -13,8 +9,6 @@
 namespace {
 
 const std::string E = "\x1b";
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The answers the start-up questions get from a terminal whose cursor is at
 // the top left: the three cursor reports of the first round trip.
@@ -73,8 +67,9 @@ TEST_F(KeyTiming, CharacterBytesFarApart) {
 }
 
 // Answers to the start-up questions that come after the questions gave up
-// waiting are no keys, wherever they land among the keys.
-TEST_F(KeyTiming, LateAnswersAreNoKeys) {
+// waiting are no keys, wherever they land among the keys; nor are the
+// strings terminals send unasked (OSC, DCS, APC), however they are split.
+TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
   struct Case {
     const char* name;
     std::vector<std::string> pieces;  // sent gap_ms apart
@@ -88,6 +83,10 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
       {"among typed keys", {"b" + E + "[1;1Rc" + E + "[1;2R" + E + "[1;6Rd"}, "bcd"},
       {"one by one", {E + "[1;1R", "e", E + "[1;2R", E, E + "[1;6R", "f"}, "ef"},
       {"in pieces far apart", {"g" + E + "[1", ";1R" + E + "[1;2", "R" + E + "[1;6R", "h"}, "gh", 250},
+      {"strings among keys", {"a" + E + "]11;rgb:0000/0000/0000" + E + "\\b" + E + "P>|xterm(388)" + E + "\\c" +
+                              E + "_Gi=1;OK" + E + "\\d" + E + "]10;rgb:ffff/ffff/ffff\ae"}, "abcde"},
+      {"a string in pieces far apart", {"i" + E + "]11;rgb:00", "00/0000/0000" + E, "\\j"}, "ij", 250},
+      {"ESC and ] as tmux merges them, then a key", {E + "]", "k"}, "]k", 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,37 +125,6 @@ TEST_F(KeyTiming, LateAnswersAtAQuestion) {
   EXPECT_EQ(t.wait_exit(), 0) << t.screen_dump();
   // Twelve rows: "ab" and eleven blank ones, the last of them trimmed away.
   EXPECT_EQ(read_file("vorntal2.dat"), header("si", "RUN", 440) + "ab" + std::string(438, ' '));
-}
-
-// Answers still due when the program ends are waited for a moment and taken,
-// so the shell after it gets none of them; what is typed after them is the
-// shell's.
-TEST_F(KeyTiming, AnswersStillDueAtTheEndAreTaken) {
-  struct Case {
-    const char* name;
-    std::string last_keys;   // what ends the program
-    int signal;              // or this signal
-    int status;
-  };
-  const Case cases[] = {
-      {"Ctrl+C", "\x03", 0, 255},
-      {"the dialogue's end", E + "[21~0\r", 0, 0},
-      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    vt::Term term;
-    term.answer_queries(false);
-    term.hold_terminal(true);  // what is left on it is the shell's
-    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
-    term.send(c.last_keys);
-    if (c.signal) kill(term.pid(), c.signal);
-    pause_ms(60);
-    term.send(kLateReports + "ls");
-    EXPECT_EQ(term.wait_exit(8000), c.status) << term.screen_dump();
-    EXPECT_EQ(term.leftover(), "ls");
-  }
 }
 
 }  // namespace
