@@ -39,9 +39,7 @@ struct Tty {
   RawMode raw;
   SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
-  int rows = kRows, cols = kCols;
-  bool too_small = false;
-  int notice_rows = 0, notice_cols = 0;
+  View view;  // the terminal's size and the part of the screen it shows
   Mirror mirror;
   OutBuf out;
   const uint8_t* cells = nullptr;  // the console's screen, for redraws
@@ -93,54 +91,33 @@ void send(OutBuf& out) {
 void flush_out() { send(t.out); }
 
 void read_size() {
+  int cols = t.view.cols, rows = t.view.rows;
   winsize ws{};
   if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    t.rows = ws.ws_row;
-    t.cols = ws.ws_col;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
   }
-  t.too_small = view_too_small(t.cols, t.rows);
+  view_resize(t.view, cols, rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
-  t.mirror.rows = view_rows(t.rows);
-}
-
-void show_notice() {
-  if (t.notice_rows == t.rows && t.notice_cols == t.cols) return;
-  t.notice_rows = t.rows;
-  t.notice_cols = t.cols;
-  notice_encode(t.cols, t.rows, t.out);
-  t.mirror.valid = false;
-  flush_out();
+  t.mirror.rows = t.view.shown_rows;
 }
 
 void draw() {
   if (!t.cells) return;
-  if (t.too_small) {
-    show_notice();
-    flush_out();  // modes asked for meanwhile
+  if (t.view.too_small) {
+    if (view_notice_due(t.view)) {
+      notice_encode(t.view.cols, t.view.rows, t.out);
+      t.mirror.valid = false;
+    }
+    flush_out();  // with the modes asked for meanwhile
     return;
   }
-  t.notice_rows = t.notice_cols = 0;
-  const int top = view_top(t.mirror.rows, t.cur_row);
-  if (top != t.mirror.top) {
-    t.mirror.top = top;
+  if (view_follow(t.view, t.cur_row)) {
+    t.mirror.top = t.view.top;
     t.mirror.valid = false;
   }
   frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
   flush_out();
-}
-
-// The row below the last one the program used: where the shell goes on.
-int exit_row() {
-  int last = 0;
-  if (t.cells) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = t.cells + cell_offset(col, row);
-        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-      }
-    }
-  }
-  return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
 }
 
 void queue_events(InputEvent* ev, int n);
@@ -181,14 +158,10 @@ void take_late_answers() {
 void restore_terminal() {
   if (t.fd < 0) return;
   take_late_answers();
-  if (!t.too_small && t.mirror.valid) {
-    const int row = exit_row() - t.mirror.top + 1;  // on the terminal
-    if (row <= t.rows) {
-      frame_move(t.mirror, 1, row, t.out);
-    } else {
-      frame_move(t.mirror, 1, t.rows, t.out);
-      t.out.put("\r\n");
-    }
+  if (!t.view.too_small && t.mirror.valid) {
+    const ExitPlace place = view_exit_place(t.view, t.cells, t.cur_row);
+    frame_move(t.mirror, 1, place.row, t.out);
+    if (place.line_feed) t.out.put("\r\n");
   }
   t.out.put("\x1b[0m\x1b[?25h");
   t.out.put(kKeypadOff);
@@ -265,7 +238,7 @@ int shift_state() { return linux_console_shift_state(t.fd); }
 // same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
-  const TerminalTraits traits = probe_terminal(t.fd, t.cols, t.out, send, typed);
+  const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, send, typed);
   t.in_len = typed.len;
   t.mirror.utf8 = traits.utf8;
   t.mirror.rep = traits.rep;
@@ -319,7 +292,7 @@ BackendOpened backend_open() {
   raw_mode_enter(t.raw);
   read_size();
   learn_terminal();
-  return {t.rows, nullptr};
+  return {t.view.rows, nullptr};
 }
 
 void backend_report(const char* line) { (void)!::write(2, line, std::strlen(line)); }
