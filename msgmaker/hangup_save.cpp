@@ -2,7 +2,10 @@
 // message exists only in the window cells, so a lost terminal would lose it;
 // it goes to vorntal2.dat.save instead, from where F5 loads it once the
 // user has renamed it to vorntal2.dat.
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/hangup_save.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

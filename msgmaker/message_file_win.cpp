@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "msgmaker/file_ops.h"
 #include "msgmaker/message_codec.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/temp_name.h"
 
 namespace mm {
 

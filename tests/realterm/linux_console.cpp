@@ -26,7 +26,10 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/glyphs.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/save_dialogue.h"
+#include "msgmaker/state.h"
 #include "stage.h"
 
 // ---- the expected screens: the same keys run in memory -----------------
