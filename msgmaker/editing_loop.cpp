@@ -123,7 +123,8 @@ void typed_key(uint8_t key) {
       }
       delete_char();
     }
-  } else if (key == con::kCodeEnter) {
+  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
+    // LF too: alacritty's keypad Enter and Ctrl+J send it.
     if (g.edit_y == kWinHeight) {
       bump();
     } else {
