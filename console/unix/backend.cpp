@@ -177,7 +177,7 @@ void restore_terminal() {
 }
 
 // The terminal went away or stopped taking output: nothing more can be
-// shown, so the program ends without saving.
+// shown, so the program ends, the message kept aside first.
 void terminal_lost() {
   run_hangup_save();
   // One try, never blocking: the terminal may not be reading any more.
