@@ -80,7 +80,7 @@ int shift_state() { return linux_console_shift_state(t.fd); }
 // same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
-  const TerminalTraits traits = probe_terminal(t.fd, t.cols, t.out, tty_send, typed);
+  const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
   t.in_len = typed.len;
   t.mirror.utf8 = traits.utf8;
   t.mirror.rep = traits.rep;
@@ -163,7 +163,7 @@ BackendOpened backend_open() {
   raw_mode_enter(t.raw);
   read_size();
   learn_terminal();
-  return {t.rows, nullptr};
+  return {t.view.rows, nullptr};
 }
 
 void backend_report(const char* line) { (void)!::write(2, line, std::strlen(line)); }

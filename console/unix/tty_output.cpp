@@ -15,15 +15,6 @@ namespace {
 
 Tty& t = g_tty;
 
-void show_notice() {
-  if (t.notice_rows == t.rows && t.notice_cols == t.cols) return;
-  t.notice_rows = t.rows;
-  t.notice_cols = t.cols;
-  notice_encode(t.cols, t.rows, t.out);
-  t.mirror.valid = false;
-  flush_out();
-}
-
 }  // namespace
 
 void tty_send(OutBuf& out) {
@@ -41,27 +32,29 @@ void tty_send(OutBuf& out) {
 void flush_out() { tty_send(t.out); }
 
 void read_size() {
+  int cols = t.view.cols, rows = t.view.rows;
   winsize ws{};
   if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    t.rows = ws.ws_row;
-    t.cols = ws.ws_col;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
   }
-  t.too_small = view_too_small(t.cols, t.rows);
+  view_resize(t.view, cols, rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
-  t.mirror.rows = view_rows(t.rows);
+  t.mirror.rows = t.view.shown_rows;
 }
 
 void draw() {
   if (!t.cells) return;
-  if (t.too_small) {
-    show_notice();
-    flush_out();  // modes asked for meanwhile
+  if (t.view.too_small) {
+    if (view_notice_due(t.view)) {
+      notice_encode(t.view.cols, t.view.rows, t.out);
+      t.mirror.valid = false;
+    }
+    flush_out();  // with the modes asked for meanwhile
     return;
   }
-  t.notice_rows = t.notice_cols = 0;
-  const int top = view_top(t.mirror.rows, t.cur_row);
-  if (top != t.mirror.top) {
-    t.mirror.top = top;
+  if (view_follow(t.view, t.cur_row)) {
+    t.mirror.top = t.view.top;
     t.mirror.valid = false;
   }
   frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);

@@ -37,9 +37,7 @@ struct Tty {
   RawMode raw;
   SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
-  int rows = kRows, cols = kCols;
-  bool too_small = false;
-  int notice_rows = 0, notice_cols = 0;
+  View view;  // the terminal's size and the part of the screen it shows
   Mirror mirror;
   OutBuf out;  // after a write cut short, what the terminal has not taken
   const uint8_t* cells = nullptr;  // the console's screen, for redraws

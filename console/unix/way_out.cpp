@@ -26,20 +26,6 @@ constexpr int kLateAnswerWaitMs = 2000;
 // How long the restore may wait for a terminal to take its bytes.
 constexpr int kRestoreWriteMs = 500;
 
-// The row below the last one the program used: where the shell goes on.
-int exit_row() {
-  int last = 0;
-  if (t.cells) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = t.cells + cell_offset(col, row);
-        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-      }
-    }
-  }
-  return (last > t.cur_row - 1 ? last : t.cur_row - 1) + 1;
-}
-
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
 void take(uint8_t b) {
@@ -83,14 +69,10 @@ bool ending_signal_caught() {
 void restore_terminal() {
   if (t.fd < 0) return;
   take_late_answers();
-  if (!t.too_small && t.mirror.valid) {
-    const int row = exit_row() - t.mirror.top + 1;  // on the terminal
-    if (row <= t.rows) {
-      frame_move(t.mirror, 1, row, t.out);
-    } else {
-      frame_move(t.mirror, 1, t.rows, t.out);
-      t.out.put("\r\n");
-    }
+  if (!t.view.too_small && t.mirror.valid) {
+    const ExitPlace place = view_exit_place(t.view, t.cells, t.cur_row);
+    frame_move(t.mirror, 1, place.row, t.out);
+    if (place.line_feed) t.out.put("\r\n");
   }
   t.out.put("\x1b[0m\x1b[?25h");
   t.out.put(kKeypadOff);

@@ -26,7 +26,10 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/glyphs.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/save_dialogue.h"
+#include "msgmaker/state.h"
 #include "stage.h"
 
 // ---- the expected screens: the same keys run in memory -----------------
@@ -181,8 +184,8 @@ void compare(Book& book, const Console& c, const std::string& check, const uint8
     for (int col = 1; col <= con::kCols; ++col) {
       const std::size_t at = 4 + 2 * (static_cast<std::size_t>(row - 1) * c.cols + (col - 1));
       const int gch = static_cast<unsigned char>(got[at]), gat = static_cast<unsigned char>(got[at + 1]);
-      const int code = want[(row - 1) * con::kRowBytes + (col - 1) * 2];
-      const int wat = want[(row - 1) * con::kRowBytes + (col - 1) * 2 + 1];
+      const int code = want[con::cell_offset(col, row)];
+      const int wat = want[con::cell_offset(col, row) + 1];
       const auto it = c.font.find(drawn[code]);
       bool char_ok = it == c.font.end();  // not in the map: shown as the console's replacement
       if (!char_ok)
