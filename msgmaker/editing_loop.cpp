@@ -149,7 +149,7 @@ void editing_loop() {
 
     // A scan code owed after ESC is typed as a character, never undo or
     // redo. A click and a paste are one step each, as a key is.
-    const bool owed_scan = con::state().pending_scan >= 0;
+    const bool owed_scan = con::scan_code_owed();
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
     else if (in.kind == con::Input::kPaste) paste();

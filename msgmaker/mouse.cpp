@@ -58,7 +58,7 @@ bool click_literal(int col, int row) {
       // As ESC then that key: its code, and for a function key the scan
       // code the console then still holds, read as the next key.
       enter_literal(t.code);
-      if (t.code == 0) con::state().pending_scan = t.scan;
+      if (t.code == 0) con::owe_scan_code(t.scan);
       return true;
     case ClickTarget::kWindow:
       click(col, row);

@@ -82,7 +82,7 @@ void undo_start() {
 void undo_note() {
   // After ESC and a key without a character the console still owes that
   // key's scan code, which the next read types: the two make one step.
-  if (con::state().pending_scan >= 0) return;
+  if (con::scan_code_owed()) return;
   const Position now{g.edit_x, g.edit_y};
   if (!window_shows(h.pictures[h.current])) {
     // A change drops what was undone. When the ring is full, the slot taken

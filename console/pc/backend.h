@@ -8,9 +8,20 @@
 
 namespace con {
 
-// Opens the terminal; returns the number of rows it has (25 or more), or
-// ends the program when there is no terminal.
-int backend_open();
+// What opening the terminal gave: the number of rows it has (any number:
+// the view rule decides which of the 25 it shows), or, when there is no
+// terminal to use, why not, in words the program puts after its name.
+struct BackendOpened {
+  int rows = 0;
+  const char* failure = nullptr;
+};
+
+// Opens the terminal. On a failure nothing of the terminal was changed.
+BackendOpened backend_open();
+
+// Writes a line to the error output byte for byte (no line ends added or
+// translated): how a program reports a failed open.
+void backend_report(const char* line);
 
 // Shows the 80x25 cells (character, attribute pairs) and the cursor at
 // screen column, row (1-based). Called before every blocking wait.

@@ -228,6 +228,9 @@ void console_line_end() {
   console_write(kCodeLineFeed);
 }
 
+bool scan_code_owed() { return g_state.pending_scan >= 0; }
+void owe_scan_code(uint8_t scan) { g_state.pending_scan = scan; }
+
 uint8_t read_key() { return next_code(false); }
 uint8_t read_key_literal() { return next_code(true); }
 

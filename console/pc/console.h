@@ -90,6 +90,12 @@ void console_line_end();
 uint8_t read_key();
 uint8_t read_key_literal();
 
+// After a key without a character read_key gives 0 and owes the key's scan
+// code, which the next read gives. owe_scan_code makes the next read give
+// scan as if such a key had come.
+bool scan_code_owed();
+void owe_scan_code(uint8_t scan);
+
 // What the editor reads between keys: a key (its code as read_key gives
 // it), a left button press at a screen cell, or a paste, whose characters
 // read_paste_char then gives. Only read_input ever returns a click or a

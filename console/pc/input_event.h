@@ -23,6 +23,7 @@ struct InputEvent {
     kKey,
     kCursorReport,   // CSI row ; col R, to a CSI 6 n
     kKeyboardFlags,  // CSI ? flags u, to kitty's keyboard query
+    kDeviceAttributes,  // CSI ? class ; ... c, to the primary device attributes request
     kClick,          // a left button press
     kPasteBegin,     // CSI 200 ~
     kPasteChar,      // a character of the paste
@@ -31,7 +32,7 @@ struct InputEvent {
   Kind kind = kKey;
   KeyEvent key;          // kKey
   int row = 0, col = 0;  // kCursorReport; kClick: the screen cell
-  int flags = 0;         // kKeyboardFlags
+  int flags = 0;         // kKeyboardFlags; kDeviceAttributes: the class, its first number
   char32_t ch = 0;       // kPasteChar
   bool operator==(const InputEvent&) const = default;
 };

@@ -306,12 +306,12 @@ void queue_events(InputEvent* ev, int n) {
 
 }  // namespace
 
-int backend_open() {
+BackendOpened backend_open() {
   t.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (t.fd < 0 || !isatty(t.fd) || !raw_mode_save(t.raw, t.fd)) {
-    const char* msg = "msgmaker: needs a terminal, and there is none (cannot use /dev/tty)\n";
-    (void)!::write(2, msg, std::strlen(msg));
-    std::exit(1);
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
+    return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
   signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
@@ -319,8 +319,10 @@ int backend_open() {
   raw_mode_enter(t.raw);
   read_size();
   learn_terminal();
-  return t.rows;
+  return {t.rows, nullptr};
 }
+
+void backend_report(const char* line) { (void)!::write(2, line, std::strlen(line)); }
 
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   t.cells = cells;

@@ -2,83 +2,13 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
+#include "console/pc/pc_keyboard.h"
 #include "console/vt/mouse_report.h"
 
 namespace con {
 namespace {
 
 constexpr uint8_t kEsc = kCodeEsc;
-
-// Keys without a character code, as the decoder names them before the
-// modifiers pick the PC scan code.
-enum Named : uint8_t {
-  kNone, kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kCenter, kRight, kEnd, kDown, kPgDn, kIns, kDel,
-};
-
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-
-// The cursor block's names stand in the order of its scan-code table.
-static_assert(kDel - kHome + 1 == kCursorKeys && kLeft - kHome == kCursorLeft && kEnd - kHome == kCursorEnd);
-
-// The PC scan code of a named key under the modifiers; 0 when it has none.
-// Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
-uint8_t pc_scan(Named k, int mods) {
-  if (k >= kF1 && k <= kF10) {
-    const int n = k - kF1;
-    if (mods & kAlt) return static_cast<uint8_t>(kScanAltF1 + n);
-    if (mods & kCtrl) return static_cast<uint8_t>(kScanCtrlF1 + n);
-    if (mods & kShift) return static_cast<uint8_t>(kScanShiftF1 + n);
-    return static_cast<uint8_t>(kScanF1 + n);
-  }
-  if (k == kF11 || k == kF12) {
-    const int n = k - kF11;
-    if (mods & kAlt) return static_cast<uint8_t>(kScanAltF11 + n);
-    if (mods & kCtrl) return static_cast<uint8_t>(kScanCtrlF11 + n);
-    if (mods & kShift) return static_cast<uint8_t>(kScanShiftF11 + n);
-    return static_cast<uint8_t>(kScanF11 + n);
-  }
-  if (k >= kHome && k <= kDel) {
-    const CursorScan& s = kCursorScan[k - kHome];
-    if (mods & kAlt) return s.alt;
-    if (mods & kCtrl) return s.ctrl;
-    return s.base;
-  }
-  return 0;
-}
-
-// Alt with a character: the scan code of its key, or 0 when it has none.
-uint8_t alt_scan(uint8_t c) {
-  static constexpr char kTop[] = "qwertyuiop";   // 16-25
-  static constexpr char kMid[] = "asdfghjkl";    // 30-38
-  static constexpr char kLow[] = "zxcvbnm";      // 44-50
-  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
-  for (int i = 0; kTop[i]; ++i) if (c == kTop[i]) return static_cast<uint8_t>(16 + i);
-  for (int i = 0; kMid[i]; ++i) if (c == kMid[i]) return static_cast<uint8_t>(30 + i);
-  for (int i = 0; kLow[i]; ++i) if (c == kLow[i]) return static_cast<uint8_t>(44 + i);
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(kScanAlt1 + (c - '1'));
-  switch (c) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case kCodeBackspace: case kCodeDel: return kScanAltBackspace;
-    case kCodeEnter: return kScanAltEnter;
-    case kEsc: return kScanAltEsc;
-    default: return 0;
-  }
-}
-
-KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
-KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
 
 // A single byte that arrives on its own.
 KeyEvent byte_key(uint8_t b) {
@@ -139,64 +69,64 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
 int modifier_bits(int param) {
   if (param < 2) return 0;
   const int m = param - 1;
-  return (m & 1 ? kShift : 0) | (m & 2 ? kAlt : 0) | (m & 4 ? kCtrl : 0) |
-         (m & 8 ? kAlt : 0);  // Meta counts as Alt
+  return (m & 1 ? kModShift : 0) | (m & 2 ? kModAlt : 0) | (m & 4 ? kModCtrl : 0) |
+         (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-Named letter_key(uint8_t f) {
+PcKey letter_key(uint8_t f) {
   switch (f) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'E': case 'G': return kCenter;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    default: return kNone;
+    case 'A': return kPcUp;
+    case 'B': return kPcDown;
+    case 'C': return kPcRight;
+    case 'D': return kPcLeft;
+    case 'E': case 'G': return kPcCenter;
+    case 'H': return kPcHome;
+    case 'F': return kPcEnd;
+    case 'P': return kPcF1;
+    case 'Q': return kPcF2;
+    case 'R': return kPcF3;
+    case 'S': return kPcF4;
+    default: return kPcNone;
   }
 }
 
 // The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
 // rxvt and the Linux console send Shift+F3..F10 as F13..F20.
-Named tilde_key(int n, int& mods) {
+PcKey tilde_key(int n, int& mods) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: return kF1;
-    case 12: return kF2;
-    case 13: return kF3;
-    case 14: return kF4;
-    case 15: return kF5;
-    case 17: return kF6;
-    case 18: return kF7;
-    case 19: return kF8;
-    case 20: return kF9;
-    case 21: return kF10;
-    case 23: return kF11;
-    case 24: return kF12;
-    case 57427: return kCenter;  // kitty's keypad 5
+    case 1: case 7: return kPcHome;
+    case 2: return kPcIns;
+    case 3: return kPcDel;
+    case 4: case 8: return kPcEnd;
+    case 5: return kPcPgUp;
+    case 6: return kPcPgDn;
+    case 11: return kPcF1;
+    case 12: return kPcF2;
+    case 13: return kPcF3;
+    case 14: return kPcF4;
+    case 15: return kPcF5;
+    case 17: return kPcF6;
+    case 18: return kPcF7;
+    case 19: return kPcF8;
+    case 20: return kPcF9;
+    case 21: return kPcF10;
+    case 23: return kPcF11;
+    case 24: return kPcF12;
+    case 57427: return kPcCenter;  // kitty's keypad 5
     default: break;
   }
   static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int i = 0; i < 8; ++i) {
     if (n == kShifted[i]) {
-      mods |= kShift;
-      return static_cast<Named>(kF3 + i);
+      mods |= kModShift;
+      return static_cast<PcKey>(kPcF3 + i);
     }
   }
-  return kNone;
+  return kPcNone;
 }
 
-int emit_named(Named k, int mods, KeyEvent out[2]) {
-  const uint8_t s = pc_scan(k, mods);
+int emit_named(PcKey k, int mods, KeyEvent out[2]) {
+  const uint8_t s = pc_key_scan(k, mods);
   if (s == 0) return 0;
   out[0] = scan_key(s);
   return 1;
@@ -208,7 +138,7 @@ int emit_char(int cp, int mods, KeyEvent out[2]);
 // without Num Lock).
 int emit_keypad(int cp, int mods, KeyEvent out[2]) {
   static constexpr char kText[] = "0123456789./*-+\r=,";
-  static constexpr Named kMoves[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel, kCenter};
+  static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp, kPcDown, kPcPgUp, kPcPgDn, kPcHome, kPcEnd, kPcIns, kPcDel, kPcCenter};
   const int i = cp - 57399;
   if (i < 18) return emit_char(kText[i], mods, out);
   return emit_named(kMoves[i - 18], mods, out);
@@ -218,38 +148,38 @@ int emit_keypad(int cp, int mods, KeyEvent out[2]) {
 int emit_char(int cp, int mods, KeyEvent out[2]) {
   if (cp >= 57399 && cp <= 57427) return emit_keypad(cp, mods, out);
   if (cp >= 57376 && cp <= 57387)  // F13-F24: Shift+F1-F12, as xterm has them
-    return emit_named(static_cast<Named>(kF1 + (cp - 57376)), mods | kShift, out);
+    return emit_named(static_cast<PcKey>(kPcF1 + (cp - 57376)), mods | kModShift, out);
   if (cp == kEsc || cp == kCodeEnter || cp == kCodeTab || cp == kCodeDel || cp == kCodeBackspace) {
     uint8_t c = static_cast<uint8_t>(cp == kCodeDel ? kCodeBackspace : cp);
-    if (mods & kAlt) {
-      const uint8_t s = alt_scan(c);
+    if (mods & kModAlt) {
+      const uint8_t s = pc_alt_char_scan(c);
       if (s) { out[0] = scan_key(s); return 1; }
     }
-    if (c == kCodeTab && (mods & kShift)) { out[0] = scan_key(kScanShiftTab); return 1; }
-    if (c == kCodeEnter && (mods & kCtrl)) c = kCodeLineFeed;
+    if (c == kCodeTab && (mods & kModShift)) { out[0] = scan_key(kScanShiftTab); return 1; }
+    if (c == kCodeEnter && (mods & kModCtrl)) c = kCodeLineFeed;
     out[0] = code_key(c);
     return 1;
   }
   if (cp >= 0x20 && cp < 0x7F) {
     uint8_t c = static_cast<uint8_t>(cp);
-    if (mods & kAlt) {
-      const uint8_t s = alt_scan(c);
+    if (mods & kModAlt) {
+      const uint8_t s = pc_alt_char_scan(c);
       if (!s) return 0;
       out[0] = scan_key(s);
       return 1;
     }
-    if (mods & kCtrl) {
+    if (mods & kModCtrl) {
       if (c >= 'a' && c <= 'z') { out[0] = code_key(static_cast<uint8_t>(c - 96)); return 1; }
       if (c >= '@' && c <= '_') { out[0] = c == '@' ? scan_key(kScanCtrlAt) : code_key(static_cast<uint8_t>(c - 64)); return 1; }
       if (c == ' ' || c == '2') { out[0] = scan_key(kScanCtrlAt); return 1; }
       return 0;
     }
-    if ((mods & kShift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    if ((mods & kModShift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
     out[0] = code_key(c);
     return 1;
   }
   const int pc = unicode_to_cp437(static_cast<char32_t>(cp));
-  if (pc < 0 || (mods & (kAlt | kCtrl))) return 0;
+  if (pc < 0 || (mods & (kModAlt | kModCtrl))) return 0;
   out[0] = code_key(static_cast<uint8_t>(pc));
   return 1;
 }
@@ -275,20 +205,30 @@ bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& an
   return false;
 }
 
+// The primary device attributes answer, CSI ? class ; ... c: body is what
+// follows the '?'. Taken even when too long to hold: it is never a key.
+void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, InputEvent& answer) {
+  answer = InputEvent{};
+  answer.kind = InputEvent::kDeviceAttributes;
+  for (std::size_t i = 0; i < n && body[i] >= '0' && body[i] <= '9' && answer.flags < 10000; ++i)
+    answer.flags = answer.flags * 10 + (body[i] - '0');
+  if (d.attributes_due > 0) --d.attributes_due;
+}
+
 // The sun console's function and editing keys, ESC [ n z.
-Named sun_key(int n) {
-  if (n >= 224 && n <= 233) return static_cast<Named>(kF1 + (n - 224));
+PcKey sun_key(int n) {
+  if (n >= 224 && n <= 233) return static_cast<PcKey>(kPcF1 + (n - 224));
   switch (n) {
-    case 234: case 192: return kF11;  // 192 and 193 in xterm's sun mode
-    case 235: case 193: return kF12;
-    case 214: return kHome;
-    case 216: return kPgUp;
-    case 218: return kCenter;
-    case 220: return kEnd;
-    case 222: return kPgDn;
-    case 247: case 2: return kIns;
-    case 3: return kDel;
-    default: return kNone;
+    case 234: case 192: return kPcF11;  // 192 and 193 in xterm's sun mode
+    case 235: case 193: return kPcF12;
+    case 214: return kPcHome;
+    case 216: return kPcPgUp;
+    case 218: return kPcCenter;
+    case 220: return kPcEnd;
+    case 222: return kPcPgDn;
+    case 247: case 2: return kPcIns;
+    case 3: return kPcDel;
+    default: return kPcNone;
   }
 }
 
@@ -301,10 +241,10 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
   switch (final) {
     case '~': case '^': case '$': case '@': {
       int m = mods;
-      if (final == '^') m |= kCtrl;
-      if (final == '$') m |= kShift;
-      if (final == '@') m |= kCtrl | kShift;
-      const Named k = tilde_key(q.p[0], m);
+      if (final == '^') m |= kModCtrl;
+      if (final == '$') m |= kModShift;
+      if (final == '@') m |= kModCtrl | kModShift;
+      const PcKey k = tilde_key(q.p[0], m);
       return emit_named(k, m, out);
     }
     case 'z':
@@ -315,30 +255,30 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
     case 'u':
       return emit_char(q.p[0], mods, out);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
-      return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kShift, out);
+      return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kModShift, out);
     case 'P':  // st's Del; with kitty's protocol on, F1
-      if (bare && !d.kitty) return emit_named(kDel, 0, out);
+      if (bare && !d.kitty) return emit_named(kPcDel, 0, out);
       break;
     case 'h': case 'l':  // st's Ins and Shift+Ins
-      return q.fields == 1 && q.p[0] == 4 ? emit_named(kIns, 0, out) : 0;
+      return q.fields == 1 && q.p[0] == 4 ? emit_named(kPcIns, 0, out) : 0;
     case 'J':  // st's Ctrl+End and Shift+Home
-      return bare ? emit_named(kEnd, kCtrl, out) : two ? emit_named(kHome, 0, out) : 0;
+      return bare ? emit_named(kPcEnd, kModCtrl, out) : two ? emit_named(kPcHome, 0, out) : 0;
     case 'K':  // st's Shift+End and Shift+Del
-      return bare ? emit_named(kEnd, 0, out) : two ? emit_named(kDel, 0, out) : 0;
+      return bare ? emit_named(kPcEnd, 0, out) : two ? emit_named(kPcDel, 0, out) : 0;
     case 'L':  // st's Ctrl+Ins
-      return bare ? emit_named(kIns, kCtrl, out) : 0;
+      return bare ? emit_named(kPcIns, kModCtrl, out) : 0;
     default:
       break;
   }
-  const Named k = letter_key(final);
-  return k == kNone ? 0 : emit_named(k, mods, out);
+  const PcKey k = letter_key(final);
+  return k == kPcNone ? 0 : emit_named(k, mods, out);
 }
 
 // With Alt in mods and the legacy encoding: ESC, then the key without Alt.
 // There Alt+key is the very bytes of ESC and the key typed quickly, which
 // tmux and screen merge into one, and only that reading does something in
 // the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
-bool alt_is_escape(const KeyDecoder& d, int mods) { return !d.kitty && (mods & kAlt) != 0; }
+bool alt_is_escape(const KeyDecoder& d, int mods) { return !d.kitty && (mods & kModAlt) != 0; }
 
 // ESC into out[0] before the key already in out[1] (every form gives one
 // key at most); nothing when the form gave none.
@@ -352,6 +292,10 @@ int escape_then(int keys, KeyEvent out[2]) {
 // Either an answer (into answer, returning -1) or 0-2 keys.
 int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2],
                InputEvent& answer) {
+  if (n > 0 && body[0] == '?' && final == 'c') {
+    device_attributes(d, body + 1, n - 1, answer);
+    return -1;
+  }
   Params q;
   if (!parse_params(body, n, q)) return 0;
   if (decode_answer(d, q, final, answer)) return -1;
@@ -377,14 +321,14 @@ int decode_csi(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final,
   // giving the modifiers) or a report nobody waits for any more.
   if (final == 'R' && q.count == 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
   const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
-  if (alt_is_escape(d, mods)) return escape_then(csi_key(d, q, mods & ~kAlt, final, out + 1), out);
+  if (alt_is_escape(d, mods)) return escape_then(csi_key(d, q, mods & ~kModAlt, final, out + 1), out);
   return csi_key(d, q, mods, final, out);
 }
 
 // The key of a complete ESC O sequence under the modifiers mods.
 int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
   if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
-    return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kCtrl, out);
+    return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kModCtrl, out);
   if (final == 'M') { out[0] = code_key(kCodeEnter); return 1; }  // keypad Enter
   // Application keypad: * + , - . / 0-9 and =
   if (final >= 'j' && final <= 'y') {
@@ -393,8 +337,8 @@ int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
     return 1;
   }
   if (final == 'X') { out[0] = code_key('='); return 1; }
-  const Named k = letter_key(final);
-  return k == kNone ? 0 : emit_named(k, mods, out);
+  const PcKey k = letter_key(final);
+  return k == kPcNone ? 0 : emit_named(k, mods, out);
 }
 
 // A complete ESC O sequence: an optional modifier digit, then the final.
@@ -402,7 +346,7 @@ int decode_ss3(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t 
   Params q;
   if (!parse_params(body, n, q) || q.marker != 0) return 0;
   const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
-  if (alt_is_escape(d, mods)) return escape_then(ss3_key(mods & ~kAlt, final, out + 1), out);
+  if (alt_is_escape(d, mods)) return escape_then(ss3_key(mods & ~kModAlt, final, out + 1), out);
   return ss3_key(mods, final, out);
 }
 
@@ -494,7 +438,7 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
     // ESC and a key in one burst. With kitty's protocol on, ESC comes as
     // a form of its own, so this is the terminal's Alt; elsewhere it is
     // ESC and the key, typed quickly or merged by tmux or screen.
-    const uint8_t s = d.kitty ? alt_scan(b) : 0;
+    const uint8_t s = d.kitty ? pc_alt_char_scan(b) : 0;
     if (s) {
       out[0] = scan_key(s);
       return 1;
@@ -514,7 +458,7 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& answer) {
   }
   if (!ss3 && d.len == 3 && d.buf[2] == '[') {
     d.len = 0;
-    if (b >= 'A' && b <= 'E') return emit_named(static_cast<Named>(kF1 + (b - 'A')), 0, out);
+    if (b >= 'A' && b <= 'E') return emit_named(static_cast<PcKey>(kPcF1 + (b - 'A')), 0, out);
     return 0;
   }
   const bool param = b >= 0x30 && b <= 0x3F;
@@ -598,9 +542,22 @@ bool mouse_report_begun(const KeyDecoder& d) {
   return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
 }
 
+// ESC [ ? and digits and ';' while a device attributes answer is due: the
+// answer begun, which a slow link cut.
+bool attributes_begun(const KeyDecoder& d) {
+  if (d.attributes_due == 0 || d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || d.buf[2] != '?') return false;
+  for (std::size_t i = 3; i < d.len; ++i)
+    if ((d.buf[i] < '0' || d.buf[i] > '9') && d.buf[i] != ';' && d.buf[i] != kOverflow) return false;
+  return true;
+}
+
 }  // namespace
 
 int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
+  if (attributes_begun(d)) {  // an answer cut short: dropped, never typed
+    d.len = 0;
+    return 0;
+  }
   if (d.x10_need > 0 || mouse_report_begun(d)) {
     // A mouse report cut short: dropped whole, never typed.
     d.x10_need = 0;
@@ -630,7 +587,7 @@ int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
 }
 
 int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
-  if (d.x10_need > 0 || d.in_paste || mouse_report_begun(d)) {
+  if (d.x10_need > 0 || d.in_paste || mouse_report_begun(d) || attributes_begun(d)) {
     InputEvent ev[kDecoderMaxEvents];
     decoder_timeout_events(d, ev);  // no key among them
     return 0;
@@ -670,7 +627,7 @@ int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
   if (d.len == 0 || d.buf[0] != kEsc) return -1;
-  if (d.reports_due > 0 && report_begun(d)) return kAnswerWaitMs;
+  if ((d.reports_due > 0 && report_begun(d)) || attributes_begun(d)) return kAnswerWaitMs;
   return kEscWaitMs;
 }
 

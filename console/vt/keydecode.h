@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends into PC key codes, and its answers to
-// questions (cursor reports, keyboard flags), mouse reports and bracketed
+// questions (cursor reports, keyboard flags, device attributes), mouse reports and bracketed
 // pastes into events of their own. Pure:
 // time reaches it only through decoder_timeout, so every form is
 // table-tested without a tty.
@@ -18,8 +18,8 @@ namespace con {
 // UTF-8 character's rest is waited for as long as it takes.
 inline constexpr int kEscWaitMs = 50;
 
-// The same for the rest of a cursor report while one is due: on a slow
-// link an answer may come in pieces.
+// The same for the rest of a cursor report or device attributes answer
+// while one is due: on a slow link an answer may come in pieces.
 inline constexpr int kAnswerWaitMs = 1000;
 
 // The most bytes of one unfinished form the decoder holds; a timeout gives
@@ -53,6 +53,11 @@ struct KeyDecoder {
   // modified F3 (CSI 1 ; 2 R is Shift+F3 too), so CSI n ; m R is read as a
   // report only while one is due; each one read counts this down.
   int reports_due = 0;
+  // Device attributes answers asked for and not yet come. CSI ? ... c is
+  // always an answer, so it is taken whatever this says; each one read
+  // counts it down to 0, and while it is above 0 an answer begun waits
+  // kAnswerWaitMs for its rest and one cut short is dropped, never typed.
+  int attributes_due = 0;
   // An old-style mouse report, ESC [ M and three bytes of any value.
   uint8_t x10[3];
   int x10_need = 0;

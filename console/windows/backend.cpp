@@ -297,7 +297,7 @@ void take_record(const INPUT_RECORD& r) {
 
 }  // namespace
 
-int backend_open() {
+BackendOpened backend_open() {
   w.in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                      OPEN_EXISTING, 0, nullptr);
   w.out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -305,10 +305,10 @@ int backend_open() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleMode(w.in, &w.saved_in_mode) ||
       !GetConsoleMode(w.out, &w.saved_out_mode) || !GetConsoleScreenBufferInfo(w.out, &info)) {
-    const char* msg = "msgmaker: needs a console, and there is none\n";
-    DWORD done = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), msg, static_cast<DWORD>(std::strlen(msg)), &done, nullptr);
-    ExitProcess(1);
+    if (w.in != INVALID_HANDLE_VALUE) CloseHandle(w.in);
+    if (w.out != INVALID_HANDLE_VALUE) CloseHandle(w.out);
+    w.in = w.out = INVALID_HANDLE_VALUE;
+    return {0, "needs a console, and there is none"};
   }
   w.saved_attr = info.wAttributes;
   GetConsoleCursorInfo(w.out, &w.saved_cursor);
@@ -326,7 +326,12 @@ int backend_open() {
 
   grow_window();
   read_size();
-  return w.rows;
+  return {w.rows, nullptr};
+}
+
+void backend_report(const char* line) {
+  DWORD done = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(std::strlen(line)), &done, nullptr);
 }
 
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {

@@ -2,48 +2,26 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
+#include "console/pc/pc_keyboard.h"
 
 namespace con {
 namespace {
 
-KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
-KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
-
 constexpr uint8_t kScanCtrlTab = 148;
 
 // The virtual keys of the grey cursor block and keypad 5, in the order of
-// the scan-code table.
+// the PC keyboard's names.
 constexpr uint16_t kCursorVk[kCursorKeys] = {
     vk::kHome, vk::kUp,   vk::kPrior, vk::kLeft,   vk::kClear,  vk::kRight,
     vk::kEnd,  vk::kDown, vk::kNext,  vk::kInsert, vk::kDelete,
 };
 
-// The scan code of a function or cursor key under the modifiers; 0 when
-// the key is neither. Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-uint8_t named_scan(uint16_t v, bool shift, bool ctrl, bool alt) {
-  if (v >= vk::kF1 && v <= vk::kF1 + 9) {
-    const int n = v - vk::kF1;
-    return static_cast<uint8_t>((alt ? kScanAltF1 : ctrl ? kScanCtrlF1 : shift ? kScanShiftF1 : kScanF1) + n);
-  }
-  if (v == vk::kF1 + 10 || v == vk::kF12) {
-    const int n = v - (vk::kF1 + 10);
-    return static_cast<uint8_t>((alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11) + n);
-  }
-  for (int i = 0; i < kCursorKeys; ++i) {
-    const CursorScan& c = kCursorScan[i];
-    if (kCursorVk[i] == v) return alt ? c.alt : ctrl ? c.ctrl : c.base;
-  }
-  return 0;
-}
-
-// Alt with a key of the main block: the PC gives the key's own scan code
-// for letters and punctuation, 120-131 for the top row 1 to = (scan codes
-// 2-13).
-uint8_t alt_scan(uint16_t scan) {
-  if (scan >= 2 && scan <= 13) return static_cast<uint8_t>(kScanAlt1 + scan - 2);
-  if ((scan >= 16 && scan <= 27) || (scan >= 30 && scan <= 41) || (scan >= 43 && scan <= 53))
-    return static_cast<uint8_t>(scan);
-  return 0;
+// The PC keyboard's name of a function or cursor key; kPcNone for others.
+PcKey named_key(uint16_t v) {
+  if (v >= vk::kF1 && v <= vk::kF12) return static_cast<PcKey>(kPcF1 + (v - vk::kF1));
+  for (int i = 0; i < kCursorKeys; ++i)
+    if (kCursorVk[i] == v) return static_cast<PcKey>(kPcHome + i);
+  return kPcNone;
 }
 
 // A character the layout gave: control characters (Ctrl+letter) as their
@@ -80,7 +58,8 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   // gives a character for it (or for Ctrl+Alt) means that character.
   if (ctrl && alt && k.ch >= 32) return char_key(k.ch, out);
 
-  if (const uint8_t s = named_scan(k.vk, shift, ctrl, alt)) {
+  const int mods = (shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0);
+  if (const uint8_t s = pc_key_scan(named_key(k.vk), mods)) {
     out = scan_key(s);
     return true;
   }
@@ -102,7 +81,7 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   // Alt+keypad digits are an entry in progress, not keys of their own.
   if (alt && k.vk >= vk::kNumpad0 && k.vk <= vk::kNumpad9) return false;
   if (alt) {
-    const uint8_t s = alt_scan(k.scan);
+    const uint8_t s = k.scan < 256 ? pc_alt_key_scan(static_cast<uint8_t>(k.scan)) : 0;
     if (s == 0) return false;
     out = scan_key(s);
     return true;

@@ -30,7 +30,7 @@ void fail(const char* what) {
 
 namespace con {
 
-int backend_open() { return kRows; }
+BackendOpened backend_open() { return {kRows, nullptr}; }
 void backend_present(const uint8_t*, int, int) {}
 
 InputEvent backend_next_input() {

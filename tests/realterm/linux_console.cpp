@@ -49,7 +49,7 @@ Script g_script;
 
 namespace con {
 
-int backend_open() { return kRows; }
+BackendOpened backend_open() { return {kRows, nullptr}; }
 void backend_present(const uint8_t*, int, int) {}
 InputEvent backend_next_input() {
   Script& s = g_script;

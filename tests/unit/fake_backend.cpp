@@ -67,7 +67,7 @@ void paste(std::u32string_view text) {
 
 namespace con {
 
-int backend_open() { return kRows; }
+BackendOpened backend_open() { return {kRows, nullptr}; }
 
 void backend_present(const uint8_t*, int col, int row) {
   fake::Record& r = fake::rec();

@@ -615,6 +615,12 @@ InputEvent Flags(int flags) {
   e.flags = flags;
   return e;
 }
+InputEvent Attributes(int device_class) {
+  InputEvent e;
+  e.kind = InputEvent::kDeviceAttributes;
+  e.flags = device_class;
+  return e;
+}
 
 std::string show_events(const std::vector<InputEvent>& events) {
   std::string s;
@@ -623,6 +629,7 @@ std::string show_events(const std::vector<InputEvent>& events) {
       case InputEvent::kKey: s += show({e.key}); break;
       case InputEvent::kCursorReport: s += "report " + std::to_string(e.row) + ";" + std::to_string(e.col) + " "; break;
       case InputEvent::kKeyboardFlags: s += "flags " + std::to_string(e.flags) + " "; break;
+      case InputEvent::kDeviceAttributes: s += "attributes " + std::to_string(e.flags) + " "; break;
       case InputEvent::kClick: s += "click " + std::to_string(e.col) + "," + std::to_string(e.row) + " "; break;
       case InputEvent::kPasteBegin: s += "paste[ "; break;
       case InputEvent::kPasteChar: s += "U+" + std::to_string(static_cast<uint32_t>(e.ch)) + " "; break;
@@ -691,6 +698,69 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
     EXPECT_EQ(show_events(got), show_events(c.events));
     EXPECT_EQ(d.reports_due, c.due_after);
     EXPECT_FALSE(decoder_pending(d));
+  }
+}
+
+// The primary device attributes answer is always an answer, asked for or
+// not, however long; each one counts down the answers due.
+TEST(KeyDecode, DeviceAttributesAreAnAnswer) {
+  std::string many_fields = "64";
+  for (int i = 0; i < 40; ++i) many_fields += ";" + std::to_string(i);
+  const struct {
+    std::string bytes;
+    int due;
+    std::vector<InputEvent> events;
+    int due_after;
+  } cases[] = {
+      {E + "[?62;22c", 1, {Attributes(62)}, 0},
+      {E + "[?1;2c", 1, {Attributes(1)}, 0},
+      {E + "[?6c", 0, {Attributes(6)}, 0},           // nobody asked: still no key
+      {E + "[?c", 1, {Attributes(0)}, 0},
+      {E + "[?62;22c", 2, {Attributes(62)}, 1},
+      {E + "[?" + many_fields + "c", 1, {Attributes(64)}, 0},  // longer than the decoder holds
+      {E + "[?62;22c" + "x", 1, {Attributes(62), Key(K('x'))}, 0},
+      {E + "[12;40R" + E + "[?62;c", 1, {Report(12, 40), Attributes(62)}, 0},
+      {E + "[>41;379;0c", 1, {}, 1},                 // secondary attributes: not this answer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(printable(c.bytes) + " with " + std::to_string(c.due) + " due");
+    KeyDecoder d;
+    d.reports_due = 1;
+    d.attributes_due = c.due;
+    std::vector<InputEvent> got;
+    for (unsigned char b : c.bytes) {
+      InputEvent out[con::kDecoderMaxEvents];
+      const int n = decoder_feed_events(d, b, out);
+      got.insert(got.end(), out, out + n);
+    }
+    EXPECT_EQ(show_events(got), show_events(c.events));
+    EXPECT_EQ(d.attributes_due, c.due_after);
+    EXPECT_FALSE(decoder_pending(d));
+  }
+}
+
+// While the answer is due, one begun waits the answer's wait for its rest,
+// and one cut short even so is dropped rather than typed; with none due the
+// same bytes are ESC and keys typed, as any unfinished sequence.
+TEST(KeyDecode, DeviceAttributesCutShortAreNeverTyped) {
+  for (const std::string& part : {E + "[?", E + "[?6", E + "[?62;2", E + "[?62;22;"}) {
+    SCOPED_TRACE(printable(part));
+    KeyDecoder d;
+    d.attributes_due = 1;
+    Keys got;
+    feed(d, part, got);
+    EXPECT_EQ(decoder_wait_ms(d), con::kAnswerWaitMs);
+    timeout(d, got);
+    EXPECT_EQ(show(got), show({}));
+    EXPECT_FALSE(decoder_pending(d));
+    EXPECT_EQ(d.attributes_due, 1);
+
+    KeyDecoder none;
+    feed(none, part, got);
+    EXPECT_EQ(decoder_wait_ms(none), con::kEscWaitMs);
+    timeout(none, got);
+    ASSERT_EQ(got.size(), part.size());
+    EXPECT_EQ(show({got[0]}), show({K(27)}));
   }
 }
 

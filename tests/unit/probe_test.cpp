@@ -82,7 +82,8 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
       {"a key cut by a report", 1, E + "[" + E + "[2;5R", E + "[", {5}, false, true},
       {"a UTF-8 lead cut by a report", 1, "\xc3" + E + "[2;5R", "\xc3", {5}, false, true},
       {"a report cut off by the wait", 2, E + "[2;5R" + E + "[2;", E + "[2;", {5}, false, false},
-      {"other replies are typed", 1, E + "[?62;22c" + E + "[2;5R", E + "[?62;22c", {5}, false, true},
+      {"other replies are typed", 1, E + "[>41;379;0c" + E + "[2;5R", E + "[>41;379;0c", {5}, false, true},
+      {"the device attributes answer is an answer", 1, E + "[?62;22c" + E + "[2;5R", "", {5}, false, true},
       {"a sequence longer than any answer", 1, long_key + E + "[2;5R", long_key, {5}, false, true},
       {"a report that is no report", 1, E + "[5R" + E + "[1;2;3R", E + "[5R" + E + "[1;2;3R", {}, false, false},
   };

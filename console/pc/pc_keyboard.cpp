@@ -1,0 +1,78 @@
+#include "console/pc/pc_keyboard.h"
+
+namespace con {
+namespace {
+
+struct NamedScan {
+  uint8_t base, shift, ctrl, alt;
+};
+
+constexpr NamedScan fn_scan(int n) {
+  return {static_cast<uint8_t>(kScanF1 + n), static_cast<uint8_t>(kScanShiftF1 + n),
+          static_cast<uint8_t>(kScanCtrlF1 + n), static_cast<uint8_t>(kScanAltF1 + n)};
+}
+constexpr NamedScan fn11_scan(int n) {
+  return {static_cast<uint8_t>(kScanF11 + n), static_cast<uint8_t>(kScanShiftF11 + n),
+          static_cast<uint8_t>(kScanCtrlF11 + n), static_cast<uint8_t>(kScanAltF11 + n)};
+}
+// Shift leaves the cursor block's keys as they are.
+constexpr NamedScan cursor_scan(CursorKey k) {
+  return {kCursorScan[k].base, kCursorScan[k].base, kCursorScan[k].ctrl, kCursorScan[k].alt};
+}
+
+// Indexed by PcKey.
+constexpr NamedScan kNamedScan[kPcKeys] = {
+    {0, 0, 0, 0},
+    fn_scan(0), fn_scan(1), fn_scan(2), fn_scan(3), fn_scan(4),
+    fn_scan(5), fn_scan(6), fn_scan(7), fn_scan(8), fn_scan(9),
+    fn11_scan(0), fn11_scan(1),
+    cursor_scan(kCursorHome), cursor_scan(kCursorUp), cursor_scan(kCursorPgUp),
+    cursor_scan(kCursorLeft), cursor_scan(kCursorCenter), cursor_scan(kCursorRight),
+    cursor_scan(kCursorEnd), cursor_scan(kCursorDown), cursor_scan(kCursorPgDn),
+    cursor_scan(kCursorIns), cursor_scan(kCursorDel),
+};
+static_assert(kNamedScan[kPcF10].alt == 113 && kNamedScan[kPcF12].alt == 140);
+
+// The main block's unshifted characters by scan code, 0 for keys without
+// one (Backspace 14, Tab 15, Enter 28, Ctrl 29, Shift 42).
+constexpr char kMainBlock[] =
+    "\0\0" "1234567890-="   // 2-13
+    "\0\0" "qwertyuiop[]"   // 16-27
+    "\0\0" "asdfghjkl;'`"   // 30-41
+    "\0" "\\zxcvbnm,./";    // 43-53
+constexpr int kMainBlockKeys = sizeof kMainBlock - 1;
+static_assert(kMainBlockKeys == 54 && kMainBlock[16] == 'q' && kMainBlock[30] == 'a' &&
+              kMainBlock[44] == 'z' && kMainBlock[53] == '/');
+
+}  // namespace
+
+uint8_t pc_key_scan(PcKey k, int mods) {
+  if (k <= kPcNone || k >= kPcKeys) return 0;
+  const NamedScan& s = kNamedScan[k];
+  if (mods & kModAlt) return s.alt;
+  if (mods & kModCtrl) return s.ctrl;
+  if (mods & kModShift) return s.shift;
+  return s.base;
+}
+
+uint8_t pc_alt_key_scan(uint8_t key_scan) {
+  if (key_scan >= kMainBlockKeys || kMainBlock[key_scan] == 0) return 0;
+  if (key_scan <= 13) return static_cast<uint8_t>(kScanAlt1 + key_scan - 2);
+  return key_scan;
+}
+
+uint8_t pc_alt_char_scan(uint8_t c) {
+  switch (c) {
+    case kCodeBackspace: case kCodeDel: return kScanAltBackspace;
+    case kCodeEnter: return kScanAltEnter;
+    case kCodeEsc: return kScanAltEsc;
+    default: break;
+  }
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
+  if (c == 0) return 0;
+  for (int s = 0; s < kMainBlockKeys; ++s)
+    if (static_cast<uint8_t>(kMainBlock[s]) == c) return pc_alt_key_scan(static_cast<uint8_t>(s));
+  return 0;
+}
+
+}  // namespace con
