@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "console/vt/keydecode.h"
-#include "tests/fuzz/fuzz_backend.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using fuzzbe::check;
+using fuzzcheck::check;
 
 // Scan codes of the PC keyboard's extended keys: Alt with letters, digits
 // and punctuation, the function keys alone and with Shift, Ctrl and Alt, and

@@ -36,11 +36,9 @@ std::string expected_file(bool ctrl_end);
 // Milliseconds between ESC and the key after it: a person's pace.
 constexpr int kEscGapMs = 200;
 
-// ---- checks and the expected-failure list ------------------------------
+// ---- checks ------------------------------------------------------------
 
-// Results of one terminal's run. A check on the expected-failure list that
-// fails is XFAIL; one that passes is XPASS, which fails the run too, so a
-// check is turned on as soon as its fix is in.
+// Results of one terminal's run: each check printed as it is made.
 class Book {
  public:
   explicit Book(std::string terminal) : terminal_(std::move(terminal)) {}
@@ -51,11 +49,8 @@ class Book {
 
  private:
   std::string terminal_;
-  int failed_ = 0, xfailed_ = 0, passed_ = 0;
+  int failed_ = 0, passed_ = 0;
 };
-
-// Prints the list of checks expected to fail, with the fix each waits for.
-void print_expected_failures();
 
 // ---- processes and files -----------------------------------------------
 

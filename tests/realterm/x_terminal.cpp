@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "stage.h"
+#include "tests/common/data_file.h"
 
 namespace rt {
 namespace {
@@ -265,6 +266,8 @@ std::vector<std::string> terminal_argv(const Run& r, const std::string& inner) {
   const std::string face = "DejaVu Sans Mono";
   if (name == "xterm")
     return {"xterm", "-geometry", "80x24+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
+  if (name == "xterm-mouse")
+    return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
   if (name == "urxvt")
     return {"urxvt", "-geometry", "80x25+0+0", "-fn", "xft:" + face + ":pixelsize=13", "-e", "sh", "-c", inner};
   if (name == "st") return {"st", "-g", "80x25+0+0", "-f", face + ":pixelsize=13", "-e", "sh", "-c", inner};
@@ -340,36 +343,24 @@ void make_run_dirs(Run& r, const std::string& out_dir, const std::string& name) 
   mkdir(r.work.c_str(), 0755);
 }
 
-// The terminal's window found and given the focus; one that never appears
-// fails the run's window check.
-bool focus_window(Book& book, Run& r) {
-  if (!find_window(r)) {
-    book.check("window", false, "the terminal's window never appeared");
-    return false;
-  }
-  xdo(r, {"windowfocus", "--sync", r.window});
-  return true;
-}
+// One session in an X terminal: what it starts with, how it is driven and
+// the file it must leave.
+struct XSession {
+  const Terminal* term;
+  std::string old_file;   // vorntal2.dat before the start; empty: none
+  std::string want_file;  // vorntal2.dat at the end
+  const char* file_shot;  // the screenshot named when the file is wrong
+  // The keys or clicks, once the terminal shows; grid: the blue window was
+  // found. False ends the run before the judgement (a check said why).
+  std::function<bool(Book&, Run&, bool grid)> drive;
+};
 
-// The end of every run: the terminal and the X server stopped, the checks
-// told.
-int end_run(Book& book, pid_t terminal, pid_t x_server) {
-  stop(terminal);
-  stop(x_server);
-  return book.finish();
-}
-
-}  // namespace
-
-int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
-  const Terminal* term = nullptr;
-  for (const Terminal& t : kTerminals)
-    if (name == t.name) term = &t;
-  if (!term) {
-    std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
-    return 2;
-  }
-  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm", term->program}) {
+// The set-up and the judgement every X session shares: the programs it
+// needs, an X server, the terminal with msgmaker in it, its window found;
+// then msgmaker's exit status and the file it saved.
+int run_x_session(const XSession& x, const std::string& msgmaker, const std::string& out_dir) {
+  const std::string name = x.term->name;
+  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm", x.term->program}) {
     if (!have_program(prog)) {
       std::printf("realterm %s: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", name.c_str(),
                   prog);
@@ -377,16 +368,16 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
     }
   }
   Run r;
-  r.term = term;
+  r.term = x.term;
   make_run_dirs(r, out_dir, name);
-  write_file(r.work + "/vorntal2.dat", old_file());
+  if (!x.old_file.empty()) write_file(r.work + "/vorntal2.dat", x.old_file);
 
   pid_t xpid = -1;
   if (!start_x(xpid, r.display)) {
     std::printf("realterm %s: skipped: no X server can be started here (Xvfb did not come up)\n", name.c_str());
     return kSkip;
   }
-  std::printf("realterm %s: %s, on display %s; pictures in %s\n", name.c_str(), term->look, r.display.c_str(),
+  std::printf("realterm %s: %s, on display %s; pictures in %s\n", name.c_str(), x.term->look, r.display.c_str(),
               r.dir.c_str());
 
   Env env = r.env();
@@ -402,19 +393,47 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
   auto finish = [&]() {
     if (name == "tmux") run({"tmux", "-S", r.dir + "/tmux.sock", "kill-server"}, nullptr, 10000, env);
     if (name == "screen") run({"screen", "-S", "realterm", "-X", "quit"}, nullptr, 10000, env);
-    return end_run(book, tpid, xpid);
+    stop(tpid);
+    stop(xpid);
+    return book.finish();
   };
-  if (!focus_window(book, r)) return finish();
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return finish();
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
 
-  // Ready when the blue window shows; a terminal that never shows it (a
-  // check below says so) gets the keys after a generous wait all the same.
+  // Ready when the blue window shows.
   Picture pic;
-  for (int waited = 0; waited < 20000; waited += 500) {
-    if (shoot(r, "start", pic) && find_grid(r, pic)) break;
-    sleep_ms(500);
+  bool grid = false;
+  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
+    grid = shoot(r, "start", pic) && find_grid(r, pic);
+    if (!grid) sleep_ms(500);
   }
   sleep_ms(500);
+  if (!x.drive(book, r, grid)) return finish();
 
+  std::string status;
+  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
+  Picture last;
+  shoot(r, "end", last);
+  if (!status.empty() && status.back() == '\n') status.pop_back();
+  book.check("status", status == "0",
+             status.empty() ? "msgmaker did not end; screenshot " + r.dir + "/end.png" : "exit status " + status);
+  std::string saved;
+  const bool have = read_file(r.work + "/vorntal2.dat", saved);
+  book.check("file", have && saved == x.want_file,
+             !have ? "vorntal2.dat is missing"
+                   : describe_difference(saved, x.want_file) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
+                         r.dir + "/" + x.file_shot);
+  return finish();
+}
+
+// The key session: each step pressed, the editor and the dialogue judged
+// by their screenshots. A terminal that never shows the blue window (a
+// check says so) gets the keys all the same.
+bool drive_keys(Book& book, Run& r, bool) {
+  Picture pic;
   for (const Step& s : session(true)) {
     if (s.kind != Step::Shot) {
       press(r, s);
@@ -432,68 +451,16 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
     }
     if (s.arg == "dialogue") check_dialogue(book, r, pic, shot);
   }
-
-  std::string status;
-  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
-  Picture last;
-  shoot(r, "end", last);
-  if (!status.empty() && status.back() == '\n') status.pop_back();
-  book.check("status", status == "0",
-             status.empty() ? "msgmaker did not end; screenshot " + r.dir + "/end.png" : "exit status " + status);
-  std::string saved;
-  const bool have = read_file(r.work + "/vorntal2.dat", saved);
-  const std::string want = expected_file(true);
-  book.check("file", have && saved == want,
-             !have ? "vorntal2.dat is missing"
-                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
-                         r.dir + "/editor.png");
-  return finish();
+  return true;
 }
 
 // The mouse and the X selection in xterm: chart glyphs, a window cell and
 // help lines clicked with real button presses, and a row of the chart
 // selected with Shift held (which overrides the mouse reports) and pasted
 // with Shift and the middle button, so that it comes as a bracketed paste.
-// Judged by the saved file.
-int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
-  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
-  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm"}) {
-    if (!have_program(prog)) {
-      std::printf("realterm xterm-mouse: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", prog);
-      return kSkip;
-    }
-  }
-  Run r;
-  r.term = &kXtermPointer;
-  make_run_dirs(r, out_dir, "xterm-mouse");
-  pid_t xpid = -1;
-  if (!start_x(xpid, r.display)) {
-    std::printf("realterm xterm-mouse: skipped: no X server can be started here (Xvfb did not come up)\n");
-    return kSkip;
-  }
-  std::printf("realterm xterm-mouse: %s, on display %s; pictures in %s\n", kXtermPointer.look, r.display.c_str(),
-              r.dir.c_str());
-  Env env = r.env();
-  env.set.push_back("LANG=C.UTF-8");
-  env.set.push_back("LC_ALL=C.UTF-8");
-  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
-  const pid_t tpid =
-      spawn({"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10", "-e", "sh", "-c", inner}, env,
-            r.work);
-  Book book("xterm-mouse");
-  auto finish = [&]() {
-    return end_run(book, tpid, xpid);
-  };
-  if (!focus_window(book, r)) return finish();
-  Picture pic;
-  bool grid = false;
-  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
-    grid = shoot(r, "start", pic) && find_grid(r, pic);
-    if (!grid) sleep_ms(500);
-  }
+bool drive_pointer(Book& book, Run& r, bool grid) {
   book.check("editor-shown", grid, "no blue window; screenshot " + r.dir + "/start.png");
-  if (!grid) return finish();
-  sleep_ms(500);
+  if (!grid) return false;
 
   // A point of a screen cell (its middle by default), in root window pixels.
   auto at = [&](int col, int row, double fx = 0.5) {
@@ -540,25 +507,30 @@ int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
     xdo(r, {"key", "Return"});
     sleep_ms(300);
   }
+  return true;
+}
 
-  std::string status;
-  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
-  if (!status.empty() && status.back() == '\n') status.pop_back();
-  book.check("status", status == "0", status.empty() ? "msgmaker did not end" : "exit status " + status);
-  std::string want(80, '\0');
-  want.replace(0, 5, "mouse");
-  want[40] = 'X';
+}  // namespace
+
+int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
+  const Terminal* term = nullptr;
+  for (const Terminal& t : kTerminals)
+    if (name == t.name) term = &t;
+  if (!term) {
+    std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
+    return 2;
+  }
+  return run_x_session({term, old_file(), expected_file(true), "editor.png", drive_keys}, msgmaker, out_dir);
+}
+
+// Judged by the saved file: the box's top row, the glyph entered literally
+// on row 2 and the pasted chart row on row 3.
+int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
+  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
   std::string text = std::string("\xc9\xcd\xbb") + std::string(37, ' ') + "\x01" + std::string(39, ' ');
   for (int c = 176; c <= 191; ++c) text.push_back(static_cast<char>(c));
-  want[78] = static_cast<char>(text.size());
-  want += text;
-  std::string saved;
-  const bool have = read_file(r.work + "/vorntal2.dat", saved);
-  book.check("file", have && saved == want,
-             !have ? "vorntal2.dat is missing"
-                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
-                         r.dir + "/edited.png");
-  return finish();
+  return run_x_session({&kXtermPointer, "", data_file("mouse", "X", text), "edited.png", drive_pointer}, msgmaker,
+                       out_dir);
 }
 
 }  // namespace rt

@@ -9,7 +9,7 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "fake_backend.h"
+#include "tests/common/scripted_backend.h"
 #include "msgmaker/msgmaker.h"
 #include "tests/common/screen_picture.h"
 
