@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/process.h"
+
 namespace rt {
 
 // Exit code that ctest reads as "skipped".
@@ -58,15 +60,16 @@ struct Env {
   std::vector<std::string> set;  // "NAME=value"
 };
 
-// Starts argv in a process group of its own; returns its pid.
+// Through the tests' runner (tests/common/process.h), output to /dev/null:
+// starts argv in a process group of its own; returns its pid.
 pid_t spawn(const std::vector<std::string>& argv, const Env& env = {}, const std::string& dir = "");
 // Runs argv to its end (at most timeout_ms), its output into *out; returns
-// the exit status, or -1 when it timed out (it is killed then).
+// the exit status, or -1 when it timed out (it is killed then) or was
+// killed.
 int run(const std::vector<std::string>& argv, std::string* out = nullptr, int timeout_ms = 20000,
         const Env& env = {});
-// Ends the process group of pid and reaps the leader.
-void stop(pid_t pid);
-bool alive(pid_t pid);
+using proc::alive;
+using proc::stop;
 void sleep_ms(int ms);
 bool have_program(const std::string& name);
 
