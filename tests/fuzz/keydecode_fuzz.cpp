@@ -106,7 +106,10 @@ void feed(con::KeyDecoder& d, uint8_t b) {
       continue;
     }
     check(n == 1, "an answer came with another event");
-    check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
+    if (out[i].kind == con::InputEvent::kDeviceAttributes)
+      check(b == 'c', "a device attributes answer ended on another byte than c");
+    else
+      check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
     if (out[i].kind == con::InputEvent::kCursorReport) {
       check(due > 0, "a cursor report while none was due");
       ++reports;
