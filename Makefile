@@ -120,15 +120,19 @@ windows:
 	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest
 
 # The Windows build's tests under wine: its unit tests through ctest, then
-# the programs in the pty harness of the normal build.
+# the programs in the pty harness of the normal build, then msgmaker.exe in
+# wine's own console window under Xvfb with real keys, clicks and a paste
+# (skipped with a line where no X server starts).
 windows-test: deps windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
 	cd $(WIN_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests wine_console_stage
 	scripts/wine-run $(CURDIR)/$(WIN_DIR)/wineprefix
 	WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix VORNTAL_WINDOWS_BIN=$(CURDIR)/$(WIN_DIR)/bin \
 	  ./$(BUILD_DIR)/bin/wine_e2e_tests
+	./$(BUILD_DIR)/bin/wine_console_stage $(WIN_DIR)/bin/msgmaker.exe $(WIN_DIR)/wineprefix \
+	  $(BUILD_DIR)/tests/realterm/out; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 77 ]
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"

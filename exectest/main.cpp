@@ -76,5 +76,6 @@ int main(int argc, char** argv) {
   say({"Below is the last line of this test (what movie is it from?).", kEnd});
   say({"End of line.", kEnd});
   finish();
+  exectest::closing_wait();
   return 0;
 }

@@ -27,6 +27,11 @@ uint32_t image_offset(const void* addr);
 // (ERROR_NO_DATA for a pipe nobody reads), but for a full disk, ENOSPC.
 ssize_t os_write(int fd, const void* data, std::size_t size);
 
+// After the closing lines: where the program's console window closes as
+// it ends (on Windows, one started from Explorer), a line asking for a key
+// and the wait for it. Nothing elsewhere.
+void closing_wait();
+
 // The parameter text of the command line.
 std::string command_text(int argc, char** argv);
 

@@ -63,4 +63,7 @@ ssize_t os_write(int fd, const void* data, std::size_t size) { return ::write(fd
 
 std::string command_text(int argc, char** argv) { return join_args(argc, argv); }
 
+// A terminal's window does not close with the program.
+void closing_wait() {}
+
 }  // namespace exectest

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "console/windows/lone_window.h"
 #include "exectest/process.h"
 
 namespace exectest {
@@ -41,6 +42,8 @@ ssize_t os_write(int fd, const void* data, std::size_t size) {
   errno = e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC : static_cast<int>(e);
   return -1;
 }
+
+void closing_wait() { con::hold_lone_window(nullptr); }
 
 // Windows hands a program its command line as one text: what follows the
 // program's name is the parameter text, quotes and all.

@@ -33,8 +33,9 @@ if [ "$stage" = test ]; then
   # target comes with libgtest-dev, flock with util-linux).
   needed+=(g++-mingw-w64-x86-64-posix wine wine64 util-linux)
   # The real-terminal stage: an X server, the terminals it drives, key
-  # presses, screenshots and a font with the PC glyphs.
-  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core)
+  # presses, screenshots, a font with the PC glyphs, and the X clipboard
+  # that the paste into wine's console window comes from.
+  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core xclip)
 fi
 
 for extra in "$@"; do

@@ -65,6 +65,7 @@ uint8_t next_code(bool literal) {
     return scan;
   }
   present();
+  s.input_awaited = false;
   for (;;) {
     const InputEvent e = backend_next_input();
     if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
@@ -80,6 +81,7 @@ Input next_input(bool literal) {
     return in;
   }
   present();
+  s.input_awaited = !literal;
   for (;;) {
     const InputEvent e = backend_next_input();
     switch (e.kind) {

@@ -2,7 +2,9 @@
 // WriteConsoleOutputW call a frame, keys as console input records mapped to
 // PC codes, Ctrl+C and Ctrl+Break through a control handler, Beep for tones.
 // The modes, cursor and colours found at start are given back on every way
-// out, and the last picture stays in the console's buffer. A window of
+// out, and the last picture stays in the console's buffer. While editing,
+// a left press is a click on the screen cell it lands on and Ctrl+V pastes
+// the clipboard's text. A window of
 // 80x24 shows the 24 rows that hold the cursor, as a terminal of that size
 // does; when the console goes away the message is kept aside first.
 #include <windows.h>
@@ -14,7 +16,12 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
+#include "console/windows/clipboard.h"
+#include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
+#include "console/windows/lone_window.h"
+#include "console/windows/pointer_map.h"
+#include "console/windows/window_size.h"
 
 namespace con {
 namespace {
@@ -24,7 +31,6 @@ static_assert(winctl::kRightAlt == RIGHT_ALT_PRESSED && winctl::kLeftCtrl == LEF
 static_assert(vk::kEscape == VK_ESCAPE && vk::kF1 == VK_F1 && vk::kMenu == VK_MENU &&
               vk::kCancel == VK_CANCEL && vk::kNumpad0 == VK_NUMPAD0);
 
-constexpr int kQueueSize = 64;
 
 struct Win {
   HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
@@ -45,8 +51,9 @@ struct Win {
   int shown_col = 0, shown_row = 0;
   const uint8_t* cells = nullptr;
   int cur_col = 1, cur_row = 1;
-  KeyEvent queue[kQueueSize];
-  int queued = 0;
+  InputQueue queue;
+  bool pointer = false;  // the editor wants clicks and the paste key
+  uint32_t buttons = 0;  // the mouse buttons down at the last record
   HANDLE break_event = nullptr;
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
@@ -97,46 +104,6 @@ void read_size() {
   w.too_small = view_too_small(w.cols, w.rows);
   // A window of 24 rows shows the 24 that hold the cursor.
   w.shown_rows = view_rows(w.rows);
-}
-
-// Windows calls the control handler at logoff and shutdown only in a
-// process without user32.dll, so that library is loaded only for a window
-// that really is too small.
-bool console_window_visible() {
-  const HWND window = GetConsoleWindow();
-  if (window == nullptr) return false;
-  const HMODULE user = LoadLibraryW(L"user32.dll");
-  void* found = user ? reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")) : nullptr;
-  const auto visible = reinterpret_cast<BOOL(WINAPI*)(HWND)>(found);
-  return visible != nullptr && visible(window);
-}
-
-// A window too small for the picture is made 80x25 in the classic console,
-// whose window is on the desktop. A console without a visible window of
-// its own (Windows Terminal's, a terminal's under wine) shows what the
-// terminal around it has room for, so its size is left alone.
-void grow_window() {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
-  const int width = info.srWindow.Right - info.srWindow.Left + 1;
-  const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (!view_too_small(width, height) || !console_window_visible()) return;
-  COORD size = info.dwSize;
-  if (size.X < kCols) size.X = kCols;
-  if (size.Y < kRows) size.Y = kRows;
-  if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) SetConsoleScreenBufferSize(w.out, size);
-  SMALL_RECT r = info.srWindow;
-  if (width < kCols) r.Right = static_cast<SHORT>(r.Left + kCols - 1);
-  if (height < kRows) r.Bottom = static_cast<SHORT>(r.Top + kRows - 1);
-  if (r.Right >= size.X) {
-    r.Left = static_cast<SHORT>(r.Left - (r.Right - size.X + 1));
-    r.Right = static_cast<SHORT>(size.X - 1);
-  }
-  if (r.Bottom >= size.Y) {
-    r.Top = static_cast<SHORT>(r.Top - (r.Bottom - size.Y + 1));
-    r.Bottom = static_cast<SHORT>(size.Y - 1);
-  }
-  SetConsoleWindowInfo(w.out, TRUE, &r);
 }
 
 COORD at(int col, int row) {
@@ -270,8 +237,16 @@ void check_closing() {
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-void queue_key(const KeyEvent& k) {
-  if (w.queued < kQueueSize) w.queue[w.queued++] = k;
+void take_mouse(const MOUSE_EVENT_RECORD& m) {
+  const WinMouse rec{m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags};
+  const bool press = win_left_press(w.buttons, rec);
+  if ((rec.flags & (winmouse::kWheeled | winmouse::kHWheeled)) == 0) w.buttons = rec.buttons;
+  if (!press || !w.pointer || w.too_small || !w.shown_valid) return;
+  const WinView view{w.left, w.top, w.view_from, w.shown_rows};
+  InputEvent e;
+  if (!win_screen_cell(view, rec.x, rec.y, e.col, e.row)) return;
+  e.kind = InputEvent::kClick;
+  queue_push(w.queue, e);
 }
 
 void take_record(const INPUT_RECORD& r) {
@@ -279,6 +254,10 @@ void take_record(const INPUT_RECORD& r) {
     read_size();
     w.shown_valid = false;
     draw();
+    return;
+  }
+  if (r.EventType == MOUSE_EVENT) {
+    take_mouse(r.Event.MouseEvent);
     return;
   }
   if (r.EventType != KEY_EVENT) return;
@@ -289,10 +268,11 @@ void take_record(const INPUT_RECORD& r) {
   k.scan = e.wVirtualScanCode;
   k.ch = static_cast<char16_t>(e.uChar.UnicodeChar);
   k.ctrl = e.dwControlKeyState;
-  KeyEvent pc;
-  if (!win_key_map(k, pc)) return;
+  InputEvent pc;
+  if (!win_key_map(k, pc.key)) return;
+  const bool paste_key = win_key_is_paste(k);
   const int times = e.wRepeatCount > 0 ? e.wRepeatCount : 1;
-  for (int i = 0; i < times; ++i) queue_key(pc);
+  for (int i = 0; i < times; ++i) queue_push(w.queue, pc, paste_key);
 }
 
 }  // namespace
@@ -318,13 +298,12 @@ BackendOpened backend_open() {
   SetConsoleCtrlHandler(on_control, TRUE);
 
   // Keys as records, Ctrl+C among them; quick edit as found.
-  const DWORD keep = w.saved_in_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
-  SetConsoleMode(w.in, ENABLE_WINDOW_INPUT | keep);
+  SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, false));
   CONSOLE_CURSOR_INFO cursor = w.saved_cursor;
   cursor.bVisible = TRUE;
   SetConsoleCursorInfo(w.out, &cursor);
 
-  grow_window();
+  grow_window(w.out);
   read_size();
   return {w.rows, nullptr};
 }
@@ -342,17 +321,14 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-// Keys only: the console's own selection keeps the mouse, and pasted text
-// comes as the keys of its characters.
+// Keys, clicks and the paste key's text; a paste the console makes itself
+// (its menu's Paste) comes as the keys of its characters.
 InputEvent backend_next_input() {
   for (;;) {
     InputEvent e;
-    if (w.queued > 0) {
-      e.key = w.queue[0];
-      for (int i = 1; i < w.queued; ++i) w.queue[i - 1] = w.queue[i];
-      --w.queued;
-      return e;
-    }
+    // The paste key pastes while the editor awaits input; after ESC (a
+    // literal key) or outside the editor it is the key.
+    if (queue_pop(w.queue, w.pointer && state().input_awaited, read_clipboard_text, e)) return e;
     check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
       ResetEvent(w.break_event);
@@ -370,7 +346,14 @@ InputEvent backend_next_input() {
   }
 }
 
-void backend_pointer_input(bool) {}
+// Mouse records on and quick edit off while editing; the mode of the
+// other times (as found, but for echo and line input) otherwise.
+void backend_pointer_input(bool on) {
+  if (on == w.pointer) return;
+  w.pointer = on;
+  w.buttons = 0;
+  SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, on));
+}
 
 bool backend_break_requested() { return g_break != 0; }
 
@@ -393,9 +376,12 @@ void backend_wait_ms(int ms) {
   check_closing();
 }
 
+// In a window of its own the report stays until a key is pressed; closing
+// the window then ends the program at once, as there is nothing to keep.
 void backend_exit(int status) {
   draw();
   restore_console();
+  if (!hold_lone_window(w.close_event)) ExitProcess(static_cast<UINT>(status));
   std::exit(status);
 }
 

@@ -36,6 +36,34 @@ int run(const std::vector<std::string>& argv, std::string* out, int timeout_ms, 
   return r.timed_out ? -1 : r.exit_code;
 }
 
+// Starts Xvfb on a free display; false when it does not come up.
+bool start_x(pid_t& pid, std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset"});
+  close(fds[1]);
+  std::string got;
+  pollfd pf{fds[0], POLLIN, 0};
+  for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos; waited += 100) {
+    if (poll(&pf, 1, 100) > 0) {
+      char b[32];
+      const ssize_t n = read(fds[0], b, sizeof b);
+      if (n <= 0) break;
+      got.append(b, static_cast<std::size_t>(n));
+    }
+    if (!alive(pid)) break;
+  }
+  close(fds[0]);
+  if (got.empty() || got.find('\n') == std::string::npos) {
+    stop(pid);
+    pid = -1;
+    return false;
+  }
+  display = ":" + got.substr(0, got.find('\n'));
+  return true;
+}
+
 void sleep_ms(int ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {

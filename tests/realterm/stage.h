@@ -70,6 +70,9 @@ int run(const std::vector<std::string>& argv, std::string* out = nullptr, int ti
         const Env& env = {});
 using proc::alive;
 using proc::stop;
+// Starts Xvfb on a display no one else holds (":N"); false when none
+// comes up.
+bool start_x(pid_t& pid, std::string& display);
 void sleep_ms(int ms);
 bool have_program(const std::string& name);
 

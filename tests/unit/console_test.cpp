@@ -166,6 +166,32 @@ TEST_F(Console, ExtendedKeyGivesZeroThenItsScanCode) {
   EXPECT_EQ(con::read_key(), 'a');
 }
 
+// A backend that can paste on a key of its own (the Windows console's
+// Ctrl+V) sees whether a paste is welcome: only while read_input waits,
+// not after ESC (a literal read) nor for read_key.
+TEST_F(Console, BackendSeesWhetherAPasteIsAwaited) {
+  struct Case {
+    const char* name;
+    con::Input (*read)();
+    bool awaited;
+  };
+  const Case cases[] = {
+      {"read_input", [] { return con::read_input(); }, true},
+      {"read_input_literal", [] { return con::read_input_literal(); }, false},
+      {"read_key", [] { return con::Input{con::Input::kKey, con::read_key(), 0, 0}; }, false},
+      {"read_input again", [] { return con::read_input(); }, true},
+      {"read_key_literal", [] { return con::Input{con::Input::kKey, con::read_key_literal(), 0, 0}; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool seen = !c.awaited;
+    fake::before_key_once([&] { seen = con::state().input_awaited; });
+    fake::key('a');
+    EXPECT_EQ(c.read().code, 'a');
+    EXPECT_EQ(seen, c.awaited);
+  }
+}
+
 TEST_F(Console, CtrlCBreaksWhenBreakCheckIsOn) {
   fake::key(3);
   EXPECT_EQ(con::read_key(), 3);  // off: an ordinary code

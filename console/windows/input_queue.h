@@ -1,0 +1,35 @@
+// The inputs the Windows console gave that wait to be handed out: keys,
+// clicks, and the paste key, which becomes a paste of the clipboard's text
+// when it is taken while a paste is welcome. Pure: the clipboard comes in
+// as a function, so the rules are table-tested under wine.
+#pragma once
+
+#include "console/pc/input_event.h"
+
+namespace con {
+
+struct InputQueue {
+  static constexpr int kSize = 64;
+  // A paste longer than this is cut: the editor's window holds 800 cells.
+  static constexpr int kPasteMax = 4096;
+  struct Entry {
+    InputEvent e;
+    bool paste_key = false;
+  };
+  Entry items[kSize];
+  int count = 0;
+  char32_t paste[kPasteMax];
+  int paste_len = 0, paste_at = -1;  // -1: no paste being handed out
+};
+
+// Adds an input at the end; one past the queue's room is dropped.
+void queue_push(InputQueue& q, const InputEvent& e, bool paste_key = false);
+
+// The next input: the rest of a paste being handed out (its characters,
+// then its end), else the first one waiting. A paste key taken while
+// paste_welcome gives a paste begin, the text read_text then gives (up to
+// its capacity) following; taken otherwise it is the key. False when
+// nothing waits.
+bool queue_pop(InputQueue& q, bool paste_welcome, int (*read_text)(char32_t* out, int cap), InputEvent& out);
+
+}  // namespace con

@@ -1,0 +1,51 @@
+#include "console/windows/pointer_map.h"
+
+#include "console/pc/console.h"
+
+namespace con {
+
+bool win_left_press(uint32_t buttons_before, const WinMouse& m) {
+  if ((m.flags & (winmouse::kMoved | winmouse::kWheeled | winmouse::kHWheeled)) != 0) return false;
+  return (m.buttons & winmouse::kLeftButton) != 0 && (buttons_before & winmouse::kLeftButton) == 0;
+}
+
+bool win_screen_cell(const WinView& v, int x, int y, int& col, int& row) {
+  const int c = x - v.left + 1;
+  const int r = y - v.top + 1;  // row in the window
+  if (c < 1 || c > kCols || r < 1 || r > v.shown_rows) return false;
+  col = c;
+  row = r + v.view_from - 1;
+  return row <= kRows;
+}
+
+uint32_t win_input_mode(uint32_t saved, bool pointer) {
+  using namespace winmode;
+  if (pointer) return kWindow | kMouse | kExtended | (saved & kInsert);
+  return kWindow | (saved & (kExtended | kQuickEdit | kInsert));
+}
+
+bool win_key_is_paste(const WinKey& k) {
+  const bool ctrl = (k.ctrl & (winctl::kLeftCtrl | winctl::kRightCtrl)) != 0;
+  const bool alt = (k.ctrl & (winctl::kLeftAlt | winctl::kRightAlt)) != 0;
+  return k.down && k.vk == 'V' && ctrl && !alt;
+}
+
+int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap) {
+  int got = 0;
+  for (int i = 0; (n < 0 ? s[i] != 0 : i < n) && got < cap; ++i) {
+    const char32_t u = s[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool next_low = (n < 0 || i + 1 < n) && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+    if (high && next_low) {
+      out[got++] = 0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      out[got++] = 0xFFFD;
+    } else {
+      out[got++] = u;
+    }
+  }
+  return got;
+}
+
+}  // namespace con
