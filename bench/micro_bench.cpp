@@ -82,7 +82,7 @@ void decode(benchmark::State& state, const std::string& input) {
   con::KeyEvent got[2];
   int keys = 0;
   for (auto _ : state) {
-    for (char c : input) keys += con::decoder_feed(d, static_cast<uint8_t>(c), got);
+    for (char c : input) keys += con::decoder_feed_keys(d, static_cast<uint8_t>(c), got);
     benchmark::DoNotOptimize(keys);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));

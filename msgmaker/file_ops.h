@@ -1,4 +1,4 @@
-// The system calls that saving the data file goes through. The program uses
+// The system calls that saving and loading the data file go through. The program uses
 // the system's own; tests swap in a table of their own to make any one step
 // fail, act partly, or stop the process part-way through a save.
 #pragma once
@@ -16,6 +16,18 @@ struct FileOps {
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* name);
   int (*open_dir)(const char* name);  // for syncing the directory
+  // A new file only, never through a link: open with O_CREAT | O_EXCL |
+  // O_NOFOLLOW, for writing.
+  int (*create)(const char* name, mode_t mode);
+  // The places a rescue may go besides the current folder: the user's home
+  // folder (from the password database) and the system's temporary
+  // folder; null when there is none.
+  const char* (*home_dir)();
+  const char* (*temp_dir)();
+  // The load's open of the data file (open).
+  int (*open_file)(const char* name, int flags);
+  // A second name for a file; never replaces or follows what is there.
+  int (*link)(const char* from, const char* to);
 };
 
 extern const FileOps kSystemFileOps;

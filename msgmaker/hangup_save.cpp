@@ -1,7 +1,17 @@
 // The message kept aside when the terminal goes away. While editing, the
 // message exists only in the window cells, so a lost terminal would lose it;
-// it goes to vorntal2.dat.save instead, from where F5 loads it once the
-// user has renamed it to vorntal2.dat.
+// it goes to vorntal2.dat.save (or the next free place, see
+// write_rescue_file) instead, from where F5 loads it once the user has
+// renamed it to vorntal2.dat.
+//
+// It runs in the program's own flow, after a signal handler has only noted
+// the signal: finding the places uses the password database, the current
+// folder's name and folder listings, none of which a signal handler may
+// call.
+#include <cstdio>
+#include <cstring>
+
+#include "console/pc/console.h"
 #include "msgmaker/msgmaker.h"
 #include "textutil/textutil.h"
 
@@ -31,7 +41,17 @@ void save_on_hangup() {
 
   // The answers as the dialogue has stored them: one still being typed is
   // not an answer yet.
-  write_message_file(g.signature, g.exec_name, lines, kept, kSaveName);
+  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
+  // Shown below the picture once the terminal is given back, where it can
+  // still be seen (after SIGTERM; a terminal that went away shows nothing).
+  static char note[sizeof r.path + 40];
+  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", std::strerror(r.error));
+  // The home folder's name comes from the system's records; no control
+  // code in it reaches the terminal.
+  for (char* p = note; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
+  con::set_exit_note(note);
 }
 
 }  // namespace mm

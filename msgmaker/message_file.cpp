@@ -1,5 +1,5 @@
-#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
+#include "msgmaker/file_place.h"
 #include "msgmaker/message_codec.h"
 #include "msgmaker/msgmaker.h"
 
@@ -28,21 +29,6 @@ long read_full(int fd, uint8_t* buf, long n) {
   return got;
 }
 
-bool write_full(int fd, const uint8_t* buf, long n) {
-  long put = 0;
-  while (put < n) {
-    const ssize_t w = file_ops->write(fd, buf + put, static_cast<size_t>(n - put));
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return false;
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    put += w;
-  }
-  return true;
-}
-
 // A file without write permission counts as read-only, for every user:
 // the owner of the machine gets no way around that mark either.
 bool is_read_only(const struct stat& st) {
@@ -52,12 +38,22 @@ bool is_read_only(const struct stat& st) {
 }  // namespace
 
 LoadResult read_message_file(LineTable& lines) {
-  int fd = ::open(kFileName, O_RDWR | O_CLOEXEC);
+  // The type is looked at before anything is opened: opening a FIFO
+  // releases a writer waiting on it, opening a device may have effects of
+  // its own. A link is followed, to a regular file only.
+  struct stat before{};
+  if (::stat(kFileName, &before) != 0) return {LoadResult::kCannotOpen, errno};
+  if (!S_ISREG(before.st_mode)) return {LoadResult::kCannotOpen, EINVAL};
+  if (is_read_only(before)) return {LoadResult::kCannotOpen, EACCES};
+  // Should something else have been put in its place since, these flags
+  // keep the open from waiting or taking a terminal, and the check after
+  // it refuses anything but the file looked at.
+  const int fd = file_ops->open_file(kFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {LoadResult::kCannotOpen, errno};
   struct stat st{};
   int err = 0;
   if (::fstat(fd, &st) != 0) err = errno;
-  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) err = EINVAL;
   else if (is_read_only(st)) err = EACCES;
   if (err != 0) {
     ::close(fd);
@@ -76,126 +72,70 @@ LoadResult read_message_file(LineTable& lines) {
 
 namespace {
 
-template <typename F>
-int retry_eintr(F f) {
-  int r;
-  do r = f();
-  while (r != 0 && errno == EINTR);
-  return r;
-}
-
 int open_dir_for_sync(const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-// Lock held on the temporary file while a save writes it: a lock nobody
-// holds tells a later save that the file was left by one that was killed.
-bool lock_temp(int fd) {
-  struct flock l{};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  return retry_eintr([&] { return ::fcntl(fd, F_SETLKW, &l); }) == 0;
+int create_exclusive(const char* name, mode_t mode) {
+  return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
 }
 
-// Removes what killed saves left: a name of the temporary pattern, a plain
-// file of this user with no other link, whose lock no running save holds.
-// Anything else stays, whatever its name.
-void remove_stale_temps() {
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!is_temp_name(e->d_name)) continue;
-    // Only a plain file is ever opened: opening a device or a pipe may
-    // have effects of its own.
-    struct stat first{};
-    if (::lstat(e->d_name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
-    const int fd = ::open(e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st{}, now{};
-    struct flock l{};
-    l.l_type = F_RDLCK;
-    l.l_whence = SEEK_SET;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(e->d_name, &now) == 0 && now.st_dev == st.st_dev &&
-        now.st_ino == st.st_ino) {
-      retry_eintr([&] { return file_ops->unlink(e->d_name); });
-    }
-    ::close(fd);
-  }
-  ::closedir(dir);
+// The home folder of the user running the program, as the system records
+// it: a variable of the environment may say anything.
+const char* user_home_folder() {
+  static char home[kPathMax];
+  const passwd* pw = ::getpwuid(::getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
+  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
+  return home;
 }
 
-// Creates and locks a fresh temporary file; -1 with errno on failure.
-int create_temp(char* name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::strcpy(name, kTempPrefix);
-    std::strcat(name, "XXXXXX");
-    const int fd = file_ops->make_temp(name);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    // Without locks (some network file systems) the save goes on unlocked.
-    lock_temp(fd);
-    // Another save may have taken the new file for a stale one before the
-    // lock was in place: then it is gone, and a new one is made.
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-      file_ops->close(fd);
-      continue;
-    }
-    return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
+const char* temp_folder() { return P_tmpdir; }
 
-// Makes the rename itself durable. A directory that cannot be opened for
-// this, or a file system without directory syncs, is no failure of the save.
-int sync_dir() {
-  const int fd = file_ops->open_dir(".");
-  if (fd < 0) return 0;
-  int err = 0;
-  if (retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL) err = errno;
-  file_ops->close(fd);
-  return err;
-}
+int open_file(const char* name, int flags) { return ::open(name, flags); }
 
 }  // namespace
 
-const FileOps kSystemFileOps = {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink, open_dir_for_sync};
+const FileOps kSystemFileOps = {::mkstemp,        ::write,          ::fchmod,       ::fsync,
+                                 ::close,          ::rename,         ::unlink,       open_dir_for_sync,
+                                 create_exclusive, user_home_folder, temp_folder,    open_file,
+                                 ::link};
 const FileOps* file_ops = &kSystemFileOps;
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
+  // A link stays: the file it names is replaced, in that file's own
+  // folder, so that a message shared through links is updated for all.
+  char path[kPathMax];
+  if (const int err = follow_links(target, path, sizeof path)) return {err};
+  const bool linked = std::strcmp(path, target) != 0;
+
+  // The old file is looked at itself, never through a link: only a regular
+  // file lends the new one its mode and owner.
+  struct stat old{};
+  const bool existed = ::lstat(path, &old) == 0;
+  const bool regular = existed && S_ISREG(old.st_mode);
+  // A device, FIFO or folder that a link names is left as it is.
+  if (linked && existed && !regular) return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL};
+  if (regular && (is_read_only(old) || ::access(path, W_OK) != 0)) return {EACCES};
+
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
-  // "vorntal2.dat" is the whole old file or the whole new one.
-  struct stat old{};
-  const bool existed = ::stat(target, &old) == 0;
-  if (existed && (is_read_only(old) || ::access(target, W_OK) != 0)) return {EACCES};
-
-  remove_stale_temps();
-  char tmp_name[sizeof kTempPrefix + 6];
-  const int fd = create_temp(tmp_name);
+  // the file is the whole old one or the whole new one.
+  char folder[kPathMax];
+  folder_of(path, folder, sizeof folder);
+  remove_stale_temps(folder);
+  char tmp_name[kPathMax];
+  const int fd = create_temp(folder, tmp_name, sizeof tmp_name);
   if (fd < 0) return {errno};
-
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const mode_t mode = new_file_mode(regular ? &old : nullptr);
 
   bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
                                 [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
 
   // The new file keeps the old one's owner and group as far as this user
-  // may set them, so that those sharing the file keep their access. Before
-  // the mode, as a change of owner clears the set-id bits.
+  // may set them, so that those sharing the file keep their access.
   // Failing both leaves the file this user's, which is no reason to fail
   // the save.
-  if (ok && existed && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+  if (ok && regular && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   }
   ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
@@ -207,7 +147,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     ok = false;
     err = errno;
   }
-  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, target); }) != 0) {
+  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) {
     ok = false;
     err = errno;
   }
@@ -217,7 +157,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   }
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
-  return {sync_dir()};
+  return {sync_dir(folder)};
 }
 
 }  // namespace mm

@@ -62,12 +62,34 @@ struct WriteResult {
   bool ok() const { return error == 0; }
 };
 // Writes to `target`, the data file unless told otherwise, through a
-// temporary file beside it that is synced and renamed over it.
+// temporary file beside it that is synced and renamed over it. When target
+// is a symbolic link, the file the link names is replaced that way, in its
+// own folder, and the link stays; only a regular file (or none) is
+// replaced through a link.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
 
 // Where the message goes when the terminal is lost while it is edited or
 // in the dialogue: beside the data file, never over it.
 inline constexpr char kSaveName[] = "vorntal2.dat.save";
+
+// Where a rescue went.
+struct RescueResult {
+  int error = 0;       // 0, or why the last place could not take it
+  char path[4200]{};  // the file that holds the message, when error is 0
+  bool ok() const { return error == 0; }
+};
+// Keeps the message in a file of its own that did not exist before, never
+// over another and never through a link, in the first place that takes it:
+//   1. kSaveName in the current folder, or the first free kSaveName.1,
+//      kSaveName.2, ... there;
+//   2. the user's home folder, then the system's temporary folder, as
+//      kSaveName-<the current folder, '/' written as '-'> and the same
+//      numbers (mode 0600 in the temporary folder).
+// Each file is complete on disk before the next place is tried; one that
+// failed part-way is removed.
+// On Windows only the first place, numbers included.
+RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines);
 
 }  // namespace mm

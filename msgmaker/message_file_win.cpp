@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
@@ -177,6 +178,44 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     return {err ? errno_of(err) : EIO};
   }
   return {0};
+}
+
+}  // namespace mm
+
+namespace mm {
+
+// The rescue in the current folder: kSaveName, or the first free
+// kSaveName.1, .2, ...; created new, so that an earlier rescue (or
+// anything else of that name) is never replaced.
+RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines) {
+  RescueResult r;
+  for (int n = 0; n <= 999; ++n) {
+    if (n == 0) std::snprintf(r.path, sizeof r.path, "%s", kSaveName);
+    else std::snprintf(r.path, sizeof r.path, "%s.%d", kSaveName, n);
+    HANDLE h = CreateFileA(r.path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS || e == ERROR_ACCESS_DENIED) {
+        // A folder of that name answers "access denied".
+        if (e != ERROR_ACCESS_DENIED || (GetFileAttributesA(r.path) != INVALID_FILE_ATTRIBUTES)) continue;
+      }
+      r.error = errno_of(e);
+      break;
+    }
+    bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
+                                  [&](const uint8_t* data, long len) { return write_full(h, data, len); });
+    ok = ok && FlushFileBuffers(h);
+    const DWORD err = ok ? 0 : GetLastError();
+    if (!CloseHandle(h) && ok) ok = false;
+    if (ok) return r;
+    DeleteFileA(r.path);
+    r.error = err ? errno_of(err) : EIO;
+    break;
+  }
+  if (r.error == 0) r.error = EEXIST;
+  r.path[0] = '\0';
+  return r;
 }
 
 }  // namespace mm

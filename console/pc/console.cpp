@@ -372,7 +372,11 @@ void console_exit(int status) {
 namespace con {
 namespace {
 void (*g_hangup_save)() = nullptr;
+const char* g_exit_note = nullptr;
 }  // namespace
+
+void set_exit_note(const char* line) { g_exit_note = line; }
+const char* exit_note() { return g_exit_note; }
 
 void set_hangup_save(void (*save)()) { g_hangup_save = save; }
 

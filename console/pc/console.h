@@ -133,6 +133,11 @@ void wait_ms(int ms);
 // the program, run by the backend before it ends. Not on a break.
 void set_hangup_save(void (*save)());
 void run_hangup_save();
+// One line the backend shows below the picture once it has given the
+// terminal back at the end, where it can still be seen: where the hang-up
+// save put the message. The text must live until the program ends.
+void set_exit_note(const char* line);
+const char* exit_note();
 
 // Ends the program: the last frame is drawn and the terminal restored.
 [[noreturn]] void console_exit(int status);

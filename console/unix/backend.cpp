@@ -155,7 +155,7 @@ constexpr int kLateAnswerWaitMs = 250;
 void take_late_answers() {
   while (t.decoder.reports_due > 0 && t.in_pos < t.in_len) {
     InputEvent got[kDecoderMaxEvents];
-    queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
+    queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
   }
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -173,7 +173,7 @@ void take_late_answers() {
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) break;
     InputEvent got[kDecoderMaxEvents];
-    queue_events(got, decoder_feed_events(t.decoder, b, got));
+    queue_events(got, decoder_feed(t.decoder, b, got));
   }
 }
 
@@ -198,6 +198,10 @@ void restore_terminal() {
   if (t.pointer_on) t.out.put(kPointerOff);
   t.pointer_on = false;
   if (t.vt) linux_console_tone(t.fd, 0);
+  if (const char* note = exit_note()) {
+    t.out.put(note);
+    t.out.put("\r\n");
+  }
   write_all(t.out.data, t.out.len);
   t.out.len = 0;
   raw_mode_restore(t.raw, true);
@@ -348,7 +352,7 @@ InputEvent backend_next_input() {
     }
     InputEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
-      queue_events(got, decoder_feed_events(t.decoder, t.in[t.in_pos++], got));
+      queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -359,7 +363,7 @@ InputEvent backend_next_input() {
       terminal_lost();
     }
     if (pr == 0) {
-      queue_events(got, decoder_timeout_events(t.decoder, got));
+      queue_events(got, decoder_timeout(t.decoder, got));
       continue;
     }
     const ssize_t r = ::read(t.fd, t.in, sizeof t.in);

@@ -61,8 +61,19 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
   return false;
 }
 
+// How long to wait for the next byte. The decoder waits as long as it
+// takes for the rest of a UTF-8 character; here a lone lead byte is a key
+// once its rest has not come within the escape wait, as a terminal sending
+// Latin-1 sends é as the single byte 0xE9.
+int wait_ms(const KeyDecoder& d) {
+  const int wait = decoder_wait_ms(d);
+  return wait < 0 && decoder_pending(d) ? kEscWaitMs : wait;
+}
+
 // Reads until one key is complete: its first byte, then for an escape
 // sequence whatever follows closely enough, for a UTF-8 character its rest.
+// A string the terminal sends (OSC, DCS and their like) is no keystroke:
+// the decoder drops it, and the wait goes on.
 Outcome read_key(Wait& w, int& sig) {
   KeyDecoder d;
   KeyEvent keys[kDecoderHold];
@@ -82,24 +93,30 @@ Outcome read_key(Wait& w, int& sig) {
       }
     }
     pollfd p{w.raw.fd, POLLIN, 0};
-    const int wait = decoder_wait_ms(d);
+    const int wait = wait_ms(d);
     const timespec rest{wait / 1000, (wait % 1000) * 1000L * 1000L};
     const int r = ppoll(&p, 1, wait >= 0 ? &rest : nullptr, &w.old_mask);
     if (r < 0) {
       if (errno == EINTR) continue;
       return Outcome::gone;
     }
+    const bool in_string = d.string_kind != 0;
     if (r == 0) {
-      const int n = decoder_timeout(d, keys);
-      return is_break(keys, n, w.intr) ? Outcome::brk : Outcome::key;
+      // Nothing more came: what is held is a key, or a string dropped. A
+      // lead byte still held is read, and nothing else is waiting.
+      const int n = decoder_timeout_keys(d, keys);
+      if (is_break(keys, n, w.intr)) return Outcome::brk;
+      if (n == 0 && in_string) continue;
+      return Outcome::key;
     }
     uint8_t b;
     const ssize_t got = read(w.raw.fd, &b, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return Outcome::gone;  // hung up
-    const int n = decoder_feed(d, b, keys);
+    const int n = decoder_feed_keys(d, b, keys);
     if (is_break(keys, n, w.intr)) return Outcome::brk;
-    if (!decoder_pending(d)) return Outcome::key;
+    if (decoder_pending(d) || (n == 0 && in_string)) continue;
+    return Outcome::key;
   }
 }
 

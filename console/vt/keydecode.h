@@ -1,8 +1,13 @@
 // Turns the bytes a terminal sends into PC key codes, and its answers to
-// questions (cursor reports, keyboard flags, device attributes), mouse reports and bracketed
-// pastes into events of their own. Pure:
-// time reaches it only through decoder_timeout, so every form is
-// table-tested without a tty.
+// questions (cursor reports, keyboard flags, device attributes), mouse
+// reports and bracketed pastes into events of their own. Pure: time reaches
+// it only through decoder_timeout, so every form is table-tested without a
+// tty.
+//
+// The decoder's files: keydecode.cpp the byte state machine and these
+// calls, key_sequences.cpp what a complete key sequence means,
+// decoder_answers.cpp the forms that are events but not keys,
+// decoder_wait.cpp how long the rest of a form is waited for.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +41,15 @@ inline constexpr int kSequenceWaitMs = 500;
 // later key inside the paste.
 inline constexpr int kPasteWaitMs = 3000;
 
+// A string the terminal sends (OSC, DCS, APC, PM or SOS: ESC and ] P _ ^
+// or X, up to ESC \ or, for OSC, BEL) is never keys. Once one has begun,
+// its next byte may lag this long; past that it is over.
+inline constexpr int kStringWaitMs = 2000;
+
+// A string longer than this is given up: longer than any a terminal sends
+// unasked, so the bytes after it are read afresh.
+inline constexpr int kStringMax = 4096;
+
 // The most events one byte or one timeout completes: the keys of a form
 // given up, or a paste's characters and its end.
 inline constexpr int kDecoderMaxEvents = kDecoderHold;
@@ -61,6 +75,13 @@ struct KeyDecoder {
   // An old-style mouse report, ESC [ M and three bytes of any value.
   uint8_t x10[3];
   int x10_need = 0;
+  // Inside a string from the terminal, begun by ESC and string_kind: its
+  // bytes are skipped up to its terminator, and string_len counts them.
+  // Its first bytes stay in buf after the ESC and string_kind, to give
+  // back as keys if it turns out typed (see decoder_timeout).
+  uint8_t string_kind = 0;  // 0 outside one
+  bool string_esc = false;  // its last byte was ESC: '\' ends it
+  int string_len = 0;
   // Inside a bracketed paste: bytes are text until ESC [ 201 ~.
   bool in_paste = false;
   PasteDecoder paste;
@@ -68,28 +89,35 @@ struct KeyDecoder {
 
 // Feeds one byte. Returns the number of events completed into out (at most
 // kDecoderMaxEvents; at most two keys).
-int decoder_feed_events(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
-
-// The same for a reader that wants keys only: answers, clicks and pastes
-// are dropped.
-int decoder_feed(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+int decoder_feed(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
 
 // No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
 // an unfinished sequence ESC followed by its bytes as keys; a mouse report
-// cut short is dropped, and a paste ends with what it holds. Returns the
-// number of events (at most kDecoderMaxEvents).
-int decoder_timeout_events(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
-// The same, keys only (0 to kDecoderHold).
-int decoder_timeout(KeyDecoder& d, KeyEvent out[kDecoderHold]);
+// or an answer cut short is dropped, and a paste ends with what it holds.
+// An unterminated string is dropped too, but for one short enough to hold
+// and all printable: that is Alt+] (or ESC and ]) and keys typed faster than
+// the escape wait, given back as ESC and its bytes. Returns the number of
+// events (at most kDecoderMaxEvents).
+int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+
+// The same two for a reader that wants keys only: the events but keys
+// dropped. decoder_feed_keys gives at most two keys, decoder_timeout_keys
+// at most kDecoderHold.
+int decoder_feed_keys(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
+int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]);
 
 // How long to wait for the next byte before decoder_timeout: -1 for no
 // limit (nothing held, or part of a UTF-8 character), else kEscWaitMs,
-// kAnswerWaitMs for what begins like a cursor report while one is due,
-// kSequenceWaitMs inside a mouse report, kPasteWaitMs inside a paste.
+// kAnswerWaitMs for what begins like an answer while one is due,
+// kSequenceWaitMs inside a mouse report, kStringWaitMs inside a string,
+// kPasteWaitMs inside a paste.
 int decoder_wait_ms(const KeyDecoder& d);
 
-// True while bytes of an unfinished form are held, or a paste is open.
-inline bool decoder_pending(const KeyDecoder& d) { return d.len > 0 || d.x10_need > 0 || d.in_paste; }
+// True while bytes of an unfinished form are held, or a paste or a string
+// is open.
+inline bool decoder_pending(const KeyDecoder& d) {
+  return d.len > 0 || d.x10_need > 0 || d.in_paste || d.string_kind != 0;
+}
 
 // The Linux console sends the same bytes for Ctrl+End as for End. Given a
 // decoded key, asks shift_state() (the console's modifier bits, -1 when

@@ -101,7 +101,7 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
   }
   r.held[r.held_len++] = b;
   InputEvent ev[kDecoderMaxEvents];
-  const int n = decoder_feed_events(r.decoder, b, ev);
+  const int n = decoder_feed(r.decoder, b, ev);
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {
     if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;

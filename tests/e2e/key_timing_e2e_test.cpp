@@ -73,8 +73,9 @@ TEST_F(KeyTiming, CharacterBytesFarApart) {
 }
 
 // Answers to the start-up questions that come after the questions gave up
-// waiting are no keys, wherever they land among the keys.
-TEST_F(KeyTiming, LateAnswersAreNoKeys) {
+// waiting are no keys, wherever they land among the keys; nor are the
+// strings terminals send unasked (OSC, DCS, APC), however they are split.
+TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
   struct Case {
     const char* name;
     std::vector<std::string> pieces;  // sent gap_ms apart
@@ -88,6 +89,10 @@ TEST_F(KeyTiming, LateAnswersAreNoKeys) {
       {"among typed keys", {"b" + E + "[1;1Rc" + E + "[1;2R" + E + "[1;6Rd"}, "bcd"},
       {"one by one", {E + "[1;1R", "e", E + "[1;2R", E, E + "[1;6R", "f"}, "ef"},
       {"in pieces far apart", {"g" + E + "[1", ";1R" + E + "[1;2", "R" + E + "[1;6R", "h"}, "gh", 250},
+      {"strings among keys", {"a" + E + "]11;rgb:0000/0000/0000" + E + "\\b" + E + "P>|xterm(388)" + E + "\\c" +
+                              E + "_Gi=1;OK" + E + "\\d" + E + "]10;rgb:ffff/ffff/ffff\ae"}, "abcde"},
+      {"a string in pieces far apart", {"i" + E + "]11;rgb:00", "00/0000/0000" + E, "\\j"}, "ij", 250},
+      {"ESC and ] as tmux merges them, then a key", {E + "]", "k"}, "]k", 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -294,6 +294,15 @@ TEST(TerminalFaults, HangUpEndsProgramsPromptlyAndKeepsTheMessageAside) {
           << "vorntal2.dat.save holds " << kept.size() << " bytes: " << kept.substr(kept.size() < 80 ? 0 : 80);
     }
     if (c.cut != close_master) f.expect_modes_as_at_start();
+    // A terminal still there is told where the message went, on a row of
+    // its own below the picture.
+    if (c.cut != close_master && !c.saves.empty()) {
+      f.t.settle();
+      bool told = false;
+      for (int r = 1; r <= f.t.rows(); ++r)
+        told = told || f.t.row_text(r).rfind("The message was kept in vorntal2.dat.save   ", 0) == 0;
+      EXPECT_TRUE(told) << f.t.screen_dump();
+    }
   }
 }
 

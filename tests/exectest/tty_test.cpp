@@ -77,6 +77,12 @@ TEST(Wait, KeyConsumedWholeAndUnechoed) {
       {"\x1b", ""},        // Esc on its own
       {"\x1bx", ""},       // Alt+x
       {"\xc3\xa9", ""},    // a UTF-8 character
+      {"\xe9", ""},        // a Latin-1 character, which looks like a UTF-8 lead byte
+      {"\xe2\x95", ""},    // a UTF-8 character cut short
+      // A string from the terminal is no keystroke: the key after it is
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\kq", "q"},
+      {"\x1b]11;rgb:0000/0000/0000\x07kq", "q"},
+      {"\x1bP>|xterm(388)\x1b\\\x1b_Gi=1;OK\x1b\\kq", "q"},
       {"\x1b[Aq", "q"},
       {"xy", "y"},
   };
@@ -91,6 +97,25 @@ TEST(Wait, KeyConsumedWholeAndUnechoed) {
     EXPECT_EQ(modes_changed(t), "");
     EXPECT_EQ(t.leftover(), c.left);
   }
+}
+
+// Strings the terminal sends, each in a read of its own, leave the wait
+// going; the key after them ends it.
+TEST(Wait, StringsFromTheTerminalAreNoKeystroke) {
+  Term t;
+  set_up(t);
+  start_waiting(t);
+  t.send("\x1b]11;rgb:0000/0000/0000\x1b\\");
+  t.send("\x1bP>|xterm(388)");
+  t.send("\x1b\\");
+  t.send("\x1b_Gi=31;OK\x07\x1b\\");
+  EXPECT_FALSE(t.wait_for([&] { return t.exited(); }, 300));
+  EXPECT_EQ(t.output().find("Got one!"), std::string::npos);
+  t.send("k");
+  EXPECT_EQ(t.wait_exit(kPatienceMs), 0);
+  EXPECT_EQ(t.output(), extest::report(extest::memory_figure(t.output()), {}));
+  EXPECT_EQ(modes_changed(t), "");
+  EXPECT_EQ(t.leftover(), "");
 }
 
 TEST(Wait, KeyTypedAheadEndsIt) {

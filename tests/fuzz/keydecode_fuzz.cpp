@@ -9,11 +9,12 @@
 // last empty, only keys the PC keyboard can give (a character code, or 0
 // and a scan code it has), never a break; an answer comes alone, a cursor
 // report only while one is due and counting it down by one, the count never
-// otherwise changed; a click only at a cell from (1, 1), paste characters
-// only inside a paste opened and not yet closed; a byte that starts afresh
-// and is not ESC or a UTF-8 lead is its own key at once; a timeout leaves
-// nothing held but part of a UTF-8 character, which waits for its rest, and
-// no paste open.
+// otherwise changed, and likewise a device attributes answer (due or not)
+// counting its own count down to 0; a click only at a cell from (1, 1),
+// paste characters only inside a paste opened and not yet closed; a byte
+// that starts afresh and is not ESC or a UTF-8 lead is its own key at once;
+// a timeout leaves nothing held but part of a UTF-8 character, which waits
+// for its rest, and no paste open.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -79,12 +80,13 @@ void feed(con::KeyDecoder& d, uint8_t b) {
   if (!con::decoder_pending(d)) g_since_empty = 0;
   ++g_since_empty;
   const int due = d.reports_due;
+  const int attributes_due = d.attributes_due;
   const bool was_in_paste = d.in_paste;
-  const int n = con::decoder_feed_events(d, b, out);
+  const int n = con::decoder_feed(d, b, out);
   check(n >= 0 && n <= con::kDecoderMaxEvents, "a byte gave more events than the most there can be");
   check(d.len <= sizeof d.buf, "the decoder held more than its buffer");
   check(d.len <= g_since_empty, "the decoder holds bytes it was not given");
-  int reports = 0, keys = 0;
+  int reports = 0, attributes = 0, keys = 0;
   bool open = was_in_paste;
   for (int i = 0; i < n; ++i) {
     if (out[i].kind == con::InputEvent::kKey) {
@@ -114,8 +116,11 @@ void feed(con::KeyDecoder& d, uint8_t b) {
       check(due > 0, "a cursor report while none was due");
       ++reports;
     }
+    if (out[i].kind == con::InputEvent::kDeviceAttributes) ++attributes;
   }
   check(d.reports_due == due - reports, "the reports due changed without a report");
+  check(d.attributes_due == (attributes_due > attributes ? attributes_due - attributes : 0),
+        "the device attributes due changed without their answer");
   if (fresh) {
     check(n == 1 && out[0].kind == con::InputEvent::kKey && out[0].key == lone, "a lone byte was not its own key");
     check(!con::decoder_pending(d), "a lone byte was held");
@@ -124,7 +129,7 @@ void feed(con::KeyDecoder& d, uint8_t b) {
 
 void time_out(con::KeyDecoder& d) {
   con::KeyEvent out[con::kDecoderHold];
-  const int n = con::decoder_timeout(d, out);
+  const int n = con::decoder_timeout_keys(d, out);
   check(n >= 0 && n <= con::kDecoderHold, "a timeout gave more keys than the decoder holds");
   check(!con::decoder_pending(d) || con::decoder_wait_ms(d) < 0, "a timeout left an escape sequence held");
   check(!d.in_paste && d.x10_need == 0, "a timeout left a paste open or a mouse report waiting");
@@ -142,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t chunk = in.ConsumeIntegralInRange<std::size_t>(1, 16);
     const bool wait = in.ConsumeBool();
     if (in.ConsumeIntegralInRange<int>(0, 7) == 0) d.reports_due = in.ConsumeIntegralInRange<int>(0, 3);
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) d.attributes_due = in.ConsumeIntegralInRange<int>(0, 1);
     for (const uint8_t b : in.ConsumeBytes<uint8_t>(chunk)) feed(d, b);
     if (wait) time_out(d);
   }

@@ -40,6 +40,7 @@ int fail_with(int err) {
 }
 
 int f_make_temp(char* name) {
+  g_inj->created.emplace_back(name);
   if (const int e = enter(kMakeTemp)) return fail_with(e);
   return leave(::mkstemp(name));
 }
@@ -77,12 +78,30 @@ int f_open_dir(const char* name) {
   return leave(mm::kSystemFileOps.open_dir(name));
 }
 
-const mm::FileOps kFaultOps = {f_make_temp, f_write, f_fchmod, f_fsync, f_close, f_rename, f_unlink, f_open_dir};
+int f_create(const char* name, mode_t mode) {
+  g_inj->created.emplace_back(name);
+  if (const int e = enter(kCreate)) return fail_with(e);
+  return leave(mm::kSystemFileOps.create(name, mode));
+}
+int f_link(const char* from, const char* to) {
+  if (const int e = enter(kLink)) return fail_with(e);
+  return leave(::link(from, to));
+}
+const char* f_home_dir() { return g_inj->home; }
+const char* f_temp_dir() { return g_inj->temp; }
+int f_open_file(const char* name, int flags) {
+  if (g_inj->before_open) g_inj->before_open(name);
+  if (const int e = enter(kOpen)) return fail_with(e);
+  return leave(mm::kSystemFileOps.open_file(name, flags));
+}
+
+const mm::FileOps kFaultOps = {f_make_temp, f_write,  f_fchmod,   f_fsync,   f_close,   f_rename,
+                               f_unlink,    f_open_dir, f_create, f_home_dir, f_temp_dir, f_open_file, f_link};
 
 }  // namespace
 
 const char* op_name(Op op) {
-  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir"};
+  static const char* const names[kOps] = {"mkstemp", "write", "fchmod", "fsync", "close", "rename", "unlink", "open dir", "create", "open", "link"};
   return names[op];
 }
 

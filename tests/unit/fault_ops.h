@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "msgmaker/file_ops.h"
 
 namespace faults {
 
-enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kOps };
+enum Op { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kUnlink, kOpenDir, kCreate, kOpen, kLink, kOps };
 const char* op_name(Op op);
 
 struct Injector {
@@ -25,6 +26,13 @@ struct Injector {
   bool write_nothing = false;   // every write returns 0
   // Called before and after each call, with its number among all calls.
   std::function<void(int total)> before, after;
+  // Called before the load's open, with the name.
+  std::function<void(const char* name)> before_open;
+  // The home and temporary folders a rescue may go to; none when null.
+  const char* home = nullptr;
+  const char* temp = nullptr;
+  // The names given to create and mkstemp, in turn.
+  std::vector<std::string> created;
 };
 
 // Swaps the table in for the life of the object; every call is counted in

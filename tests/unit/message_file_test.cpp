@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "editor_fixture.h"
@@ -206,7 +209,8 @@ TEST_F(MessageFile, WriterReplacesTheOldFileAndKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-// The new file takes the old one's owner, group and mode, set-id bits too.
+// The new file takes the old one's owner, group and permission bits, but
+// never its set-id bits.
 TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   dir.write("vorntal2.dat", "old content");
@@ -218,7 +222,44 @@ TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
   ::stat("vorntal2.dat", &st);
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 04764u);
+  EXPECT_EQ(st.st_mode & 07777, 0764u);
+}
+
+// The mode of the new file: the old one's permission bits when it is a
+// regular file, without set-id or sticky bits; 0666 less the umask when
+// there was none or something else stood there.
+TEST_F(MessageFile, WriterTakesOnlyTheBitsOfAnOldRegularFile) {
+  TempDir elsewhere;
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // what stands at vorntal2.dat
+    mode_t umask;
+    mode_t want;
+  } cases[] = {
+      {"no file", [] {}, 022, 0644},
+      {"no file, umask 077", [] {}, 077, 0600},
+      {"setuid program", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 04755); }, 022, 0755},
+      {"setgid and sticky", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 03770); }, 022, 0770},
+      {"group file", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0640); }, 077, 0640},
+      {"world-writable file, umask ignored", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0666); },
+       077, 0666},
+      {"a FIFO", [] { ::mkfifo("vorntal2.dat", 0666); }, 027, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("vorntal2.dat");
+    c.make();
+    const mode_t old_mask = ::umask(c.umask);
+    const auto r = write_hi();
+    ::umask(old_mask);
+    ASSERT_TRUE(r.ok()) << std::strerror(r.error);
+    struct stat st{};
+    ASSERT_EQ(::lstat("vorntal2.dat", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(dir.read("vorntal2.dat"), file_bytes("", "", 2, "hi"));
+  }
 }
 
 TEST_F(MessageFile, WriterRefusesAReadOnlyFileAndLeavesItWhole) {

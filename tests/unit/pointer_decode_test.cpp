@@ -33,10 +33,10 @@ std::string decode(const std::string& input, KeyDecoder& d) {
   for (unsigned char b : input) {
     InputEvent ev[con::kDecoderMaxEvents];
     if (b == '|') {
-      put(ev, con::decoder_timeout_events(d, ev));
+      put(ev, con::decoder_timeout(d, ev));
       continue;
     }
-    const int n = con::decoder_feed_events(d, b, ev);
+    const int n = con::decoder_feed(d, b, ev);
     EXPECT_LE(n, con::kDecoderMaxEvents);
     put(ev, n);
   }
@@ -142,7 +142,7 @@ TEST(PointerDecode, KeysOnlyReaderSkipsThem) {
   std::string keys;
   for (unsigned char b : stream) {
     con::KeyEvent out[2];
-    const int n = con::decoder_feed(d, b, out);
+    const int n = con::decoder_feed_keys(d, b, out);
     for (int i = 0; i < n; ++i) keys += std::to_string(out[i].code) + " ";
   }
   EXPECT_EQ(keys, "122 ");

@@ -65,11 +65,11 @@ class Soak : public Editor {
       for (unsigned i = 0; i < n; ++i) {
         const uint8_t b = below(4) == 0 ? static_cast<uint8_t>(below(256))
                                         : static_cast<uint8_t>(kSequenceBytes[below(sizeof kSequenceBytes - 1)]);
-        const int got = con::decoder_feed(d, b, out);
+        const int got = con::decoder_feed_keys(d, b, out);
         for (int j = 0; j < got; ++j) give(out[j]);
       }
       con::KeyEvent rest[con::kDecoderHold];
-      const int got = con::decoder_timeout(d, rest);
+      const int got = con::decoder_timeout_keys(d, rest);
       for (int j = 0; j < got; ++j) give(rest[j]);
     }
   }

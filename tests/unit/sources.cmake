@@ -6,6 +6,10 @@ set(unit_test_dir ${CMAKE_CURRENT_LIST_DIR})
 set(unit_test_sources
   textutil_test.cpp
   keydecode_test.cpp
+  keydecode_text_test.cpp
+  keydecode_wait_test.cpp
+  decoder_answers_test.cpp
+  terminal_string_test.cpp
   glyphs_test.cpp
   probe_test.cpp
   console_test.cpp
@@ -27,6 +31,10 @@ set(unit_test_unix_sources
   message_file_test.cpp
   fault_ops.cpp
   save_faults_test.cpp
-  save_kill_test.cpp)
+  save_kill_test.cpp
+  save_links_test.cpp
+  rescue_test.cpp
+  load_types_test.cpp
+  rescue_kill_test.cpp)
 list(TRANSFORM unit_test_sources PREPEND ${unit_test_dir}/)
 list(TRANSFORM unit_test_unix_sources PREPEND ${unit_test_dir}/)

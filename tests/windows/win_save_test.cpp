@@ -112,6 +112,24 @@ TEST_F(WinSave, AnOpenOldFileFailsTheSaveCleanly) {
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }
 
+// A rescue never replaces an earlier one, nor anything else of its name.
+TEST_F(WinSave, RescueTakesTheNextFreeNumber) {
+  mm::LineTable lines{};
+  lines[1].assign("kept");
+  const std::string want = header("", "", 4) + "kept";
+  dir.write("vorntal2.dat.save", "an hour's message");
+  ASSERT_TRUE(CreateDirectoryA("vorntal2.dat.save.1", nullptr));
+  const char* expected[] = {"vorntal2.dat.save.2", "vorntal2.dat.save.3"};
+  for (const char* name : expected) {
+    const mm::RescueResult r = mm::write_rescue_file(textutil::make_str(""), textutil::make_str(""), lines, 1);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_STREQ(r.path, name);
+    EXPECT_EQ(dir.read(name), want);
+  }
+  EXPECT_EQ(dir.read("vorntal2.dat.save"), "an hour's message");
+  EXPECT_NE(attrs("vorntal2.dat.save.1") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
 TEST_F(WinSave, SaveThenLoadRoundTrip) {
   ASSERT_TRUE(round_trip::save().ok());
   load();

@@ -1,0 +1,63 @@
+// What the decoder's files share; not for its readers, who see keydecode.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/pc/input_event.h"
+#include "console/pc/keycodes.h"
+#include "console/vt/keydecode.h"
+
+namespace con {
+
+inline constexpr uint8_t kEsc = kCodeEsc;
+
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is
+// kept of it can never parse as a key, and it is dropped whole at its end.
+inline constexpr uint8_t kOverflow = 0x7F;
+
+// The parameters of a CSI or SS3 body: an optional private marker, then up
+// to two numbers. Sub-parameters after ':' (kitty's alternate keys and event
+// type) are skipped; the event type of the modifier field goes to event (0
+// when absent, 3 a release).
+struct Params {
+  uint8_t marker = 0;  // a leading ? > = or <: a reply, never a key
+  int p[2] = {0, 0};
+  int count = 0;   // numbers given, at most 2
+  int fields = 0;  // fields separated by ';'
+  int event = 0;
+  bool subs = false;  // some ':' sub-parameter
+  bool long_number = false;  // a digit came to a number past four digits
+};
+
+// False when the body holds anything but the marker, digits, ';' and ':'.
+bool parse_params(const uint8_t* p, std::size_t n, Params& out);
+
+// key_sequences.cpp: the keys of complete forms, each 0-2 keys into out.
+// A single byte that arrives on its own.
+KeyEvent byte_key(uint8_t b);
+// A decoded character, through the PC glyphs: 0 keys when it has none.
+int unicode_key(char32_t u, KeyEvent out[2]);
+// ESC and then the byte b in one burst, read as Alt with b's key where
+// kitty's protocol is on (1 key); 0 keys when it is ESC, then b.
+int escaped_alt_key(const KeyDecoder& d, uint8_t b, KeyEvent out[2]);
+// The Linux console's F1-F5, ESC [ [ A..E.
+int linux_console_key(uint8_t final, KeyEvent out[2]);
+// ESC [ body final and ESC O body final, complete.
+int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
+int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
+
+// decoder_answers.cpp: whether a complete ESC [ body final is an event but
+// no key (an answer, a click, a paste's start; into ev), a form of theirs
+// that gives nothing (a mouse report that is no left press), or neither, to
+// be read as keys.
+enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
+CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, InputEvent& ev);
+
+// decoder_wait.cpp: what the held bytes have begun, for the wait policy and
+// for what a timeout makes of them.
+bool mouse_report_begun(const KeyDecoder& d);    // ESC [ <
+bool report_begun(const KeyDecoder& d);          // a cursor report's start
+bool attributes_begun(const KeyDecoder& d);      // a device attributes answer's, while due
+
+}  // namespace con

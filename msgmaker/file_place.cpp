@@ -1,0 +1,161 @@
+#include "msgmaker/file_place.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "msgmaker/file_ops.h"
+
+namespace mm {
+
+bool write_full(int fd, const uint8_t* buf, long n) {
+  long put = 0;
+  while (put < n) {
+    const ssize_t w = file_ops->write(fd, buf + put, static_cast<size_t>(n - put));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    put += w;
+  }
+  return true;
+}
+
+void folder_of(const char* path, char* out, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::snprintf(out, cap, ".");
+  } else if (slash == path) {
+    std::snprintf(out, cap, "/");
+  } else {
+    std::snprintf(out, cap, "%.*s", static_cast<int>(slash - path), path);
+  }
+}
+
+bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
+  const int n = std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
+                                           : std::snprintf(out, cap, "%s/%s", dir, name);
+  return n >= 0 && static_cast<std::size_t>(n) < cap;
+}
+
+int follow_links(const char* name, char* out, std::size_t cap) {
+  if (std::snprintf(out, cap, "%s", name) >= static_cast<int>(cap)) return ENAMETOOLONG;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st{};
+    // A name that is not there (yet) ends the chain: the save creates it.
+    if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (hops == kMaxLinks) break;
+    char link[kPathMax];
+    const ssize_t n = ::readlink(out, link, sizeof link - 1);
+    if (n < 0) return errno;
+    link[n] = '\0';
+    // A relative link is read from the folder that holds it.
+    char dir[kPathMax];
+    folder_of(out, dir, sizeof dir);
+    if (link[0] == '/' || std::strcmp(dir, ".") == 0) {
+      if (std::snprintf(out, cap, "%s", link) >= static_cast<int>(cap)) return ENAMETOOLONG;
+    } else if (!join_path(dir, link, out, cap)) {
+      return ENAMETOOLONG;
+    }
+  }
+  return ELOOP;
+}
+
+mode_t new_file_mode(const struct stat* old) {
+  if (old != nullptr && S_ISREG(old->st_mode)) return old->st_mode & 0777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+namespace {
+
+// Lock held on the temporary file while a save writes it: a lock nobody
+// holds tells a later save that the file was left by one that was killed.
+bool lock_temp(int fd) {
+  struct flock l{};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  return retry_eintr([&] { return ::fcntl(fd, F_SETLKW, &l); }) == 0;
+}
+
+}  // namespace
+
+// Removes what killed saves left: a name of the temporary pattern, a plain
+// file of this user with no other link, whose lock no running save holds.
+// Anything else stays, whatever its name.
+void remove_stale_temps(const char* folder) {
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!is_temp_name(e->d_name)) continue;
+    char name[kPathMax];
+    if (!join_path(folder, e->d_name, name, sizeof name)) continue;
+    // Only a plain file is ever opened: opening a device or a pipe may
+    // have effects of its own.
+    struct stat first{};
+    if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{}, now{};
+    struct flock l{};
+    l.l_type = F_RDLCK;
+    l.l_whence = SEEK_SET;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      retry_eintr([&] { return file_ops->unlink(name); });
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates and locks a fresh temporary file in folder; -1 with errno on
+// failure.
+int create_temp(const char* folder, char* name, std::size_t cap) {
+  char pattern[sizeof kTempPrefix + 6];
+  std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (std::strcmp(folder, ".") == 0) {
+      std::snprintf(name, cap, "%s", pattern);
+    } else if (!join_path(folder, pattern, name, cap)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int fd = file_ops->make_temp(name);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    // Without locks (some network file systems) the save goes on unlocked.
+    lock_temp(fd);
+    // Another save may have taken the new file for a stale one before the
+    // lock was in place: then it is gone, and a new one is made.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      file_ops->close(fd);
+      continue;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+
+int sync_dir(const char* dir) {
+  const int fd = file_ops->open_dir(dir);
+  if (fd < 0) return 0;
+  int err = 0;
+  if (retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL) err = errno;
+  file_ops->close(fd);
+  return err;
+}
+
+}  // namespace mm

@@ -1,0 +1,60 @@
+// Where a saved file goes and with which mode, and the small steps the
+// save and the rescue share (POSIX).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+namespace mm {
+
+// Room for a path, and for the path plus a temporary or numbered name.
+constexpr int kPathMax = 4096;
+// How many links a save follows before it gives up, as the system does.
+constexpr int kMaxLinks = 40;
+
+template <typename F>
+int retry_eintr(F f) {
+  int r;
+  do r = f();
+  while (r != 0 && errno == EINTR);
+  return r;
+}
+
+// Writes all n bytes through the file operations; false with errno.
+bool write_full(int fd, const uint8_t* buf, long n);
+
+// The file a save of `name` replaces: name itself, or the end of the chain
+// of links it starts (which need not exist yet). 0, or ELOOP or
+// ENAMETOOLONG, or the error of reading a link.
+int follow_links(const char* name, char* out, std::size_t cap);
+
+// The folder of path: "." for a bare name, "/" for one in the root.
+void folder_of(const char* path, char* out, std::size_t cap);
+
+// dir/name into out; false when it does not fit.
+bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
+
+// The permission bits of a new file that stands in for `old`: old's own
+// read, write and execute bits when it is a regular file (set-id and sticky
+// bits never carry over), otherwise 0666 less the umask.
+mode_t new_file_mode(const struct stat* old);
+
+// Removes what killed saves left in folder: a name of the temporary
+// pattern, a plain file of this user with no other link, whose lock no
+// running save holds. Anything else stays, whatever its name.
+void remove_stale_temps(const char* folder);
+
+// Creates and locks a fresh temporary file (kTempPrefix and six letters or
+// digits) in folder, its path in name; -1 with errno on failure. The lock
+// lasts while the file stays open.
+int create_temp(const char* folder, char* name, std::size_t cap);
+
+// Makes a rename or a new name in dir durable. A folder that cannot be
+// opened for this, or a file system without folder syncs, is no failure.
+int sync_dir(const char* dir);
+
+}  // namespace mm

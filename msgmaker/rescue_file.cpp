@@ -1,0 +1,162 @@
+// The rescue: the message kept in a new file when the terminal goes away.
+// An earlier rescue is never replaced, and a folder that cannot take the
+// file passes it on to the next place.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "msgmaker/file_ops.h"
+#include "msgmaker/file_place.h"
+#include "msgmaker/message_codec.h"
+#include "msgmaker/msgmaker.h"
+
+namespace mm {
+
+namespace {
+
+// The numbers tried after the plain name, in each place.
+constexpr int kMaxNumber = 999;
+// The longest file name most file systems take.
+constexpr int kNameMax = 255;
+
+struct Content {
+  const Signature& signature;
+  const ExecName& exec_name;
+  const LineTable& lines;
+  int kept_lines;
+};
+
+// The message, its mode and its sync, into fd: 0 or the error.
+int write_content(int fd, mode_t mode, const Content& c) {
+  errno = 0;
+  bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
+                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
+  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
+  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
+  return ok ? 0 : errno != 0 ? errno : EIO;
+}
+
+// For a file system without hard links: the name itself created new and
+// written. 0, EEXIST when the name is taken, or the error that stopped
+// it, the file then removed again.
+int write_direct(const char* name, mode_t mode, const Content& c) {
+  int fd;
+  do fd = file_ops->create(name, 0600);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int err = write_content(fd, mode, c);
+  if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
+  return err;
+}
+
+bool links_unsupported(int err) {
+  if (err == EPERM || err == ENOTSUP || err == ENOSYS || err == EMLINK) return true;
+#if EOPNOTSUPP != ENOTSUP
+  if (err == EOPNOTSUPP) return true;
+#endif
+  return false;
+}
+
+// The first free one of base, base.1, base.2, ... in folder: 0 with its
+// path in out, or why the folder could not take it. The message is
+// written whole under a temporary name first, then given the free name
+// with link(), which takes a name only when nothing at all has it and
+// never follows a link: a rescue name never holds part of a message.
+int write_in(const char* folder, const char* base, mode_t mode, const Content& c, char* out, std::size_t cap) {
+  remove_stale_temps(folder);
+  char tmp[kPathMax];
+  const int fd = create_temp(folder, tmp, sizeof tmp);
+  if (fd < 0) return errno;
+  int err = write_content(fd, mode, c);
+  bool direct = false;
+  for (int n = 0; err == 0; ++n) {
+    if (n > kMaxNumber) {
+      err = EEXIST;
+      break;
+    }
+    char name[kNameMax + 1];
+    if (n == 0) std::snprintf(name, sizeof name, "%s", base);
+    else std::snprintf(name, sizeof name, "%s.%d", base, n);
+    if (std::strcmp(folder, ".") == 0) std::snprintf(out, cap, "%s", name);
+    else if (!join_path(folder, name, out, cap)) err = ENAMETOOLONG;
+    if (err != 0) break;
+    if (!direct) {
+      err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
+      direct = links_unsupported(err);
+    }
+    if (direct) err = write_direct(out, mode, c);
+    if (err != EEXIST) break;
+    err = 0;
+  }
+  retry_eintr([&] { return file_ops->unlink(tmp); });
+  file_ops->close(fd);
+  // The file is whole; a folder that cannot be synced still holds it.
+  if (err == 0) sync_dir(folder);
+  return err;
+}
+
+// kSaveName, "-" and the current folder, each '/' written as '-' and every
+// byte but letters, digits, '.' and '_' as %XX, so that the name says where
+// the message was written. Of a folder too long for one name, its end.
+void name_from_here(char* out, std::size_t cap) {
+  char here[kPathMax];
+  char escaped[4 * kPathMax];
+  std::size_t len = 0;
+  if (::getcwd(here, sizeof here) == nullptr) std::snprintf(here, sizeof here, "/unknown-folder");
+  const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here;
+  for (; *p != '\0'; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                       ch == '.' || ch == '_';
+    if (ch == '/' && p != here) escaped[len++] = '-';
+    else if (plain) escaped[len++] = static_cast<char>(ch);
+    else len += static_cast<std::size_t>(std::snprintf(escaped + len, 4, "%%%02X", ch));
+  }
+  escaped[len] = '\0';
+  // Room for the name, "-" and a number.
+  const std::size_t room = kNameMax - (sizeof kSaveName - 1) - 1 - 4;
+  const char* tail = escaped;
+  if (len > room) {
+    std::size_t from = len - room;
+    // Not inside a %XX.
+    if (escaped[from - 1] == '%') from += 2;
+    else if (from >= 2 && escaped[from - 2] == '%') from += 1;
+    tail = escaped + from;
+  }
+  std::snprintf(out, cap, "%s-%s", kSaveName, tail);
+}
+
+}  // namespace
+
+RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
+                               int kept_lines) {
+  const Content c{signature, exec_name, lines, kept_lines};
+  RescueResult r;
+  // The mode of the data file when it is a regular file: the rescue is as
+  // private as the message it stands in for.
+  struct stat data{};
+  const bool regular = ::lstat(kFileName, &data) == 0 && S_ISREG(data.st_mode);
+  const mode_t mode = new_file_mode(regular ? &data : nullptr);
+
+  r.error = write_in(".", kSaveName, mode, c, r.path, sizeof r.path);
+  if (r.ok()) return r;
+
+  char named[kNameMax + 1];
+  name_from_here(named, sizeof named);
+  if (const char* home = file_ops->home_dir()) {
+    r.error = write_in(home, named, mode, c, r.path, sizeof r.path);
+    if (r.ok()) return r;
+  }
+  // Others may read the temporary folder: only the user reads the file.
+  if (const char* temp = file_ops->temp_dir()) {
+    r.error = write_in(temp, named, 0600, c, r.path, sizeof r.path);
+    if (r.ok()) return r;
+  }
+  r.path[0] = '\0';
+  return r;
+}
+
+}  // namespace mm
