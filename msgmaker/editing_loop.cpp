@@ -1,7 +1,15 @@
+#include "msgmaker/editing_loop.h"
+
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
 #include "console/pc/tones.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/line_ops.h"
+#include "msgmaker/load_message.h"
+#include "msgmaker/mouse.h"
+#include "msgmaker/paste.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 #include "msgmaker/undo.h"
 #include "textutil/textutil.h"
 
@@ -115,7 +123,8 @@ void typed_key(uint8_t key) {
       }
       delete_char();
     }
-  } else if (key == con::kCodeEnter) {
+  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
+    // LF too: alacritty's keypad Enter and Ctrl+J send it.
     if (g.edit_y == kWinHeight) {
       bump();
     } else {

@@ -1,6 +1,9 @@
+#include "msgmaker/editor_screen.h"
+
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 
 namespace mm {
 

@@ -34,10 +34,4 @@ extern const FileOps kSystemFileOps;
 // Never null; points at kSystemFileOps unless a test swapped it.
 extern const FileOps* file_ops;
 
-// The temporary file of a save: kTempPrefix and six letters or digits.
-// The prefix is one nobody would pick for a file of their own by hand, as
-// saves remove such files when no running save holds them.
-inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
-bool is_temp_name(const char* name);
-
 }  // namespace mm

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "msgmaker/file_ops.h"
+#include "msgmaker/temp_name.h"
 
 namespace mm {
 

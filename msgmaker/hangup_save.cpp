@@ -12,7 +12,10 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/hangup_save.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

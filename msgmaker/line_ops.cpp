@@ -1,5 +1,9 @@
+#include "msgmaker/line_ops.h"
+
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

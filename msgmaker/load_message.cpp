@@ -1,6 +1,9 @@
 #include "console/pc/console.h"
 #include "console/pc/tones.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/load_message.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/state.h"
 
 namespace mm {
 

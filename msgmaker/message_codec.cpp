@@ -1,8 +1,5 @@
 #include "msgmaker/message_codec.h"
 
-#include <cstring>
-
-#include "msgmaker/file_ops.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -20,14 +17,6 @@ void blank_lines(LineTable& lines) {
 
 int message_text_length(const LineTable& lines, int kept_lines) {
   return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
-}
-
-bool is_temp_name(const char* name) {
-  const size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
-  for (const char* p = name + prefix; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-  return true;
 }
 
 }  // namespace mm

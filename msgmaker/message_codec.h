@@ -36,6 +36,10 @@ struct EncodedField {
   }
 };
 
+// N, the characters of the first kept_lines slots: each but the last counts
+// 40, the last its own length.
+int message_text_length(const LineTable& lines, int kept_lines);
+
 // The low and the high byte of the text length N.
 struct EncodedLength {
   uint8_t bytes[kTextLengthSize];

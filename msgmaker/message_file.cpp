@@ -11,7 +11,8 @@
 #include "msgmaker/file_ops.h"
 #include "msgmaker/file_place.h"
 #include "msgmaker/message_codec.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/temp_name.h"
 
 namespace mm {
 

@@ -34,10 +34,6 @@ using ExecName = textutil::PString<kExecNameSize>;
 // Slots 1-20 of the message lines (slot 0 unused).
 using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
 
-// F5: the file read back into the LineTable and drawn into the window,
-// or the low beep when it cannot be read.
-void load_message();
-
 // Result of reading the data file into the LineTable.
 struct LoadResult {
   enum Outcome : uint8_t {
@@ -51,10 +47,6 @@ struct LoadResult {
 };
 // Fills slots 1-20 of lines from the file; on failure lines is unchanged.
 LoadResult read_message_file(LineTable& lines);
-
-// N, the characters of the first kept_lines slots: each but the last counts
-// 40, the last its own length.
-int message_text_length(const LineTable& lines, int kept_lines);
 
 // Result of writing the data file: 0, or the system's error number.
 struct WriteResult {

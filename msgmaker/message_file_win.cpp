@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "msgmaker/file_ops.h"
 #include "msgmaker/message_codec.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/temp_name.h"
 
 namespace mm {
 

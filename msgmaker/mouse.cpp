@@ -1,8 +1,13 @@
+#include "msgmaker/mouse.h"
+
 #include <cstring>
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 
 namespace mm {
 

@@ -1,6 +1,10 @@
+#include "msgmaker/paste.h"
+
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 
 namespace mm {
 

@@ -1,8 +1,13 @@
+#include "msgmaker/save_dialogue.h"
+
 #include <cstring>
 #include <limits>
 
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/message_codec.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

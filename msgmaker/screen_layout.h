@@ -45,11 +45,4 @@ constexpr int kBlack = 0, kBlue = 1, kLightRed = 12;
 constexpr uint8_t kForegroundBits = 15;
 constexpr uint8_t kChartAttr = kLightRed;
 
-// Character bytes of window cell (x, y), x 1-40, and of the overflow cell of
-// window row y, straight in the screen at screen_base.
-uint8_t win_char(int x, int y);
-void set_win_char(int x, int y, uint8_t c);
-uint8_t overflow_char(int y);
-void set_overflow_char(int y, uint8_t c);
-
 }  // namespace mm

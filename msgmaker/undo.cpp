@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 
 namespace mm {
 

@@ -1,5 +1,5 @@
-// The terminal edge of the console. Two implementations exist: the tty one
-// linked into the programs and a scripted one linked into the unit tests.
+// The terminal edge of the console: the platform's backend (console/unix or
+// console/windows) is linked into the programs, scripted ones into the tests.
 #pragma once
 
 #include <cstdint>

@@ -265,7 +265,9 @@ textutil::Str255 input_line() {
       read_key();  // the scan code of a key without a character
       continue;
     }
-    if (c == kCodeEnter) {
+    // LF ends the answer as Enter does: alacritty's keypad Enter and
+    // Ctrl+J send it.
+    if (c == kCodeEnter || c == kCodeLineFeed) {
       console_line_end();
       return line;
     }

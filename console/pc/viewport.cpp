@@ -14,6 +14,47 @@ int view_top(int shown_rows, int cursor_row) {
   return top < 1 ? 1 : top;
 }
 
+void view_resize(View& v, int cols, int rows) {
+  v.cols = cols;
+  v.rows = rows;
+  v.too_small = view_too_small(cols, rows);
+  v.shown_rows = view_rows(rows);
+}
+
+bool view_notice_due(View& v) {
+  if (v.notice_rows == v.rows && v.notice_cols == v.cols) return false;
+  v.notice_rows = v.rows;
+  v.notice_cols = v.cols;
+  return true;
+}
+
+bool view_follow(View& v, int cursor_row) {
+  v.notice_rows = v.notice_cols = 0;
+  const int top = view_top(v.shown_rows, cursor_row);
+  if (top == v.top) return false;
+  v.top = top;
+  return true;
+}
+
+int exit_row(const uint8_t* cells, int cursor_row) {
+  int last = 0;
+  if (cells) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int col = 1; col <= kCols; ++col) {
+        const uint8_t* c = cells + cell_offset(col, row);
+        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
+      }
+    }
+  }
+  return (last > cursor_row - 1 ? last : cursor_row - 1) + 1;
+}
+
+ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row) {
+  const int row = exit_row(cells, cursor_row) - v.top + 1;
+  if (row <= v.rows) return {row, false};
+  return {v.rows, true};
+}
+
 void notice_lines(int cols, int rows, NoticeLines& lines) {
   char* msg = lines.text;
   const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",

@@ -24,6 +24,43 @@ int view_rows(int rows);
 // at the cursor's row.
 int view_top(int shown_rows, int cursor_row);
 
+// What a backend keeps of its view: the terminal's (or console window's)
+// size, the part of the screen shown, and the size the notice was last
+// drawn for, so that it is drawn once for each size.
+struct View {
+  int cols = kCols, rows = kRows;
+  bool too_small = false;
+  int shown_rows = kRows;  // screen rows shown: view_rows(rows)
+  int top = 1;             // the first of them
+  int notice_cols = 0, notice_rows = 0;  // 0 while the picture is shown
+};
+
+// The terminal is now cols x rows.
+void view_resize(View& v, int cols, int rows);
+
+// While the terminal is too small: true when the notice is to be drawn,
+// once for each size; the view then holds it as shown.
+bool view_notice_due(View& v);
+
+// Before a frame of the picture, the cursor in screen row cursor_row: the
+// notice is gone, and the top row follows the cursor. True when the top
+// row moved, so that the whole picture is to be drawn again.
+bool view_follow(View& v, int cursor_row);
+
+// The screen row below the last one the program used (a character or a
+// background colour other than black), and at least below the cursor's
+// row: where the shell goes on. cells may be null (nothing drawn yet).
+int exit_row(const uint8_t* cells, int cursor_row);
+
+// Where the terminal's cursor goes on the way out, in the terminal's rows:
+// the exit row, or the last row and then a line feed when the exit row
+// lies below the rows shown.
+struct ExitPlace {
+  int row = 1;
+  bool line_feed = false;
+};
+ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row);
+
 // The notice's text wrapped to a width: line i is text[at[i] .. at[i] + len[i]).
 struct NoticeLines {
   char text[96];

@@ -4,30 +4,29 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+
+#include "console/unix/tty_wait.h"
 
 namespace con {
 namespace {
 
 constexpr int kProbeWaitMs = 200;  // a terminal that does not answer questions
 
-long ms_since(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+// Sends a round's questions, the attributes request last.
+void ask(AnswerReader& r, int reports, OutBuf& out, void (*send)(OutBuf&), TerminalTraits& traits) {
+  out.put(kAttributesQuery);
+  answers_expect(r, reports);
+  send(out);
+  traits.asked_ms = clock_ms();
 }
 
 // Reads until every report asked for has come or the wait has passed.
 void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long deadline = clock_ms() + kProbeWaitMs;
   while (!answers_complete(r)) {
-    const long spent = ms_since(start);
-    if (spent >= kProbeWaitMs) break;
-    pollfd p{fd, POLLIN, 0};
-    const int pr = poll(&p, 1, static_cast<int>(kProbeWaitMs - spent));
-    if (pr < 0 && errno == EINTR) continue;
-    if (pr <= 0) break;
+    const Ready ready = tty_wait(fd, POLLIN, deadline);
+    if (ready == Ready::kSignal) continue;  // acted on once the questions are over
+    if (ready != Ready::kFd) break;
     uint8_t chunk[512];
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -42,8 +41,7 @@ void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
 TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed) {
   TerminalTraits traits;
   AnswerReader r;
-  answers_expect(r, probe_first(out));
-  send(out);
+  ask(r, probe_first(out), out, send, traits);
   wait_answers(fd, r, typed);
   const bool answered = r.got >= 2;
   if (answered && !probe_utf8(r.cols)) traits.utf8 = false;
@@ -54,15 +52,16 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
     probe_widths_start(widths, term_cols);
     bool more = true;
     while (more) {
-      answers_expect(r, probe_widths_put(widths, out));
-      send(out);
+      ask(r, probe_widths_put(widths, out), out, send, traits);
       wait_answers(fd, r, typed);
       more = probe_widths_answered(widths, r.cols, r.got, traits.limits);
     }
     for (bool w : traits.limits.wide) traits.wide = traits.wide || w;
   }
   traits.kitty = r.kitty;  // its flags may come in any round trip
-  traits.reports_due = r.decoder.reports_due;  // they may still come, late
+  // They may still come, late.
+  traits.reports_due = r.decoder.reports_due;
+  traits.attributes_due = r.decoder.attributes_due;
   return traits;
 }
 

@@ -18,9 +18,12 @@ struct TerminalTraits {
   GlyphLimits limits;  // the glyphs it draws two cells wide
   bool wide = false;   // ... and there are some
   int reports_due = 0; // cursor reports asked for that have not come yet
+  int attributes_due = 0;  // ... and attributes answers
+  long asked_ms = 0;   // when the last question went out, on clock_ms()
 };
 
-// Asks on fd, a terminal of term_cols columns: the questions are put into
+// Asks on fd, a terminal of term_cols columns, each round trip ended by
+// the attributes request: the questions are put into
 // out and sent with send(out), which ends the program when the terminal is
 // gone. Bytes typed meanwhile go to typed, unchanged. The probe's line is
 // left for the caller to erase.

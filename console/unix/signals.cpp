@@ -1,13 +1,39 @@
 #include "console/unix/signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace con {
 namespace {
 
 volatile sig_atomic_t g_caught[NSIG];
+int g_wake[2] = {-1, -1};  // the self-pipe: read end, write end
 
-void on_signal(int sig) { g_caught[sig] = 1; }
+void on_signal(int sig) {
+  g_caught[sig] = 1;
+  if (g_wake[1] >= 0) {
+    const int saved = errno;
+    const char b = 0;
+    (void)!::write(g_wake[1], &b, 1);  // a full pipe wakes the reader all the same
+    errno = saved;
+  }
+}
 
 }  // namespace
+
+void signals_open_wake() {
+  if (g_wake[0] >= 0) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  g_wake[0] = fds[0];
+  g_wake[1] = fds[1];
+}
 
 void signals_catch(SignalCatch& c, const int* sigs, int n) {
   c.count = n < kMaxCaught ? n : kMaxCaught;
@@ -28,6 +54,15 @@ void signals_catch(SignalCatch& c, const int* sigs, int n) {
 void signals_release(const SignalCatch& c) {
   for (int i = 0; i < c.count; ++i)
     if (c.taken[i]) sigaction(c.sigs[i], &c.old[i], nullptr);
+}
+
+int signals_wake_fd() { return g_wake[0]; }
+
+void signals_drain_wake() {
+  char junk[64];
+  if (g_wake[0] >= 0)
+    while (::read(g_wake[0], junk, sizeof junk) > 0) {
+    }
 }
 
 bool signal_caught(int sig) { return g_caught[sig] != 0; }

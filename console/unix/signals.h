@@ -1,6 +1,8 @@
 // Signals while the terminal is raw. With ISIG off they come only from
 // outside (a break, a kill, a hang-up, a stop, a resize); each one caught
-// raises its flag, which the program reads at its next wait.
+// raises its flag, which the program reads at its next wait, and wakes
+// that wait through a pipe, so a signal that comes just before it begins
+// is not slept through.
 #pragma once
 
 #include <csignal>
@@ -21,6 +23,15 @@ struct SignalCatch {
 // (nohup) stays ignored. No SA_RESTART: a blocked read or poll returns, so
 // the flag is seen.
 void signals_catch(SignalCatch& c, const int* sigs, int n);
+
+// Opens the pipe through which caught signals wake a wait, for a program
+// whose waits poll it (before signals_catch). Its end to poll for reading
+// beside the terminal is readable once a caught signal came since the last
+// signals_drain_wake; -1 when there is none. Drain it before looking at
+// the flags.
+void signals_open_wake();
+int signals_wake_fd();
+void signals_drain_wake();
 
 // Gives the signals back to what was there before signals_catch.
 void signals_release(const SignalCatch& c);

@@ -79,8 +79,10 @@ void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
 void answers_expect(AnswerReader& r, int reports) {
   // Reports of an earlier round that have not come yet come first.
   r.stale = r.decoder.reports_due;
+  r.attributes_stale = r.decoder.attributes_due;
   r.decoder = KeyDecoder{};
   r.decoder.reports_due = r.stale + reports;
+  r.decoder.attributes_due = r.attributes_stale + 1;
   r.held_len = 0;
   r.got = 0;
 }
@@ -105,6 +107,15 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
   const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
   if (answer) {
     if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
+    if (ev[0].kind == InputEvent::kDeviceAttributes) {  // counted down by the decoder
+      if (r.attributes_stale > 0) {
+        --r.attributes_stale;  // an earlier round is over
+        r.decoder.reports_due -= r.stale;
+        r.stale = 0;
+      } else {
+        r.decoder.reports_due = 0;  // this one is
+      }
+    }
     if (ev[0].kind == InputEvent::kCursorReport) {
       if (r.stale > 0) --r.stale;
       else if (r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;

@@ -18,6 +18,11 @@ inline constexpr const char kKittyQuery[] = "\x1b[?u";
 inline constexpr const char kKittyPush[] = "\x1b[>1u";
 inline constexpr const char kKittyPop[] = "\x1b[<u";
 
+// The primary device attributes request, the last question of every round
+// trip: every terminal answers it (CSI ? ... c), after the answers to what
+// was asked before it, so once its answer came nothing more is coming.
+inline constexpr const char kAttributesQuery[] = "\x1b[c";
+
 // The first round trip: kitty's keyboard query, then a two-byte character
 // between two cursor reports, then a blank repeated three times (REP) and a
 // third report. A terminal that does not know the query answers the reports
@@ -66,6 +71,7 @@ struct AnswerReader {
   int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
   int got = 0;
   int stale = 0;       // reports of earlier rounds still to come first
+  int attributes_stale = 0;  // attributes answers of earlier rounds still due
   bool kitty = false;  // kitty's keyboard flags came
 };
 
@@ -76,8 +82,10 @@ struct TypedAhead {
   std::size_t len;
 };
 
-// Starts a round trip that asks for `reports` cursor reports. Those of an
-// earlier round still due are waited for too, and not counted in this one.
+// Starts a round trip that asks for `reports` cursor reports and ends with
+// kAttributesQuery. Those of an earlier round still due are waited for
+// too, and not counted in this one. An attributes answer ends its round:
+// reports of that round still missing will not come.
 void answers_expect(AnswerReader& r, int reports);
 
 // True once every report asked for has come.

@@ -40,11 +40,7 @@ struct Win {
   bool saved = false;
   SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
   SHORT buffer_width = 0;
-  int rows = kRows, cols = kCols;
-  bool too_small = false;
-  int shown_rows = kRows;  // screen rows the window shows, from view_from
-  int view_from = 1;
-  int notice_rows = 0, notice_cols = 0;
+  View view;  // the window's size and the part of the screen it shows
   bool shown_valid = false;  // shown[] is what the console holds
   uint8_t shown[kScreenBytes];
   CHAR_INFO frame[kRows * kCols];
@@ -99,11 +95,8 @@ void read_size() {
   w.left = info.srWindow.Left;
   w.top = info.srWindow.Top;
   w.buffer_width = info.dwSize.X;
-  w.cols = info.srWindow.Right - info.srWindow.Left + 1;
-  w.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  w.too_small = view_too_small(w.cols, w.rows);
   // A window of 24 rows shows the 24 that hold the cursor.
-  w.shown_rows = view_rows(w.rows);
+  view_resize(w.view, info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1);
 }
 
 COORD at(int col, int row) {
@@ -113,19 +106,17 @@ COORD at(int col, int row) {
 // Blanks the rows of the window in the colours found at start.
 void clear_window_rows() {
   DWORD done = 0;
-  const DWORD n = static_cast<DWORD>(w.buffer_width) * static_cast<DWORD>(w.rows);
+  const DWORD n = static_cast<DWORD>(w.buffer_width) * static_cast<DWORD>(w.view.rows);
   const COORD from{0, w.top};
   FillConsoleOutputCharacterW(w.out, L' ', n, from, &done);
   FillConsoleOutputAttribute(w.out, w.saved_attr, n, from, &done);
 }
 
 void show_notice() {
-  if (w.notice_rows == w.rows && w.notice_cols == w.cols) return;
-  w.notice_rows = w.rows;
-  w.notice_cols = w.cols;
+  if (!view_notice_due(w.view)) return;
   clear_window_rows();
   NoticeLines lines;
-  notice_lines(w.cols, w.rows, lines);
+  notice_lines(w.view.cols, w.view.rows, lines);
   for (int i = 0; i < lines.count; ++i) {
     wchar_t text[sizeof lines.text];
     for (int k = 0; k < lines.len[i]; ++k) text[k] = static_cast<wchar_t>(lines.text[lines.at[i] + k]);
@@ -140,30 +131,26 @@ void show_notice() {
 // one call; the cursor moves only when it changed.
 void draw() {
   if (!w.cells) return;
-  if (w.too_small) {
+  if (w.view.too_small) {
     show_notice();
     return;
   }
-  const int from = view_top(w.shown_rows, w.cur_row);
-  if (from != w.view_from) {
-    w.view_from = from;
-    w.shown_valid = false;
-  }
-  if (w.notice_rows != 0 || !w.shown_valid) clear_window_rows();
-  w.notice_rows = w.notice_cols = 0;
+  // The notice leaves shown_valid false, so its rows are cleared too.
+  if (view_follow(w.view, w.cur_row)) w.shown_valid = false;
+  if (!w.shown_valid) clear_window_rows();
   // Screen rows from 0; the window's row 0 shows screen row `skip`.
-  const int skip = from - 1;
+  const int skip = w.view.top - 1;
   int first = kRows, last = -1;
-  for (int row = skip; row < skip + w.shown_rows; ++row) {
-    const uint8_t* src = w.cells + row * kRowBytes;
-    if (w.shown_valid && std::memcmp(src, w.shown + row * kRowBytes, kRowBytes) == 0) continue;
+  for (int row = skip; row < skip + w.view.shown_rows; ++row) {
+    const int at_row = cell_offset(1, row + 1);
+    if (w.shown_valid && std::memcmp(w.cells + at_row, w.shown + at_row, kRowBytes) == 0) continue;
     if (row < first) first = row;
     last = row;
   }
   if (last >= 0) {
     for (int row = first; row <= last; ++row) {
       for (int col = 0; col < kCols; ++col) {
-        const uint8_t* c = w.cells + row * kRowBytes + col * 2;
+        const uint8_t* c = w.cells + cell_offset(col + 1, row + 1);
         CHAR_INFO& ci = w.frame[row * kCols + col];
         ci.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(c[0]));
         // The console has no blinking: bit 7 would brighten the background.
@@ -174,7 +161,7 @@ void draw() {
                       static_cast<SHORT>(w.top + last - skip)};
     WriteConsoleOutputW(w.out, w.frame + first * kCols, COORD{kCols, static_cast<SHORT>(last - first + 1)},
                         COORD{0, 0}, &region);
-    std::memcpy(w.shown + first * kRowBytes, w.cells + first * kRowBytes,
+    std::memcpy(w.shown + cell_offset(1, first + 1), w.cells + cell_offset(1, first + 1),
                 static_cast<std::size_t>(last - first + 1) * kRowBytes);
   }
   if (!w.shown_valid || w.shown_col != w.cur_col || w.shown_row != w.cur_row) {
@@ -185,30 +172,14 @@ void draw() {
   w.shown_valid = true;
 }
 
-// The row below the last one the program used: where the shell goes on.
-int exit_row() {
-  int last = 0;
-  if (w.cells) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = w.cells + (row - 1) * kRowBytes + (col - 1) * 2;
-        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-      }
-    }
-  }
-  return (last > w.cur_row - 1 ? last : w.cur_row - 1) + 1;
-}
-
 // Leaves the picture readable, the cursor below it, the console as found.
 // Once only: the control handler's thread and the program may both come.
 void restore_console() {
   if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
-  if (!w.too_small && w.shown_valid) {
-    const int row = exit_row() - w.view_from + 1;  // in the window
-    if (row <= w.rows) {
-      SetConsoleCursorPosition(w.out, at(1, row));
-    } else {
-      SetConsoleCursorPosition(w.out, at(1, w.rows));
+  if (!w.view.too_small && w.shown_valid) {
+    const ExitPlace place = view_exit_place(w.view, w.cells, w.cur_row);
+    SetConsoleCursorPosition(w.out, at(1, place.row));
+    if (place.line_feed) {
       DWORD done = 0;
       WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
     }
@@ -241,8 +212,8 @@ void take_mouse(const MOUSE_EVENT_RECORD& m) {
   const WinMouse rec{m.dwMousePosition.X, m.dwMousePosition.Y, m.dwButtonState, m.dwEventFlags};
   const bool press = win_left_press(w.buttons, rec);
   if ((rec.flags & (winmouse::kWheeled | winmouse::kHWheeled)) == 0) w.buttons = rec.buttons;
-  if (!press || !w.pointer || w.too_small || !w.shown_valid) return;
-  const WinView view{w.left, w.top, w.view_from, w.shown_rows};
+  if (!press || !w.pointer || w.view.too_small || !w.shown_valid) return;
+  const WinView view{w.left, w.top, w.view.top, w.view.shown_rows};
   InputEvent e;
   if (!win_screen_cell(view, rec.x, rec.y, e.col, e.row)) return;
   e.kind = InputEvent::kClick;
@@ -305,7 +276,7 @@ BackendOpened backend_open() {
 
   grow_window(w.out);
   read_size();
-  return {w.rows, nullptr};
+  return {w.view.rows, nullptr};
 }
 
 void backend_report(const char* line) {

@@ -1,11 +1,7 @@
 // msgmaker fed keys and answers as they come over time: ESC and the next key
 // apart or together, a character's bytes far apart, and the terminal's
 // answers to the start-up questions arriving long after them.
-#include <signal.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/msgmaker_fixture.h"
@@ -13,8 +9,6 @@
 namespace {
 
 const std::string E = "\x1b";
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The answers the start-up questions get from a terminal whose cursor is at
 // the top left: the three cursor reports of the first round trip.
@@ -131,37 +125,6 @@ TEST_F(KeyTiming, LateAnswersAtAQuestion) {
   EXPECT_EQ(t.wait_exit(), 0) << t.screen_dump();
   // Twelve rows: "ab" and eleven blank ones, the last of them trimmed away.
   EXPECT_EQ(read_file("vorntal2.dat"), header("si", "RUN", 440) + "ab" + std::string(438, ' '));
-}
-
-// Answers still due when the program ends are waited for a moment and taken,
-// so the shell after it gets none of them; what is typed after them is the
-// shell's.
-TEST_F(KeyTiming, AnswersStillDueAtTheEndAreTaken) {
-  struct Case {
-    const char* name;
-    std::string last_keys;   // what ends the program
-    int signal;              // or this signal
-    int status;
-  };
-  const Case cases[] = {
-      {"Ctrl+C", "\x03", 0, 255},
-      {"the dialogue's end", E + "[21~0\r", 0, 0},
-      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    vt::Term term;
-    term.answer_queries(false);
-    term.hold_terminal(true);  // what is left on it is the shell's
-    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
-    term.send(c.last_keys);
-    if (c.signal) kill(term.pid(), c.signal);
-    pause_ms(60);
-    term.send(kLateReports + "ls");
-    EXPECT_EQ(term.wait_exit(8000), c.status) << term.screen_dump();
-    EXPECT_EQ(term.leftover(), "ls");
-  }
 }
 
 }  // namespace

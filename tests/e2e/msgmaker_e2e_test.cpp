@@ -323,8 +323,7 @@ TEST_F(Msgmaker, WithoutATerminalSaysSoAndExits1) {
   while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   const int status = ::pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(out.find("terminal"), std::string::npos) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+  EXPECT_EQ(out, "msgmaker: needs a terminal, and there is none (cannot use /dev/tty)\n");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <string>
 
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/load_message.h"
+#include "msgmaker/message_file.h"
+#include "msgmaker/screen_layout.h"
+#include "msgmaker/state.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

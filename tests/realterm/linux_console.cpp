@@ -25,7 +25,10 @@
 #include "console/pc/cp437.h"
 #include "console/pc/glyphs.h"
 #include "console/unix/probe_terminal.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/save_dialogue.h"
+#include "msgmaker/state.h"
 #include "tests/common/scripted_backend.h"
 #include "stage.h"
 
@@ -174,8 +177,8 @@ void compare(Book& book, const Console& c, const std::string& check, const uint8
     for (int col = 1; col <= con::kCols; ++col) {
       const std::size_t at = 4 + 2 * (static_cast<std::size_t>(row - 1) * c.cols + (col - 1));
       const int gch = static_cast<unsigned char>(got[at]), gat = static_cast<unsigned char>(got[at + 1]);
-      const int code = want[(row - 1) * con::kRowBytes + (col - 1) * 2];
-      const int wat = want[(row - 1) * con::kRowBytes + (col - 1) * 2 + 1];
+      const int code = want[con::cell_offset(col, row)];
+      const int wat = want[con::cell_offset(col, row) + 1];
       const auto it = c.font.find(drawn[code]);
       bool char_ok = it == c.font.end();  // not in the map: shown as the console's replacement
       if (!char_ok)

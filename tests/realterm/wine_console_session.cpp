@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include "console/pc/console.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor_screen.h"
+#include "msgmaker/save_dialogue.h"
+#include "msgmaker/state.h"
 #include "stage.h"
 #include "tests/common/scripted_backend.h"
 #include "wine_console.h"

@@ -243,6 +243,29 @@ TEST_F(Console, InputLineEchoesAndEdits) {
   EXPECT_EQ(screen_row(11, 1, 6), "\x82ok   ");
 }
 
+// LF (alacritty's keypad Enter, Ctrl+J) ends the line as Enter does, with
+// the same line end echoed; the keys after it are left for the next read.
+TEST_F(Console, InputLineEndsAtEnterAndLineFeed) {
+  const struct {
+    const char* name;
+    uint8_t end;
+  } cases[] = {{"Enter", 13}, {"LF", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    con::state().settings.eof_check = true;  // a script run out ends the line
+    con::move_cursor(3, 10);
+    fake::type("abc");
+    fake::key(c.end);
+    fake::type("z");
+    EXPECT_EQ(con::input_line().view(), "abc");
+    EXPECT_EQ(screen_row(10, 3, 6), "abc ");  // the end is no character
+    EXPECT_EQ(con::cursor_row(), 11);
+    EXPECT_EQ(con::cursor_column(), 1);
+    EXPECT_EQ(fake::rec().keys.size(), 1u);
+  }
+}
+
 TEST_F(Console, InputLineHoldsAtMost126Characters) {
   fake::type(std::string(130, 'x'));
   fake::key(13);
@@ -289,10 +312,13 @@ TEST_F(Console, InputNumber) {
       {"2147483648\r", 0},
       {"-2147483648\r", -2147483647 - 1},
       {"65537\r", 65537},
+      {"5\n", 5},             // LF ends the answer as Enter does
+      {"\n   \r42\n", 42},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     fake::reset();
+    con::state().settings.eof_check = true;  // a script run out ends the answer
     fake::type(c.typed);
     EXPECT_EQ(con::input_number(), c.want);
     EXPECT_TRUE(fake::rec().keys.empty());

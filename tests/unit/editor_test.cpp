@@ -138,7 +138,7 @@ TEST_F(Editor, Movement) {
   struct Case {
     const char* name;
     int x, y;
-    std::vector<uint8_t> scans;  // extended keys; 13 stands for Enter
+    std::vector<uint8_t> scans;  // extended keys; 13 stands for Enter, 10 for LF
     int want_x, want_y, want_beeps;
   } cases[] = {
       {"left at 1,1", 1, 1, {fake::Left}, 1, 1, 1},
@@ -149,6 +149,9 @@ TEST_F(Editor, Movement) {
       {"down in row 20", 9, 20, {fake::Down}, 9, 20, 1},
       {"enter in row 20", 9, 20, {13}, 9, 20, 1},
       {"enter at 17,4", 17, 4, {13}, 1, 5, 0},
+      {"LF in row 20", 9, 20, {10}, 9, 20, 1},
+      {"LF at 17,4", 17, 4, {10}, 1, 5, 0},
+      {"LF at 40,19", 40, 19, {10}, 1, 20, 0},
       {"home at 23,9", 23, 9, {fake::Home}, 1, 9, 0},
       {"end on a blank row", 23, 9, {fake::End}, 1, 9, 0},
       {"unlisted keys", 3, 3, {60, 61, 62, 64, 67, 73, 81}, 3, 3, 0},
@@ -158,7 +161,7 @@ TEST_F(Editor, Movement) {
     start();
     go(c.x, c.y);
     for (uint8_t s : c.scans) {
-      if (s == 13) fake::key(13);
+      if (s == 13 || s == 10) fake::key(s);
       else fake::ext(s);
     }
     run();

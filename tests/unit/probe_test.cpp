@@ -83,7 +83,11 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
       {"a UTF-8 lead cut by a report", 1, "\xc3" + E + "[2;5R", "\xc3", {5}, false, true},
       {"a report cut off by the wait", 2, E + "[2;5R" + E + "[2;", E + "[2;", {5}, false, false},
       {"other replies are typed", 1, E + "[>41;379;0c" + E + "[2;5R", E + "[>41;379;0c", {5}, false, true},
-      {"the device attributes answer is an answer", 1, E + "[?62;22c" + E + "[2;5R", "", {5}, false, true},
+      // ... is the key decoder's to drop, as any answer after the round.
+      {"the attributes answer after the reports", 1, E + "[2;5R" + E + "[?62;22c", E + "[?62;22c", {5}, false, true},
+      {"the attributes answer ends the round", 2, E + "[2;5R" + E + "[?1;2c" + "ab", "ab", {5}, false, true},
+      {"nothing after the attributes answer is an answer", 1, E + "[?62;22cx" + E + "[2;5R",
+       "x" + E + "[2;5R", {}, false, true},
       {"a sequence longer than any answer", 1, long_key + E + "[2;5R", long_key, {5}, false, true},
       {"a report that is no report", 1, E + "[5R" + E + "[1;2;3R", E + "[5R" + E + "[1;2;3R", {}, false, false},
   };
@@ -134,6 +138,29 @@ TEST(ProbeAnswers, LateReportsOfAnEarlierRoundComeFirst) {
   EXPECT_TRUE(con::answers_complete(r));
   EXPECT_EQ(r.got, 2);
   EXPECT_EQ(r.cols[1], 38);
+  EXPECT_EQ(in.typed.len, 0u);
+}
+
+// An attributes answer closes its own round: an earlier round's says its
+// missing reports will never come, so the next report is this round's; the
+// last round's says all is in.
+TEST(ProbeAnswers, AnAttributesAnswerEndsItsRound) {
+  Reader in;
+  con::AnswerReader& r = in.r;
+  con::answers_expect(r, 3);
+  in.feed(E + "[1;1R");
+  con::answers_end(r, in.typed);
+  con::answers_expect(r, 2);
+  EXPECT_EQ(r.decoder.attributes_due, 2);
+  in.feed(E + "[?1;2c" + E + "[1;7R");
+  EXPECT_EQ(r.decoder.attributes_due, 1);
+  EXPECT_EQ(r.got, 1);
+  EXPECT_EQ(r.cols[0], 7);
+  EXPECT_EQ(r.decoder.reports_due, 1);
+  in.feed(E + "[?1;2c");
+  EXPECT_TRUE(con::answers_complete(r));
+  EXPECT_EQ(r.decoder.attributes_due, 0);
+  EXPECT_EQ(r.got, 1);
   EXPECT_EQ(in.typed.len, 0u);
 }
 

@@ -62,16 +62,34 @@ TEST_F(SaveDialogue, ListingColoursFollowTheStartForeground) {
   EXPECT_EQ(con::cell_attr(80, 25), 0x0E);
 }
 
+// The answers end at Enter, or at LF (alacritty's keypad Enter, Ctrl+J),
+// which leaves the same screen and file.
 TEST_F(SaveDialogue, WritesTheKeptLinesAndReports) {
-  put_row(1, "first line");
-  put_row(2, std::string(40, 'x'));
-  put_row(3, "third  ");
-  put_row(4, "not kept");
-  EXPECT_EQ(save("3\rMy signature\r  exectest.exe  \r"), 0);
-  EXPECT_EQ(file(), header("My signature", "EXECTEST.EXE", 85) + "first line" + std::string(30, ' ') +
-                        std::string(40, 'x') + "third");
-  EXPECT_EQ(last_line(), "Wrote 165 bytes (85 chars) to VORNtal2.Dat");
-  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+  const struct {
+    const char* name;
+    const char* end[3];  // after each answer
+  } cases[] = {
+      {"Enter", {"\r", "\r", "\r"}},
+      {"LF", {"\n", "\n", "\n"}},
+      {"both", {"\n", "\r", "\n"}},
+  };
+  std::string enter_screen;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    std::remove("vorntal2.dat");
+    put_row(1, "first line");
+    put_row(2, std::string(40, 'x'));
+    put_row(3, "third  ");
+    put_row(4, "not kept");
+    EXPECT_EQ(save(std::string("3") + c.end[0] + "My signature" + c.end[1] + "  exectest.exe  " + c.end[2]), 0);
+    EXPECT_EQ(file(), header("My signature", "EXECTEST.EXE", 85) + "first line" + std::string(30, ' ') +
+                          std::string(40, 'x') + "third");
+    EXPECT_EQ(last_line(), "Wrote 165 bytes (85 chars) to VORNtal2.Dat");
+    EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+    if (enter_screen.empty()) enter_screen = screen_text();
+    EXPECT_EQ(screen_text(), enter_screen);
+  }
 }
 
 TEST_F(SaveDialogue, LengthEdgeCases) {

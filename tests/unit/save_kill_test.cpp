@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fault_ops.h"
-#include "msgmaker/msgmaker.h"
+#include "msgmaker/message_file.h"
 #include "tests/common/data_file.h"
 #include "tests/common/seeded_random.h"
 #include "tests/common/temp_dir.h"

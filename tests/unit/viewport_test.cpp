@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Viewport, SizeRuleCutsAt80x24) {
@@ -42,6 +44,110 @@ TEST(Viewport, CursorAlwaysInView) {
       EXPECT_LE(cursor_row, top + shown - 1) << rows << " rows, cursor in row " << cursor_row;
       EXPECT_LE(top + shown - 1, con::kRows) << "past the screen";
     }
+  }
+}
+
+// The notice is drawn once for each size while the terminal is too small,
+// and again after the picture was shown in between.
+TEST(Viewport, NoticeOnceForEachSize) {
+  con::View v;
+  const struct {
+    const char* step;
+    int cols, rows;  // 0: a frame of the picture instead of a resize
+    bool due;
+  } steps[] = {
+      {"too small", 70, 20, true},   {"same size", 70, 20, false}, {"narrower", 60, 20, true},
+      {"shorter", 60, 10, true},     {"back to 60x10", 60, 10, false}, {"large enough", 80, 25, false},
+      {"picture", 0, 0, false},      {"60x10 again", 60, 10, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    if (s.cols == 0) {
+      con::view_follow(v, 1);
+      EXPECT_EQ(v.notice_rows, 0);
+      continue;
+    }
+    con::view_resize(v, s.cols, s.rows);
+    EXPECT_EQ(v.too_small, con::view_too_small(s.cols, s.rows));
+    EXPECT_EQ(v.shown_rows, con::view_rows(s.rows));
+    EXPECT_EQ(v.too_small && con::view_notice_due(v), s.due);
+  }
+}
+
+// On 24 rows the top row follows the cursor; a move of it asks for the
+// whole picture again, a frame at the same top does not.
+TEST(Viewport, FollowSaysWhenTheTopMoved) {
+  con::View v;
+  con::view_resize(v, 80, 24);
+  const struct {
+    int cursor_row;
+    bool moved;
+    int top;
+  } steps[] = {{1, false, 1}, {24, false, 1}, {25, true, 2}, {25, false, 2}, {10, true, 1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE("cursor in row " + std::to_string(s.cursor_row));
+    EXPECT_EQ(con::view_follow(v, s.cursor_row), s.moved);
+    EXPECT_EQ(v.top, s.top);
+  }
+}
+
+// The shell goes on below the last row the program used: a character, or
+// a background colour on a blank, or the cursor's own row.
+TEST(Viewport, ExitRowBelowTheLastRowUsed) {
+  uint8_t cells[con::kScreenBytes];
+  const struct {
+    const char* what;
+    int row;           // row written in, 0: none
+    uint8_t ch, attr;  // what is written at column 40 of it
+    int cursor_row;
+    int exit_row;
+  } cases[] = {
+      {"blank screen", 0, ' ', 7, 1, 1},          {"blank, cursor in row 5", 0, ' ', 7, 5, 5},
+      {"a character in row 22", 22, 'x', 7, 1, 23}, {"a blue blank in row 24", 24, ' ', 0x17, 1, 25},
+      {"a blank in bright white", 24, ' ', 0x0F, 1, 1}, {"blinking black blank", 24, ' ', 0x87, 1, 1},
+      {"a character in row 25", 25, 'x', 7, 3, 26}, {"cursor below the text", 3, 'x', 7, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < con::kScreenBytes; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 7;
+    }
+    if (c.row > 0) {
+      cells[con::cell_offset(40, c.row)] = c.ch;
+      cells[con::cell_offset(40, c.row) + 1] = c.attr;
+    }
+    EXPECT_EQ(con::exit_row(cells, c.cursor_row), c.exit_row);
+  }
+  EXPECT_EQ(con::exit_row(nullptr, 4), 4) << "nothing drawn yet";
+}
+
+// On the way out the cursor goes to the exit row on the terminal, or to
+// its last row and a line feed when the exit row lies below the rows shown.
+TEST(Viewport, ExitPlaceOnTheTerminal) {
+  uint8_t cells[con::kScreenBytes];
+  const struct {
+    int rows, cursor_row;
+    int used_row;  // last row holding a character
+    int row;
+    bool line_feed;
+  } cases[] = {
+      {25, 1, 22, 23, false}, {25, 1, 25, 25, true}, {30, 1, 25, 26, false},
+      {24, 1, 22, 23, false}, {24, 24, 23, 24, false}, {24, 25, 25, 24, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, cursor in row " + std::to_string(c.cursor_row));
+    for (int i = 0; i < con::kScreenBytes; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 7;
+    }
+    cells[con::cell_offset(1, c.used_row)] = 'x';
+    con::View v;
+    con::view_resize(v, 80, c.rows);
+    con::view_follow(v, c.cursor_row);
+    const con::ExitPlace place = con::view_exit_place(v, cells, c.cursor_row);
+    EXPECT_EQ(place.row, c.row);
+    EXPECT_EQ(place.line_feed, c.line_feed);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "msgmaker/file_ops.h"
+#include "msgmaker/temp_name.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 #include "tests/common/round_trip.h"

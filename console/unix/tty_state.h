@@ -1,0 +1,76 @@
+// The Unix backend's state and the calls its files share: backend.cpp
+// (open, keys, tones, signals), tty_output.cpp (frames and the writes of a
+// terminal that may stop reading) and way_out.cpp (the late answers, the
+// restore and every way the program ends). Not for the console's users.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/pc/input_event.h"
+#include "console/pc/viewport.h"
+#include "console/unix/raw_mode.h"
+#include "console/unix/signals.h"
+#include "console/vt/frame.h"
+#include "console/vt/keydecode.h"
+
+namespace con {
+
+// Application cursor and keypad mode (terminfo's smkx and rmkx): st sends
+// its editing keys as control functions in numeric keypad mode (Del as
+// CSI P), as the usual key sequences only in application mode.
+inline constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
+inline constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
+
+// Mouse button presses and releases (1000) in the SGR encoding (1006), and
+// bracketed paste (2004), set and reset in one sequence each.
+inline constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
+inline constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
+
+// SIGTERM, SIGHUP and SIGQUIT end the program once the terminal is
+// restored, wherever they find it.
+inline constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+struct Tty {
+  int fd = -1;  // non-blocking: every wait is a poll that signals wake
+  RawMode raw;
+  SignalCatch signals;
+  bool vt = false;  // the Linux console, with its speaker
+  View view;  // the terminal's size and the part of the screen it shows
+  Mirror mirror;
+  OutBuf out;  // after a write cut short, what the terminal has not taken
+  const uint8_t* cells = nullptr;  // the console's screen, for redraws
+  int cur_col = 1, cur_row = 1;
+  KeyDecoder decoder;
+  uint8_t in[1 << 14];  // bytes read and not decoded yet
+  std::size_t in_pos = 0, in_len = 0;
+  InputEvent queue[2 * kDecoderMaxEvents];  // a timeout's events, and a byte's
+  int queued = 0;
+  bool break_typed = false;  // Ctrl+C among the keys read ahead in a pause
+  bool pointer = false;     // the editor wants mouse reports and bracketed paste
+  bool pointer_on = false;  // ... and they are switched on now
+  bool kitty = false;     // the terminal has kitty's keyboard enhancement
+  bool kitty_on = false;  // ... and it is switched on now
+  long asked_ms = 0;       // when the last start-up question went out
+  char32_t glyphs[256];   // what the codes are drawn as, when not their glyphs
+};
+
+extern Tty g_tty;
+
+// tty_output.cpp
+void tty_send(OutBuf& out);  // all of it, or the program ends
+void flush_out();
+void read_size();
+void draw();
+
+// way_out.cpp
+bool ending_signal_caught();
+[[noreturn]] void end_by_signal();  // the first ending signal caught
+[[noreturn]] void terminal_lost();
+void restore_terminal();
+
+// backend.cpp
+void queue_events(const InputEvent* ev, int n);
+
+}  // namespace con

@@ -1,0 +1,129 @@
+// Every way out of the program on a Unix terminal: the answers still due
+// are taken, the terminal gets its modes back, and an ending signal or a
+// lost terminal first keeps the message aside. None of it blocks on a
+// terminal that stopped reading.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "console/pc/console.h"
+#include "console/unix/linux_console.h"
+#include "console/unix/tty_state.h"
+#include "console/unix/tty_wait.h"
+#include "console/vt/probe.h"
+
+namespace con {
+namespace {
+
+Tty& t = g_tty;
+
+// How long after the last start-up question its answers may still come.
+constexpr int kLateAnswerWaitMs = 2000;
+// How long the restore may wait for a terminal to take its bytes.
+constexpr int kRestoreWriteMs = 500;
+
+bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
+
+void take(uint8_t b) {
+  InputEvent got[kDecoderMaxEvents];
+  queue_events(got, decoder_feed(t.decoder, b, got));
+}
+
+// Answers still due when the program lets the terminal go are waited for,
+// until the attributes answer says nothing more is coming or their time is
+// up, and taken, so that they never reach the shell as typed input. A
+// terminal that answered at once costs nothing here. The bytes already
+// read come first; then one byte a read, so that whatever follows the last
+// answer stays where it is. Keys among them are queued.
+void take_late_answers() {
+  while (answers_due() && t.in_pos < t.in_len) take(t.in[t.in_pos++]);
+  const long deadline = t.asked_ms + kLateAnswerWaitMs;
+  while (answers_due()) {
+    const Ready ready = tty_wait(t.fd, POLLIN, deadline);
+    if (ready == Ready::kSignal) continue;  // the way out is under way
+    if (ready != Ready::kFd) break;
+    uint8_t b;
+    const ssize_t r = ::read(t.fd, &b, 1);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    take(b);
+  }
+  // Given up: the rest of an answer cut short goes too.
+  if (answers_due()) tcflush(t.fd, TCIFLUSH);
+}
+
+}  // namespace
+
+bool ending_signal_caught() {
+  for (int sig : kEnding)
+    if (signal_caught(sig)) return true;
+  return false;
+}
+
+// Leaves the picture readable, the cursor below it, the modes as found.
+// The rest of a frame cut short goes out first, so no sequence is broken.
+void restore_terminal() {
+  if (t.fd < 0) return;
+  take_late_answers();
+  if (!t.view.too_small && t.mirror.valid) {
+    const ExitPlace place = view_exit_place(t.view, t.cells, t.cur_row);
+    frame_move(t.mirror, 1, place.row, t.out);
+    if (place.line_feed) t.out.put("\r\n");
+  }
+  t.out.put("\x1b[0m\x1b[?25h");
+  t.out.put(kKeypadOff);
+  if (t.kitty_on) t.out.put(kKittyPop);
+  t.kitty_on = false;
+  t.decoder.kitty = false;
+  if (t.pointer_on) t.out.put(kPointerOff);
+  t.pointer_on = false;
+  if (t.vt) linux_console_tone(t.fd, 0);
+  if (const char* note = exit_note()) {
+    t.out.put(note);
+    t.out.put("\r\n");
+  }
+  // A terminal that does not take it in time never gets it: the modes
+  // then go back at once, without waiting for output to drain.
+  std::size_t sent = 0;
+  const bool taken = tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
+  t.out.len = 0;
+  raw_mode_restore(t.raw, taken);
+}
+
+// SIGTERM and SIGHUP keep the message aside first (the hang-up save, a
+// file write that needs no terminal); SIGQUIT does not. Then the program
+// ends by the signal itself.
+void end_by_signal() {
+  int sig = SIGTERM;
+  for (int s : kEnding) {
+    if (signal_caught(s)) {
+      sig = s;
+      break;
+    }
+  }
+  if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// The terminal went away or failed: the message is kept aside by the
+// hang-up save, the modes go back as far as the terminal still takes them
+// (one try, never waiting) and the program ends with status 1.
+void terminal_lost() {
+  run_hangup_save();
+  t.out.len = 0;
+  t.out.put(kKeypadOff);
+  if (t.kitty_on) t.out.put(kKittyPop);
+  if (t.pointer_on) t.out.put(kPointerOff);
+  (void)!::write(t.fd, t.out.data, t.out.len);
+  raw_mode_restore(t.raw, false);
+  _exit(1);
+}
+
+}  // namespace con
