@@ -20,10 +20,13 @@ DESTDIR ?=
 FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 20
 FUZZ_TARGETS = keydecode_fuzz message_file_fuzz console_input_fuzz msgtool_import_fuzz
-# WERROR=ON makes compiler warnings errors; make test sets it.
-WERROR ?= OFF
+# Compiler warnings are errors in every build folder here, so that one
+# target after another rebuilds nothing (make WERROR=OFF to only see them;
+# the Debian package, built with the distribution's flags, only shows them).
+WERROR ?= ON
+CONFIGURE = cmake -S . -DVORNTAL_WERROR=$(WERROR)
 
-.PHONY: all build run check test bench deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check \
+.PHONY: all build run check test stages bench deps check-deps build-deps install uninstall deb screenshot clean sanitize libcxx fuzz-build fuzz fuzz-check \
   windows windows-test
 
 all: build
@@ -31,61 +34,75 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+check-deps:
+	@bash scripts/install-deps.sh --check
+
 build-deps:
 	@bash scripts/install-deps.sh --build-only
 
 # A fresh machine gets cmake and the compiler first (plain make, make run).
 $(BUILD_DIR)/CMakeCache.txt: | build-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(BUILD_DIR)/CMakeCache.txt
+	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# In a folder of the build, where F10 leaves vorntal2.dat, not in the
+# checkout.
 run: build
-	./$(BUILD_DIR)/bin/msgmaker
+	mkdir -p $(BUILD_DIR)/run
+	cd $(BUILD_DIR)/run && ../bin/msgmaker
 
-# The edit-compile-test loop: the build and its unit, end-to-end, exectest
-# and install tests, without the sanitizer, libc++ and fuzz stages.
-# Configured again after deps: a build folder first set up without the test
-# packages (make run on a fresh machine) then finds them.
-check: deps
-	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
+# The edit-compile-test loop: the build and its unit, end-to-end and
+# exectest tests. Configured again after check-deps: a build folder first
+# set up without the test packages (make run on a fresh machine) then finds
+# them.
+check: check-deps
+	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE stage
 
-# Everything, warnings as errors: the check, then the Windows build under
-# wine and the libc++, sanitizer and fuzz stages.
+# The tests of the normal build that make check leaves out, labelled
+# "stage": the real terminals under Xvfb, the install, the Debian package.
+stages: deps
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L stage
+
+# Everything: the check and the stages, then the Windows build under wine
+# and the libc++, sanitizer and fuzz stages.
 test:
-	$(MAKE) check windows-test libcxx sanitize fuzz-check WERROR=ON
+	$(MAKE) check stages windows-test libcxx sanitize fuzz-check
 
 # Built as a BSD or macOS user builds it: clang with libc++. The programs
 # and the unit tests, which then run.
 $(LIBCXX_DIR)/CMakeCache.txt:
-	cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(CONFIGURE) -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON
 
 libcxx: deps $(LIBCXX_DIR)/CMakeCache.txt
-	cmake -S . -B $(LIBCXX_DIR) -DVORNTAL_WERROR=$(WERROR)
-	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest unit_tests
+	$(CONFIGURE) -B $(LIBCXX_DIR)
+	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest msgtool unit_tests
 	./$(LIBCXX_DIR)/bin/unit_tests --gtest_brief=1
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
 # clang, whose UBSan shares ASan's runtime and so its report file.
 $(ASAN_DIR)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	$(CONFIGURE) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_SANITIZE=ON
 
 sanitize: deps $(ASAN_DIR)/CMakeCache.txt
-	cmake -S . -B $(ASAN_DIR) -DVORNTAL_WERROR=$(WERROR)
+	$(CONFIGURE) -B $(ASAN_DIR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	bash scripts/sanitized-ctest.sh $(ASAN_DIR) $(JOBS)
 
 $(FUZZ_DIR)/CMakeCache.txt:
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_TESTS=OFF -DVORNTAL_FUZZ=ON
 
 fuzz-build: deps $(FUZZ_DIR)/CMakeCache.txt
-	cmake -S . -B $(FUZZ_DIR) -DVORNTAL_WERROR=$(WERROR)
+	$(CONFIGURE) -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
@@ -94,13 +111,13 @@ fuzz: fuzz-build
 fuzz-check: fuzz-build
 	bash scripts/run-fuzz.sh $(FUZZ_DIR) $(CHECK_FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# msgmaker.exe and exectest.exe for 64-bit Windows, static, in
+# msgmaker.exe, exectest.exe and msgtool.exe for 64-bit Windows, static, in
 # $(WIN_DIR)/bin.
 windows:
 	@bash scripts/install-deps.sh --build-only windows
-	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVORNTAL_WERROR=$(WERROR)
-	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest
+	$(CONFIGURE) -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_DIR) -j $(JOBS) --target msgmaker exectest msgtool
 
 # The Windows build's tests under wine: its unit tests through ctest, then
 # the programs in the pty harness of the normal build, then msgmaker.exe in
@@ -109,7 +126,7 @@ windows:
 windows-test: deps windows
 	cmake --build $(WIN_DIR) -j $(JOBS)
 	cd $(WIN_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
+	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target wine_e2e_tests wine_console_stage
 	scripts/wine-run $(CURDIR)/$(WIN_DIR)/wineprefix
 	WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix VORNTAL_WINDOWS_BIN=$(CURDIR)/$(WIN_DIR)/bin \
@@ -157,8 +174,8 @@ screenshot:
 # The programs timed in a pseudo-terminal: a table here, all figures in
 # $(BUILD_DIR)/bench.json; the micro-benchmarks too where Google Benchmark
 # is installed. BENCH_ARGS passes options, e.g. BENCH_ARGS="-n 20 -s 40".
-bench: deps
-	cmake -S . -B $(BUILD_DIR) -DVORNTAL_WERROR=$(WERROR)
+bench: check-deps
+	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target msgmaker_bench
 	./$(BUILD_DIR)/bin/msgmaker_bench --json $(BUILD_DIR)/bench.json $(BENCH_ARGS)
 	@if cmake --build $(BUILD_DIR) -j $(JOBS) --target micro_bench >/dev/null 2>&1; then \

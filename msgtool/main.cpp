@@ -7,10 +7,7 @@
 #include <cstring>
 
 #include "msgtool/commands.h"
-
-#ifndef VORNTAL_VERSION
-#error "VORNTAL_VERSION comes from the build (debian/changelog)"
-#endif
+#include "vorntal_version.h"
 
 namespace msgtool {
 

@@ -17,15 +17,18 @@ copy="$out/vorntal2-$version"
 rm -rf "$out"
 mkdir -p "$copy"
 
-# A git checkout gives its files as they are in the working tree, new ones
-# included and ignored ones (build folders) left out; a tree without git is
-# copied whole but for its build folders.
+# A git checkout gives its tracked files as they are in the working tree
+# (one deleted there is left out), so nothing untracked goes into the source
+# package: no build folder, no vorntal2.dat of a trial run, no stray file. A
+# tree without git is copied whole but for its build folders and the data
+# files msgmaker writes.
 if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+  (cd "$src" && git ls-files -z --cached |
     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
     tar --null -T - -cf -) | tar -xf - -C "$copy"
 else
-  tar -C "$src" --exclude-vcs --exclude='./build*' -cf - . | tar -xf - -C "$copy"
+  tar -C "$src" --exclude-vcs --exclude='./build*' --exclude='vorntal2.dat*' -cf - . |
+    tar -xf - -C "$copy"
 fi
 
 (cd "$out" && dpkg-source --build "$(basename "$copy")")

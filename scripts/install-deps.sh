@@ -2,19 +2,28 @@
 # Installs the Debian packages that building and testing need, when some
 # are missing. Installing needs root; without it the missing list is printed.
 #
+# The stage lists, each a superset of the one before:
+#   --build-only  just what building the programs needs (make, make run)
+#   --check       and their unit and end-to-end tests (make check)
+#   (none)        every stage of make test
 # Named extras add the packages of one tool:
 #   screenshot   the PC console font that scripts/screenshot draws with
 #   windows      the mingw-w64 cross compilers of make windows
 #   deb          the Debian packaging tools that make deb builds and checks with
-# --build-only: just what building the programs needs (make run).
 set -euo pipefail
+
+stage=test
+case "${1:-}" in
+  --build-only) stage=build; shift ;;
+  --check) stage=check; shift ;;
+esac
 
 needed=(cmake make g++)
 deb_tools=(build-essential debhelper devscripts lintian)
-if [ "${1:-}" = --build-only ]; then
-  shift
-else
+if [ "$stage" != build ]; then
   needed+=(libgtest-dev libgmock-dev libvterm-dev)
+fi
+if [ "$stage" = test ]; then
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
   needed+=(clang libclang-rt-dev)
   needed+=(libc++-dev libc++abi-dev)  # the build with libc++, as on BSD and macOS

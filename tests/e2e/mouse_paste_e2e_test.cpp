@@ -121,28 +121,26 @@ TEST_F(Mouse, OffWhileStoppedOnAgainAfter) {
   EXPECT_EQ(t.cell(20, 3).ch, U'☺');
 }
 
-// One glyph of each of the 16 chart rows, each entered as after ESC.
-TEST_F(Mouse, ChartGlyphOfEachRowEntersItsCode) {
+// Chart glyphs clicked through the terminal's reports, drawn in the
+// window's colours; one in the last cell, stored, then the edge beep as the
+// terminal's bell. Which cell gives which code, in every chart row and
+// window place, is the unit tables' (tests/unit/mouse_test.cpp).
+TEST_F(Mouse, ChartGlyphsEnterTheirCodes) {
   start();
-  std::u32string want;
-  for (int r = 4; r <= 19; ++r) {
-    const int col = 65 + (r * 5) % 16;
-    click(col, r);
-    const int code = (r - 4) * 16 + col - 65;
-    want.push_back(glyph(code));
-    EXPECT_EQ(t.cell(20 + r - 4, 3).ch, glyph(code)) << "chart row " << r;
-  }
-  EXPECT_EQ(window_cursor(), (std::pair{17, 1}));
+  click(65 + 1, 4);    // code 1
+  click(65 + 9, 14);   // code 169
+  click(80, 19);       // code 255, the chart's last
+  EXPECT_EQ(row(1), urow({glyph(1), glyph(169), glyph(255)}));
+  EXPECT_EQ(window_cursor(), (std::pair{4, 1}));
   EXPECT_EQ(t.cell(20, 3).fg, 9);  // in the window's colours
   EXPECT_EQ(t.cell(20, 3).bg, 4);
   EXPECT_EQ(t.bells(), 0);
-  // In the last cell: stored, then the edge beep, and the position stays.
   click(59, 22);
   beeping_click(80, 15);  // code 191
   EXPECT_EQ(t.cell(59, 22).ch, U'┐');
   EXPECT_EQ(window_cursor(), (std::pair{40, 20}));
   EXPECT_EQ(t.bells(), 1);
-  EXPECT_EQ(row(1), urow(want));  // nothing scrolled
+  EXPECT_EQ(row(1), urow({glyph(1), glyph(169), glyph(255)}));  // nothing scrolled
 }
 
 TEST_F(Mouse, WindowCellBecomesTheEditingPosition) {
@@ -188,11 +186,12 @@ TEST_F(Mouse, ElsewhereAndOtherButtonsDoNothing) {
   keys("text");
   const std::string before = screen_text();
   const auto cursor = t.cursor();
+  // A left press on a label and beside the window (the places are the unit
+  // tables'), then the other buttons, the wheel, a release and motion as
+  // the terminal sends them, in both forms.
   const std::string reports[] = {
-      sgr(0, 64, 4),  sgr(0, 62, 19), sgr(0, 60, 3),  sgr(0, 18, 5), sgr(0, 1, 1),   sgr(0, 30, 2),
-      sgr(0, 30, 24), sgr(0, 12, 5),  sgr(0, 80, 25), sgr(0, 15, 3), sgr(2, 70, 5),  sgr(1, 70, 5),
-      sgr(64, 70, 5), sgr(65, 30, 5), sgr(0, 70, 5, false),         sgr(32, 70, 5), sgr(34, 30, 5),
-      x10(2, 70, 5),  x10(3, 70, 5),  x10(64, 30, 6),
+      sgr(0, 64, 4),  sgr(0, 60, 3),       sgr(2, 70, 5),  sgr(1, 70, 5), sgr(64, 70, 5), sgr(65, 30, 5),
+      sgr(0, 70, 5, false), sgr(32, 70, 5), sgr(34, 30, 5), x10(2, 70, 5), x10(3, 70, 5),  x10(64, 30, 6),
   };
   for (const std::string& r : reports) {
     keys(r);

@@ -14,25 +14,6 @@ TEST_F(Msgmaker, StartupScreenAsTheGoldenPicture) {
   EXPECT_GT(t.repeats(), 1);  // libvterm repeats glyphs, so the frame used that
 }
 
-TEST_F(Msgmaker, TypingWrapsAndTheLastCellBeeps) {
-  start();
-  keys(std::string(40, 'a') + "b");
-  EXPECT_EQ(row(1), std::string(40, 'a') + "|");
-  EXPECT_EQ(row(2), pad("b"));
-  EXPECT_EQ(window_cursor(), (std::pair{2, 2}));
-  EXPECT_EQ(t.cell(21, 4).fg, 9);  // light red on blue
-  EXPECT_EQ(t.cell(21, 4).bg, 4);
-  for (int i = 0; i < 18; ++i) key(VTERM_KEY_DOWN);
-  key(VTERM_KEY_END);
-  for (int i = 0; i < 39; ++i) key(VTERM_KEY_RIGHT);  // to (40, 20)
-  const int bells = t.bells();
-  beeping("z");
-  EXPECT_EQ(t.bells(), bells + 1);
-  EXPECT_EQ(row(20), pad(""));
-  EXPECT_EQ(window_cursor(), (std::pair{40, 20}));
-  EXPECT_EQ(row(1), std::string(40, 'a') + "|");  // nothing scrolled
-}
-
 TEST_F(Msgmaker, EscapeEntersAnyCode) {
   start();
   esc_then("\x1b");  // ESC ESC: code 27
@@ -64,55 +45,60 @@ TEST_F(Msgmaker, EscapeThenF1StoresZeroAndTypesASemicolon) {
   EXPECT_EQ(row(1), pad("abcd ; ;"));
 }
 
-TEST_F(Msgmaker, CursorKeysHomeEndAndBackspace) {
+// One path through the editing keys as terminals send them (libvterm's
+// forms, DEL for Backspace, tmux's and the Linux console's ESC [ 1 ~ and
+// ESC [ 4 ~, Ctrl+End with its modifier), each key's effect on the screen
+// and a beep as the terminal's bell. The rules, edge by edge, are the unit
+// tables' (tests/unit/editor_test.cpp, tests/unit/line_ops_test.cpp).
+TEST_F(Msgmaker, EditingKeysAsTheTerminalSendsThem) {
   start();
-  keys("hello\rworld");
-  EXPECT_EQ(window_cursor(), (std::pair{6, 2}));
+  keys(std::string(40, 'a') + "b");
+  EXPECT_EQ(row(1), std::string(40, 'a') + "|");
+  EXPECT_EQ(row(2), pad("b"));
+  EXPECT_EQ(t.cell(21, 4).fg, 9);  // light red on blue
+  EXPECT_EQ(t.cell(21, 4).bg, 4);
+  key(VTERM_KEY_FUNCTION(7));  // delete both rows again
+  key(VTERM_KEY_UP);
+  key(VTERM_KEY_FUNCTION(7));
+  key(VTERM_KEY_HOME);
+  EXPECT_EQ(row(1), pad(""));
+
+  keys("hello\rsecond");
+  EXPECT_EQ(window_cursor(), (std::pair{7, 2}));
   key(VTERM_KEY_HOME);
   EXPECT_EQ(window_cursor(), (std::pair{1, 2}));
-  key(VTERM_KEY_LEFT);  // wraps back to the end of row 1
-  EXPECT_EQ(window_cursor(), (std::pair{40, 1}));
+  key(VTERM_KEY_UP);
   key(VTERM_KEY_END);
   EXPECT_EQ(window_cursor(), (std::pair{6, 1}));
-  key(VTERM_KEY_DOWN);
-  key(VTERM_KEY_HOME);
-  keys("\x7f");  // Backspace at column 1 deletes column 40 of the row above
-  EXPECT_EQ(window_cursor(), (std::pair{40, 1}));
-  key(VTERM_KEY_END);
   keys("\x7f\x7f");
   EXPECT_EQ(row(1), pad("hel"));
   const int bells = t.bells();
   beeping("\x1b[A");  // Up in row 1
   EXPECT_EQ(t.bells(), bells + 1);
   EXPECT_EQ(window_cursor(), (std::pair{4, 1}));
-  // tmux and the Linux console send Home and End as ESC [ 1 ~ and ESC [ 4 ~.
   keys("\x1b[1~");
   EXPECT_EQ(window_cursor(), (std::pair{1, 1}));
   keys("\x1b[4~");
   EXPECT_EQ(window_cursor(), (std::pair{4, 1}));
-}
 
-TEST_F(Msgmaker, LineOperationsThroughTheirKeys) {
-  start();
-  keys("abc\rsecond\rthird");
-  key(VTERM_KEY_UP);
+  key(VTERM_KEY_DOWN);
   key(VTERM_KEY_FUNCTION(1));  // centre "second"
   EXPECT_EQ(row(2), pad(std::string(17, ' ') + "second"));
-  key(VTERM_KEY_FUNCTION(7));  // delete row 2
-  EXPECT_EQ(row(2), pad("third"));
   key(VTERM_KEY_FUNCTION(8));  // insert a blank row 2
   EXPECT_EQ(row(2), pad(""));
-  EXPECT_EQ(row(3), pad("third"));
+  EXPECT_EQ(row(3), pad(std::string(17, ' ') + "second"));
+  key(VTERM_KEY_FUNCTION(7));  // and delete it again
+  EXPECT_EQ(row(2), pad(std::string(17, ' ') + "second"));
   key(VTERM_KEY_UP);
   key(VTERM_KEY_HOME);
   key(VTERM_KEY_INS);
-  EXPECT_EQ(row(1), pad(" abc"));
+  EXPECT_EQ(row(1), pad(" hel"));
   key(VTERM_KEY_DEL);
   key(VTERM_KEY_DEL);
-  EXPECT_EQ(row(1), pad("bc"));
+  EXPECT_EQ(row(1), pad("el"));
   key(VTERM_KEY_RIGHT);
   key(VTERM_KEY_END, VTERM_MOD_CTRL);  // clear to the end of the row
-  EXPECT_EQ(row(1), pad("b"));
+  EXPECT_EQ(row(1), pad("e"));
   // Column 40 pushed out shows right of the window, in the start-up colours.
   keys(std::string(38, 'x') + "Z");
   key(VTERM_KEY_UP);

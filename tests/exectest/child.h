@@ -1,6 +1,7 @@
-// Runs the built exectest as a child without a terminal: with its output on
-// a pipe, in a file or on a failing device. On a terminal it runs in the
-// shared harness, tests/common/vtharness.h.
+// Runs the built exectest as a child without a terminal, through the tests'
+// runner (tests/common/process.h): with its output on a pipe, in a file or
+// on a failing device. On a terminal it runs in the shared harness,
+// tests/common/vtharness.h.
 #pragma once
 
 #include <sys/resource.h>
@@ -10,17 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/common/process.h"
+
 namespace extest {
 
-struct Result {
-  int exit_code = -1;  // -1 when it did not exit
-  int signal = 0;      // the signal that ended it
-  bool timed_out = false;
-  std::string out;  // what reached standard output (the file's contents for a file)
-  std::string err;
-};
-
-enum class Sink { pipe, file, dev_full, closed_pipe };
+using Result = proc::Result;
+using Sink = proc::Sink;
 
 struct Launch {
   std::vector<std::string> args;

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "console/pc/console.h"
-#include "tests/fuzz/fuzz_backend.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using fuzzbe::check;
+using fuzzcheck::check;
 using con::KeyEvent;
 
 struct OutOfScript {};
@@ -132,7 +132,7 @@ void check_screen(const Window& w, const uint8_t* before) {
 // input has ended.
 void run_calls(uint8_t choices, Model& m, const Window& w, const uint8_t* before) {
   const con::State& s = con::state();
-  const std::size_t total = fuzzbe::rec().keys.size();
+  const std::size_t total = fake::rec().keys.size();
   for (int call = 0;; ++call) {
     const int choice = (choices >> (2 + 2 * (call % 3))) & 3;
     bool ran_out = false;
@@ -151,9 +151,9 @@ void run_calls(uint8_t choices, Model& m, const Window& w, const uint8_t* before
           break;
         }
       }
-    } catch (const fuzzbe::OutOfKeys&) {
+    } catch (const fake::OutOfKeys&) {
       ran_out = true;
-    } catch (const fuzzbe::Exit& e) {
+    } catch (const fake::Exit& e) {
       check(e.status == 255, "a break ended with a status other than 255");
       // The model must come to the break too, at the same key.
       try {
@@ -163,16 +163,16 @@ void run_calls(uint8_t choices, Model& m, const Window& w, const uint8_t* before
       } catch (const OutOfScript&) {
       }
       check(m.broke, "the console broke off where the model did not");
-      check(m.next == fuzzbe::rec().next, "the break came at another key");
+      check(m.next == static_cast<std::size_t>(fake::rec().taken), "the break came at another key");
       check_screen(w, before);
       return;
     }
     check_screen(w, before);
     if (ran_out) {
-      check(fuzzbe::rec().next == total, "the console stopped before the keys ran out");
+      check(static_cast<std::size_t>(fake::rec().taken) == total, "the console stopped before the keys ran out");
       return;
     }
-    check(m.next == fuzzbe::rec().next && m.ended == s.input_ended, "the console read other keys than the model");
+    check(m.next == static_cast<std::size_t>(fake::rec().taken) && m.ended == s.input_ended, "the console read other keys than the model");
     // Once all input has ended, line entry returns at once without a key.
     if (s.input_ended && call > 64) return;
   }
@@ -182,7 +182,7 @@ void run_calls(uint8_t choices, Model& m, const Window& w, const uint8_t* before
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
-  fuzzbe::reset();
+  fuzzcheck::reset_backend();
   con::State& s = con::state();
   s.settings.eof_check = data[0] & 1;
   s.settings.break_check = data[0] & 2;
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint8_t before[con::kScreenBytes];
   std::memcpy(before, s.screen, sizeof before);
 
-  std::vector<KeyEvent>& keys = fuzzbe::rec().keys;
+  std::vector<KeyEvent> keys;
   for (std::size_t i = 5; i < size; ++i) {
     if (data[i] != 0 || i + 1 == size) {
       keys.push_back(KeyEvent{data[i], 0, false});
@@ -201,11 +201,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       keys.push_back(data[i] == 0 ? KeyEvent{0, 0, true} : KeyEvent{0, data[i], false});
     }
   }
+  for (const KeyEvent& k : keys) fake::push_key(k);
   Model m{keys, 0, -1, s.settings.eof_check, s.settings.break_check};
   try {
     run_calls(data[0], m, w, before);
   } catch (const OutOfScript&) {
-    fuzzbe::fail("the model read past the keys where the console did not");
+    fuzzcheck::fail("the model read past the keys where the console did not");
   }
   return 0;
 }

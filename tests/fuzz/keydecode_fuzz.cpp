@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "console/vt/keydecode.h"
-#include "tests/fuzz/fuzz_backend.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using fuzzbe::check;
+using fuzzcheck::check;
 
 // Scan codes of the PC keyboard's extended keys: Alt with letters, digits
 // and punctuation, the function keys alone and with Shift, Ctrl and Alt, and
@@ -108,7 +108,10 @@ void feed(con::KeyDecoder& d, uint8_t b) {
       continue;
     }
     check(n == 1, "an answer came with another event");
-    check(b == 'R' || b == 'u' || b == 'c', "an answer ended on a byte no answer ends on");
+    if (out[i].kind == con::InputEvent::kDeviceAttributes)
+      check(b == 'c', "a device attributes answer ended on another byte than c");
+    else
+      check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
     if (out[i].kind == con::InputEvent::kCursorReport) {
       check(due > 0, "a cursor report while none was due");
       ++reports;

@@ -23,11 +23,11 @@
 #include "msgmaker/message_file.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
-#include "tests/fuzz/fuzz_backend.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using fuzzbe::check;
+using fuzzcheck::check;
 
 std::string g_dir;
 int g_dir_fd = -1, g_home_fd = -1;  // the file's directory; where libFuzzer works
@@ -93,17 +93,17 @@ bool outside_window(int col, int row) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string tmpl = std::string(base) + "/vorntal-fuzz-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) fuzzbe::fail("no working directory");
+  if (!::mkdtemp(tmpl.data())) fuzzcheck::fail("no working directory");
   g_dir = tmpl;
   g_dir_fd = ::open(g_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   g_home_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (g_dir_fd < 0 || g_home_fd < 0) fuzzbe::fail("no working directory");
+  if (g_dir_fd < 0 || g_home_fd < 0) fuzzcheck::fail("no working directory");
   std::atexit(remove_dir);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzzbe::reset();
+  fuzzcheck::reset_backend();
   con::set_window(mm::kWinLeft, mm::kWinTop, mm::kWinRight, mm::kWinBottom);
   // Every cell and slot starts with a mark the load cannot leave by chance.
   for (int row = 1; row <= con::kRows; ++row)
@@ -123,11 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const bool loaded = size >= static_cast<std::size_t>(mm::kHeaderBytes);
   if (!loaded) {
-    check(fuzzbe::rec().tones == 2, "a short file did not beep");  // on and off
+    check(fake::count_events("tone") == 2, "a short file did not beep");  // on and off
     check(std::memcmp(before, con::state().screen, sizeof before) == 0, "a short file changed the screen");
     check(con::state().cur_x == cur_x && con::state().cur_y == cur_y, "a short file moved the cursor");
   } else {
-    check(fuzzbe::rec().tones == 0, "a file with a whole header beeped");
+    check(fake::count_events("tone") == 0, "a file with a whole header beeped");
   }
   for (int k = 0; k <= mm::kWinHeight; ++k) {
     const textutil::Str40& slot = mm::g.lines[k];

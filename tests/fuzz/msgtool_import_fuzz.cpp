@@ -14,11 +14,11 @@
 #include "console/pc/cp437.h"
 #include "msgtool/canvas.h"
 #include "msgtool/data_file.h"
-#include "tests/fuzz/fuzz_backend.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using fuzzbe::check;
+using fuzzcheck::check;
 
 std::string exported(const msgtool::Canvas& c) {
   std::string s;

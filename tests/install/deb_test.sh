@@ -10,6 +10,8 @@ set -euo pipefail
 src=$1
 runner=$2
 version=$3
+# File names carry the version without its epoch.
+file_version=${version#*:}
 # Run by ctest under make test: the inner make is a make of its own.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
@@ -29,8 +31,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 out="$scratch/out"
 arch=$(dpkg --print-architecture)
-deb="$out/vorntal2_${version}_${arch}.deb"
-changes="$out/vorntal2_${version}_${arch}.changes"
+deb="$out/vorntal2_${file_version}_${arch}.deb"
+changes="$out/vorntal2_${file_version}_${arch}.changes"
 
 # --- build -----------------------------------------------------------------
 # What a build in the tree itself would leave: files in debian/, an obj-*
@@ -51,17 +53,26 @@ tree_state >"$scratch/tree.after"
 diff "$scratch/tree.before" "$scratch/tree.after" >&2 || fail "make deb changed the source tree or its folder"
 
 # The results, and no copy of the tree left behind.
-diff <(printf '%s\n' "vorntal2-dbgsym_${version}_${arch}.deb" "vorntal2_${version}.dsc" "vorntal2_${version}.tar.xz" \
-         "vorntal2_${version}_${arch}.buildinfo" "vorntal2_${version}_${arch}.changes" "vorntal2_${version}_${arch}.deb") \
+diff <(printf '%s\n' "vorntal2-dbgsym_${file_version}_${arch}.deb" "vorntal2_${file_version}.dsc" "vorntal2_${file_version}.tar.xz" \
+         "vorntal2_${file_version}_${arch}.buildinfo" "vorntal2_${file_version}_${arch}.changes" "vorntal2_${file_version}_${arch}.deb") \
      <(ls -1 "$out" | LC_ALL=C sort) >&2 || fail "make deb left other files than expected in $out"
 [ "$(dpkg-deb -f "$deb" Package)" = vorntal2 ] || fail "the package is not called vorntal2"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
   fail "the package's version $(dpkg-deb -f "$deb" Version) is not the build's $version"
 
+# The source package holds tracked files only (dpkg-source itself leaves
+# out a few, .gitignore among them): no build folder, no data file of a
+# trial run.
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  untracked=$(LC_ALL=C comm -13 <(git -C "$src" ls-files --cached | LC_ALL=C sort) \
+    <(tar -tJf "$out/vorntal2_${file_version}.tar.xz" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort))
+  [ -z "$untracked" ] || fail "the source package holds files git does not track: $untracked"
+fi
+
 # --- lintian ---------------------------------------------------------------
 # The .changes brings the .buildinfo and both packages along; the .dsc the
 # source side (debian/control, rules, copyright, source/format).
-if ! lintian -I --fail-on error,warning "$changes" "$out/vorntal2_${version}.dsc" >"$scratch/lintian.log" 2>&1; then
+if ! lintian -I --fail-on error,warning "$changes" "$out/vorntal2_${file_version}.dsc" >"$scratch/lintian.log" 2>&1; then
   cat "$scratch/lintian.log" >&2
   fail "lintian reports errors or warnings"
 fi

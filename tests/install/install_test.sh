@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# make install into a scratch DESTDIR and PREFIX: exactly the programs and
-# their manual pages land there, and the programs run from there; then
-# make uninstall removes those files and nothing else.
+# The built tree installed into a scratch DESTDIR and PREFIX, as make
+# install does after its build (cmake --install, which builds nothing, so
+# the programs other tests run from stay as they are): exactly the three
+# programs and their manual pages land there, and the programs run from
+# there; then make uninstall removes those files and nothing else.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -42,11 +44,11 @@ installed_files() { find "$stage" \( -type f -o -type l \) | LC_ALL=C sort; }
 mk() { make --no-print-directory -C "$src" BUILD_DIR="$build" DESTDIR="$stage" "$@"; }
 
 # --- install ---------------------------------------------------------------
-mk install PREFIX="$prefix" >"$scratch/install.log" 2>&1 || {
+DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log" >&2
-  fail "make install failed"
+  fail "cmake --install failed"
 }
-diff <(expected_files) <(installed_files) >&2 || fail "make install put other files than expected"
+diff <(expected_files) <(installed_files) >&2 || fail "the install put other files than expected"
 for p in msgmaker exectest msgtool; do
   [ -x "$root/bin/$p" ] || fail "$p is not executable"
   cmp -s "$src/man/$p.1" "$root/share/man/man1/$p.1" || fail "$p.1 differs from man/$p.1"

@@ -7,6 +7,7 @@
 #include "tests/common/data_file.h"
 #include "tests/common/temp_dir.h"
 #include "tool_run.h"
+#include "vorntal_version.h"
 
 namespace {
 

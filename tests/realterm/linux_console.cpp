@@ -19,17 +19,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 
-#include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/glyphs.h"
+#include "console/unix/probe_terminal.h"
 #include "msgmaker/editing_loop.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/save_dialogue.h"
 #include "msgmaker/state.h"
+#include "tests/common/scripted_backend.h"
 #include "stage.h"
 
 // ---- the expected screens: the same keys run in memory -----------------
@@ -39,43 +39,26 @@ namespace {
 struct Stop {};
 
 struct Script {
-  std::deque<con::KeyEvent> keys;
   std::size_t f10_at = 0;  // keys handed out before F10
-  std::size_t handed = 0;
   uint8_t editor[con::kScreenBytes];   // the screen when F10 is read
   uint8_t dialogue[con::kScreenBytes]; // ... when the first answer is read
 };
 
 Script g_script;
 
-}  // namespace
-
-namespace con {
-
-BackendOpened backend_open() { return {kRows, nullptr}; }
-void backend_present(const uint8_t*, int, int) {}
-InputEvent backend_next_input() {
+// At every key read of the scripted backend: the screens at F10 and at the
+// first answer are kept; nothing further is compared, the save is not run.
+void keep_screens() {
   Script& s = g_script;
-  if (s.handed == s.f10_at) std::memcpy(s.editor, state().screen, kScreenBytes);
-  if (s.handed == s.f10_at + 1) {
-    std::memcpy(s.dialogue, state().screen, kScreenBytes);
-    throw Stop{};  // nothing further is compared; the save is not run here
+  const std::size_t taken = static_cast<std::size_t>(fake::rec().taken);
+  if (taken == s.f10_at) std::memcpy(s.editor, con::state().screen, con::kScreenBytes);
+  if (taken == s.f10_at + 1) {
+    std::memcpy(s.dialogue, con::state().screen, con::kScreenBytes);
+    throw Stop{};
   }
-  if (s.keys.empty()) throw Stop{};
-  InputEvent e;
-  e.key = s.keys.front();
-  s.keys.pop_front();
-  ++s.handed;
-  return e;
 }
-void backend_pointer_input(bool) {}
-bool backend_break_requested() { return false; }
-void backend_tone(int) {}
-void backend_bell() {}
-void backend_wait_ms(int) {}
-void backend_exit(int) { throw Stop{}; }
 
-}  // namespace con
+}  // namespace
 
 namespace rt {
 namespace {
@@ -111,27 +94,37 @@ const KeyForm* key_form(const std::string& name) {
 bool expected_screens(const std::vector<Step>& steps) {
   Script& s = g_script;
   s = Script{};
+  fake::reset();
+  fake::rec().run_out = fake::RunOut::kThrow;
+  std::size_t keys = 0;
   for (const Step& st : steps) {
     if (st.kind == Step::Shot) continue;
     if (st.kind == Step::Text) {
-      for (char c : st.arg) s.keys.push_back({static_cast<uint8_t>(c), 0, false});
+      fake::type(st.arg);
+      keys += st.arg.size();
       continue;
     }
-    if (st.kind == Step::EscThen) s.keys.push_back({27, 0, false});
+    if (st.kind == Step::EscThen) {
+      fake::key(27);
+      ++keys;
+    }
     const KeyForm* k = key_form(st.arg);
     if (!k) return false;
-    if (st.arg == "F10") s.f10_at = s.keys.size();
-    s.keys.push_back(k->key);
+    if (st.arg == "F10") s.f10_at = keys;
+    fake::push_key(k->key);
+    ++keys;
   }
+  fake::rec().before_key = keep_screens;
   try {
-    con::console_init(3, 7);
     mm::g = mm::Globals{};
     mm::draw_editor_screen();
     mm::editing_loop();
     mm::save_dialogue();
   } catch (const Stop&) {
+  } catch (const fake::OutOfKeys&) {
+  } catch (const fake::Exit&) {
   }
-  return s.handed == s.f10_at + 1;
+  return static_cast<std::size_t>(fake::rec().taken) == s.f10_at + 1;
 }
 
 struct Console {
@@ -205,32 +198,24 @@ void compare(Book& book, const Console& c, const std::string& check, const uint8
   book.check(check, bad == 0, std::to_string(bad) + " cells differ, first " + first + "; cells in " + dump);
 }
 
-// Marks the glyphs that the console does not advance one column for, as
-// msgmaker's start-up questions find them out: each drawn at the start of
-// a line, then a cursor report.
+// The glyphs that the console does not advance one column for, found out
+// by msgmaker's own start-up questions, asked on the console in raw mode.
+int g_probe_tty = -1;
+
+void send_probe(con::OutBuf& out) {
+  (void)!write(g_probe_tty, out.data, out.len);
+  out.clear();
+}
+
 void measure_widths(const Console& c, con::GlyphLimits& limits) {
   termios raw = c.saved_modes;
   cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 0;  // reads return at once, empty or not
-  raw.c_cc[VTIME] = 0;
   if (tcsetattr(c.tty, TCSANOW, &raw) != 0) return;
-  std::size_t n = 0;
-  const uint8_t* cand = con::glyphs_width_candidates(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char q[16] = "\r";
-    const int len = con::cp437_utf8(cand[i], q + 1);
-    std::memcpy(q + 1 + len, "\x1b[6n", 4);
-    (void)!write(c.tty, q, static_cast<std::size_t>(1 + len + 4));
-    std::string answer;
-    for (int waited = 0; waited < 1000 && answer.find('R') == std::string::npos; waited += 10) {
-      char b[32];
-      const ssize_t got = read(c.tty, b, sizeof b);
-      if (got > 0) answer.append(b, static_cast<std::size_t>(got));
-      else sleep_ms(10);
-    }
-    const std::size_t semi = answer.find(';');
-    if (semi != std::string::npos && std::atoi(answer.c_str() + semi + 1) != 2) limits.wide[cand[i]] = true;
-  }
+  static con::OutBuf out;
+  uint8_t typed_buf[256];
+  con::TypedAhead typed{typed_buf, sizeof typed_buf, 0};
+  g_probe_tty = c.tty;
+  limits = con::probe_terminal(c.tty, c.cols, out, send_probe, typed).limits;
   (void)!write(c.tty, "\r\x1b[K", 4);
   tcsetattr(c.tty, TCSANOW, &c.saved_modes);
 }

@@ -14,100 +14,54 @@
 #include <sstream>
 
 #include "stage.h"
+#include "tests/common/process.h"
 
 namespace rt {
-namespace {
-
-long now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-[[noreturn]] void exec_child(const std::vector<std::string>& argv, const Env& env, const std::string& dir,
-                             int out_fd) {
-  setpgid(0, 0);
-  for (const std::string& e : env.set) {
-    const std::size_t eq = e.find('=');
-    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-  }
-  if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-  const int null_fd = open("/dev/null", O_RDWR);
-  dup2(null_fd, 0);
-  dup2(out_fd >= 0 ? out_fd : null_fd, 1);
-  dup2(null_fd, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
-
-}  // namespace
 
 pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::string& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) exec_child(argv, env, dir, -1);
-  if (pid > 0) setpgid(pid, pid);
-  return pid;
+  proc::Launch l;
+  l.argv = argv;
+  l.env = env.set;
+  l.dir = dir;
+  l.out = proc::Sink::null;
+  return proc::start(l);
 }
 
 int run(const std::vector<std::string>& argv, std::string* out, int timeout_ms, const Env& env) {
-  int p[2];
-  if (pipe(p) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(p[0]);
-    exec_child(argv, env, "", p[1]);
-  }
-  close(p[1]);
-  if (pid < 0) {
-    close(p[0]);
-    return -1;
-  }
-  setpgid(pid, pid);
-  const long end = now_ms() + timeout_ms;
-  std::string got;
-  for (;;) {
-    const long left = end - now_ms();
-    if (left <= 0) break;
-    pollfd pf{p[0], POLLIN, 0};
-    const int pr = poll(&pf, 1, static_cast<int>(left));
-    if (pr < 0 && errno == EINTR) continue;
-    if (pr <= 0) break;
-    char buf[4096];
-    const ssize_t r = read(p[0], buf, sizeof buf);
-    if (r <= 0) break;
-    got.append(buf, static_cast<std::size_t>(r));
-  }
-  close(p[0]);
-  int status = 0;
-  // The output ended; give the process the rest of the time to exit.
-  for (;;) {
-    const pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (now_ms() >= end) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    sleep_ms(10);
-  }
-  if (out) *out = got;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  proc::Launch l;
+  l.argv = argv;
+  l.env = env.set;
+  const proc::Result r = proc::run(l, timeout_ms);
+  if (out) *out = r.out;
+  return r.timed_out ? -1 : r.exit_code;
 }
 
-bool alive(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(-pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) != 0) return;
-    sleep_ms(20);
+// Starts Xvfb on a free display; false when it does not come up.
+bool start_x(pid_t& pid, std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset"});
+  close(fds[1]);
+  std::string got;
+  pollfd pf{fds[0], POLLIN, 0};
+  for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos; waited += 100) {
+    if (poll(&pf, 1, 100) > 0) {
+      char b[32];
+      const ssize_t n = read(fds[0], b, sizeof b);
+      if (n <= 0) break;
+      got.append(b, static_cast<std::size_t>(n));
+    }
+    if (!alive(pid)) break;
   }
-  kill(-pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  close(fds[0]);
+  if (got.empty() || got.find('\n') == std::string::npos) {
+    stop(pid);
+    pid = -1;
+    return false;
+  }
+  display = ":" + got.substr(0, got.find('\n'));
+  return true;
 }
 
 void sleep_ms(int ms) {

@@ -1,13 +1,8 @@
 #include "stage.h"
+#include "tests/common/data_file.h"
 
 namespace rt {
 namespace {
-
-std::string field(const std::string& s, std::size_t width) {
-  std::string f = s;
-  f.resize(width, '\0');
-  return f;
-}
 
 std::string row(const std::string& s) {
   std::string r = s;
@@ -15,18 +10,11 @@ std::string row(const std::string& s) {
   return r;
 }
 
-std::string header(const std::string& sig, const std::string& exec, std::size_t n) {
-  std::string h = field(sig, 40) + field(exec, 38);
-  h.push_back(static_cast<char>(n & 0xFF));
-  h.push_back(static_cast<char>((n >> 8) & 0xFF));
-  return h;
-}
-
 }  // namespace
 
 std::string old_file() {
   const std::string text = row("The quick brown fox") + "jumps over";
-  return header("old signature", "OLD", text.size()) + text;
+  return data_file("old signature", "OLD", text);
 }
 
 // The window after each step, position as (column, row) in the window:
@@ -101,7 +89,7 @@ std::string expected_file(bool ctrl_end) {
   r1 += ";\r";
   const std::string r4 = ctrl_end ? "third lin" : "third lin here";
   const std::string text = row(r1) + row("ju ps over the lazy dog") + row(std::string(15, ' ') + "centre me") + r4;
-  return header("Real key test", "EXECTEST -X", text.size()) + text;
+  return data_file("Real key test", "EXECTEST -X", text);
 }
 
 }  // namespace rt

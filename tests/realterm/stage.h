@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/process.h"
+
 namespace rt {
 
 // Exit code that ctest reads as "skipped".
@@ -36,11 +38,9 @@ std::string expected_file(bool ctrl_end);
 // Milliseconds between ESC and the key after it: a person's pace.
 constexpr int kEscGapMs = 200;
 
-// ---- checks and the expected-failure list ------------------------------
+// ---- checks ------------------------------------------------------------
 
-// Results of one terminal's run. A check on the expected-failure list that
-// fails is XFAIL; one that passes is XPASS, which fails the run too, so a
-// check is turned on as soon as its fix is in.
+// Results of one terminal's run: each check printed as it is made.
 class Book {
  public:
   explicit Book(std::string terminal) : terminal_(std::move(terminal)) {}
@@ -51,11 +51,8 @@ class Book {
 
  private:
   std::string terminal_;
-  int failed_ = 0, xfailed_ = 0, passed_ = 0;
+  int failed_ = 0, passed_ = 0;
 };
-
-// Prints the list of checks expected to fail, with the fix each waits for.
-void print_expected_failures();
 
 // ---- processes and files -----------------------------------------------
 
@@ -63,15 +60,19 @@ struct Env {
   std::vector<std::string> set;  // "NAME=value"
 };
 
-// Starts argv in a process group of its own; returns its pid.
+// Through the tests' runner (tests/common/process.h), output to /dev/null:
+// starts argv in a process group of its own; returns its pid.
 pid_t spawn(const std::vector<std::string>& argv, const Env& env = {}, const std::string& dir = "");
 // Runs argv to its end (at most timeout_ms), its output into *out; returns
-// the exit status, or -1 when it timed out (it is killed then).
+// the exit status, or -1 when it timed out (it is killed then) or was
+// killed.
 int run(const std::vector<std::string>& argv, std::string* out = nullptr, int timeout_ms = 20000,
         const Env& env = {});
-// Ends the process group of pid and reaps the leader.
-void stop(pid_t pid);
-bool alive(pid_t pid);
+using proc::alive;
+using proc::stop;
+// Starts Xvfb on a display no one else holds (":N"); false when none
+// comes up.
+bool start_x(pid_t& pid, std::string& display);
 void sleep_ms(int ms);
 bool have_program(const std::string& name);
 

@@ -58,33 +58,6 @@ bool xdo(const Run& r, const std::vector<std::string>& args, std::string* out = 
   return rt::run(argv, out, 20000, r.env()) == 0;
 }
 
-// Starts Xvfb on a display no one else holds; false when none comes up.
-bool start_x(pid_t& pid, std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  pid = rt::spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   "-noreset"});
-  close(fds[1]);
-  std::string got;
-  pollfd pf{fds[0], POLLIN, 0};
-  for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos; waited += 100) {
-    if (poll(&pf, 1, 100) > 0) {
-      char b[32];
-      const ssize_t n = read(fds[0], b, sizeof b);
-      if (n <= 0) break;
-      got.append(b, static_cast<std::size_t>(n));
-    }
-    if (!rt::alive(pid)) break;
-  }
-  close(fds[0]);
-  if (got.find('\n') == std::string::npos) {
-    rt::stop(pid);
-    return false;
-  }
-  display = ":" + got.substr(0, got.find('\n'));
-  return true;
-}
-
 // The console's window and its size: 80x25 cells, a scroll bar beside.
 bool find_window(Run& r) {
   for (int waited = 0; waited < 60000; waited += 250) {
@@ -160,25 +133,6 @@ int finish(rt::Book& book, pid_t console, pid_t x_server) {
 
 }  // namespace
 
-// The check book's output, as the realterm stage prints it.
-namespace rt {
-
-void Book::check(const std::string& name, bool ok, const std::string& detail) {
-  ok ? ++passed_ : ++failed_;
-  const bool tell = !ok && !detail.empty();
-  std::printf("%s  %s %s%s%s\n", ok ? "PASS" : "FAIL", terminal_.c_str(), name.c_str(), tell ? ": " : "",
-              tell ? detail.c_str() : "");
-  std::fflush(stdout);
-}
-
-int Book::finish() const {
-  // No check here is on the expected-failure list.
-  std::printf("%s: %d passed, %d failed, %d expected failures\n", terminal_.c_str(), passed_, failed_, xfailed_);
-  return failed_ == 0 ? 0 : 1;
-}
-
-}  // namespace rt
-
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s MSGMAKER.EXE WINEPREFIX OUT_DIR\n", argv[0]);
@@ -216,7 +170,7 @@ int main(int argc, char** argv) {
   }
 
   pid_t xpid = -1;
-  if (!start_x(xpid, r.display)) {
+  if (!rt::start_x(xpid, r.display)) {
     std::printf("wine-console: skipped: no X server can be started here (Xvfb did not come up)\n");
     return rt::kSkip;
   }

@@ -1,17 +1,15 @@
 // The wine console stage's session, and the same input given to the editor
-// in memory through a scripted backend.
+// in memory through the scripted backend.
 #include <limits.h>
 #include <unistd.h>
 
-#include <deque>
-
-#include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "msgmaker/editing_loop.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/save_dialogue.h"
 #include "msgmaker/state.h"
 #include "stage.h"
+#include "tests/common/scripted_backend.h"
 #include "wine_console.h"
 
 namespace wc {
@@ -66,8 +64,6 @@ std::vector<Act> session() {
 
 namespace {
 
-struct Stop {};
-std::deque<con::InputEvent> g_inputs;
 
 struct KeyForm {
   const char* name;
@@ -87,9 +83,7 @@ constexpr KeyForm kKeys[] = {
 bool push_key(const std::string& name) {
   for (const KeyForm& k : kKeys) {
     if (name != k.name) continue;
-    con::InputEvent e;
-    e.key = k.key;
-    g_inputs.push_back(e);
+    fake::push_key(k.key);
     return true;
   }
   return false;
@@ -98,75 +92,35 @@ bool push_key(const std::string& name) {
 }  // namespace
 }  // namespace wc
 
-namespace con {
-
-BackendOpened backend_open() { return {kRows, nullptr}; }
-void backend_report(const char*) {}
-void backend_present(const uint8_t*, int, int) {}
-InputEvent backend_next_input() {
-  if (wc::g_inputs.empty()) throw wc::Stop{};
-  const InputEvent e = wc::g_inputs.front();
-  wc::g_inputs.pop_front();
-  return e;
-}
-void backend_pointer_input(bool) {}
-bool backend_break_requested() { return false; }
-void backend_tone(int) {}
-void backend_bell() {}
-void backend_wait_ms(int) {}
-void backend_exit(int) { throw wc::Stop{}; }
-
-}  // namespace con
 
 namespace wc {
 
 std::string expected_file(const std::vector<Act>& acts, const std::string& dir) {
-  g_inputs.clear();
+  fake::reset();
+  fake::rec().run_out = fake::RunOut::kThrow;
   for (const Act& a : acts) {
-    con::InputEvent e;
     switch (a.kind) {
-      case Act::Text:
-        for (char c : a.arg) {
-          e.key = con::KeyEvent{static_cast<uint8_t>(c), 0, false};
-          g_inputs.push_back(e);
-        }
-        break;
+      case Act::Text: fake::type(a.arg); break;
       case Act::EscThen:
         push_key("Escape");
         [[fallthrough]];
       case Act::Key:
         if (!push_key(a.arg)) return "";
         break;
-      case Act::Click:
-        e.kind = con::InputEvent::kClick;
-        e.col = a.col;
-        e.row = a.row;
-        g_inputs.push_back(e);
-        break;
-      case Act::Paste:
-        e.kind = con::InputEvent::kPasteBegin;
-        g_inputs.push_back(e);
-        for (char32_t ch : a.paste) {
-          con::InputEvent c;
-          c.kind = con::InputEvent::kPasteChar;
-          c.ch = ch;
-          g_inputs.push_back(c);
-        }
-        e.kind = con::InputEvent::kPasteEnd;
-        g_inputs.push_back(e);
-        break;
+      case Act::Click: fake::click(a.col, a.row); break;
+      case Act::Paste: fake::paste(a.paste); break;
       case Act::Shot: break;
     }
   }
   char here[PATH_MAX];
   if (!getcwd(here, sizeof here) || chdir(dir.c_str()) != 0) return "";
   try {
-    con::console_init(3, 7);
     mm::g = mm::Globals{};
     mm::draw_editor_screen();
     mm::editing_loop();
     mm::save_dialogue();
-  } catch (const Stop&) {
+  } catch (const fake::OutOfKeys&) {
+  } catch (const fake::Exit&) {
   }
   std::string saved;
   rt::read_file("vorntal2.dat", saved);

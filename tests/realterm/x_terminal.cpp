@@ -12,17 +12,11 @@
 #include <functional>
 #include <sstream>
 
-#include "stage.h"
+#include "x_picture.h"
+#include "tests/common/data_file.h"
 
 namespace rt {
 namespace {
-
-struct Terminal {
-  const char* name;
-  int rows;             // the size it opens at (80 columns)
-  const char* program;  // what must be installed
-  const char* look;     // how it is set up, for the log
-};
 
 // xterm and screen-in-xterm as xterm comes (black on white), the others
 // dark; xterm at its default 80x24, tmux's pane one row less than its
@@ -35,236 +29,14 @@ constexpr Terminal kTerminals[] = {
     {"screen", 25, "screen", "screen with its defaults in xterm 80x25, xterm's own colours (black on white)"},
 };
 
-struct Rgb {
-  int r, g, b;
-};
-
-struct Picture {
-  int w = 0, h = 0;
-  std::string rgb;
-  Rgb at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return {-1, -1, -1};
-    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-    return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-            static_cast<unsigned char>(rgb[i + 2])};
-  }
-};
-
-bool parse_ppm(const std::string& data, Picture& p) {
-  std::istringstream s(data);
-  std::string magic;
-  s >> magic;
-  if (magic != "P6") return false;
-  int vals[3], got = 0;
-  while (got < 3 && s) {
-    s >> std::ws;
-    if (s.peek() == '#') {
-      std::string line;
-      std::getline(s, line);
-      continue;
-    }
-    s >> vals[got++];
-  }
-  if (got < 3 || vals[2] != 255) return false;
-  s.get();
-  p.w = vals[0];
-  p.h = vals[1];
-  const std::size_t at = static_cast<std::size_t>(s.tellg());
-  p.rgb = data.substr(at);
-  return p.rgb.size() >= static_cast<std::size_t>(p.w) * p.h * 3;
-}
-
-bool dark(Rgb c) { return c.r >= 0 && c.r < 0x40 && c.g < 0x40 && c.b < 0x40; }
-bool blue(Rgb c) { return c.b >= 0x80 && c.r < 0x50 && c.g < 0x50; }
-bool reddish(Rgb c) { return c.r >= 0xB0 && c.g < 0x90 && c.b < 0x90; }
-bool whitish(Rgb c) { return c.r > 0xC0 && c.g > 0xC0 && c.b > 0xC0; }
-
-std::string hex(Rgb c) {
-  char b[16];
-  std::snprintf(b, sizeof b, "#%02x%02x%02x", c.r, c.g, c.b);
-  return b;
-}
-
-struct Run {
-  const Terminal* term = nullptr;
-  std::string display;  // ":N"
-  std::string dir;      // out dir of this terminal
-  std::string work;     // where msgmaker runs
-  std::string window;   // X window id
-  int wx = 0, wy = 0, ww = 0, wh = 0;
-  // The cell grid: top-left pixel of cell (1, 1) and the cell size. Taken
-  // from the blue window once it shows, else from the window's size.
-  double ox = 0, oy = 0, cw = 8, ch = 16;
-  bool grid_from_picture = false;
-  Env env() const { return Env{{"DISPLAY=" + display}}; }
-};
-
-bool xdo(const Run& r, const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, out, 20000, r.env()) == 0;
-}
-
-// Screenshot of the root window: a PPM to read and a PNG kept beside it.
-bool shoot(const Run& r, const std::string& name, Picture& p) {
-  const std::string base = r.dir + "/" + name;
-  if (run({"import", "-window", "root", "-depth", "8", "ppm:" + base + ".ppm"}, nullptr, 30000, r.env()) != 0) return false;
-  run({"import", "-window", "root", base + ".png"}, nullptr, 30000, r.env());
-  std::string data;
-  const bool ok = read_file(base + ".ppm", data) && parse_ppm(data, p);
-  unlink((base + ".ppm").c_str());
-  return ok;
-}
-
-// The pixel at fraction (fx, fy) of terminal cell (col, row), both 1-based.
-Rgb cell_px(const Run& r, const Picture& p, int col, int row, double fx, double fy) {
-  const int x = static_cast<int>(r.ox + (col - 1 + fx) * r.cw);
-  const int y = static_cast<int>(r.oy + (row - 1 + fy) * r.ch);
-  return p.at(x, y);
-}
-
-// Finds the cell grid from the blue window, screen columns 20-59 and rows
-// 3-22 of the editor: true when it shows.
-bool find_grid(Run& r, const Picture& p) {
-  int x0 = p.w, y0 = p.h, x1 = -1, y1 = -1;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x)
-      if (blue(p.at(x, y))) {
-        if (x < x0) x0 = x;
-        if (x > x1) x1 = x;
-        if (y < y0) y0 = y;
-        if (y > y1) y1 = y;
-      }
-  if (x1 - x0 < 40 * 4 || y1 - y0 < 20 * 6) return false;
-  r.cw = (x1 + 1 - x0) / 40.0;
-  r.ch = (y1 + 1 - y0) / 20.0;
-  r.ox = x0 - 19 * r.cw;
-  r.oy = y0 - 2 * r.ch;
-  r.grid_from_picture = true;
-  return true;
-}
-
-constexpr double kInner[] = {0.2, 0.5, 0.8};
-
-// True when every inner sample of the cell satisfies pred; else *bad is the
-// first sample that does not.
-bool cell_all(const Run& r, const Picture& p, int col, int row, const std::function<bool(Rgb)>& pred, Rgb* bad) {
-  for (double fy : kInner)
-    for (double fx : kInner) {
-      const Rgb c = cell_px(r, p, col, row, fx, fy);
-      if (!pred(c)) {
-        *bad = c;
-        return false;
-      }
-    }
-  return true;
-}
-
-struct Cell {
-  int col, row;
-};
-
-// Checks that all the cells satisfy pred; the detail names the first that
-// does not, how many do not, and the screenshot.
-void check_cells(Book& book, const Run& r, const Picture& p, const std::string& check, const std::vector<Cell>& cells,
-                 const std::function<bool(Rgb)>& pred, const char* want, const std::string& shot) {
-  int bad_n = 0;
-  std::string first;
-  for (const Cell& c : cells) {
-    Rgb bad{};
-    if (!cell_all(r, p, c.col, c.row, pred, &bad)) {
-      if (bad_n++ == 0) first = "cell (" + std::to_string(c.col) + "," + std::to_string(c.row) + ") is " + hex(bad);
-    }
-  }
-  book.check(check, bad_n == 0,
-             bad_n == 0 ? "" : std::to_string(bad_n) + " of " + std::to_string(cells.size()) + " cells not " + want +
-                                   ", first " + first + "; screenshot " + shot);
-}
-
-// Blank cells of the editor screen in the start colours (light grey on black)
-// that a terminal of `rows` rows shows.
-std::vector<Cell> editor_blanks(int rows) {
-  std::vector<Cell> v;
-  for (int row = 9; row <= 22; ++row)
-    for (int col = 1; col <= 15; ++col) v.push_back({col, row});
-  for (int col = 1; col <= 18; ++col) v.push_back({col, 2});
-  for (int col = 61; col <= 80; ++col) v.push_back({col, 2});
-  for (int row = 3; row <= 22; ++row) v.push_back({60, row});
-  for (int row = 20; row <= 22; ++row)
-    for (int col = 61; col <= 80; ++col) v.push_back({col, row});
-  for (int row = 23; row <= rows; ++row)
-    for (int col = 1; col <= 80; ++col) v.push_back({col, row});
-  v.push_back({65, 4});  // chart code 0, drawn as a blank
-  v.push_back({65, 6});  // chart code 32
-  return v;
-}
-
-void check_editor(Book& book, const Run& r, const Picture& p, const std::string& shot) {
-  const int rows = r.term->rows;
-  Rgb c{};
-  book.check("editor-shown", cell_all(r, p, 40, 12, blue, &c), "no blue window at cell (40,12), it is " + hex(c) +
-                                                                   "; screenshot " + shot);
-  check_cells(book, r, p, "editor-blanks", editor_blanks(rows), dark, "black", shot);
-  std::vector<Cell> window;
-  for (int row = 8; row <= 22; ++row)
-    for (int col = 20; col <= 59; ++col) window.push_back({col, row});
-  check_cells(book, r, p, "window-colour", window, blue, "blue", shot);
-  // The chart: light red glyphs on black, and nothing drawn white.
-  int red = 0, white = 0;
-  for (int row = 4; row <= 19; ++row)
-    for (int col = 65; col <= 80; ++col)
-      for (double fy = 0.05; fy < 1.0; fy += 0.1)
-        for (double fx = 0.05; fx < 1.0; fx += 0.1) {
-          const Rgb px = cell_px(r, p, col, row, fx, fy);
-          red += reddish(px);
-          white += whitish(px);
-        }
-  book.check("chart-colour", red >= 500 && white == 0,
-             std::to_string(red) + " light red and " + std::to_string(white) +
-                 " white samples in the chart (want 500 or more and none); screenshot " + shot);
-}
-
-void check_dialogue(Book& book, const Run& r, const Picture& p, const std::string& shot) {
-  // At the first question columns 46-80 hold nothing on any row shown.
-  std::vector<Cell> blanks;
-  for (int row = 1; row <= r.term->rows; ++row)
-    for (int col = 46; col <= 80; ++col) blanks.push_back({col, row});
-  check_cells(book, r, p, "dialogue-blanks", blanks, dark, "black", shot);
-}
-
-// Starts Xvfb on a free display; false when it does not come up.
-bool start_x(pid_t& pid, std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset"});
-  close(fds[1]);
-  std::string got;
-  pollfd pf{fds[0], POLLIN, 0};
-  for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos; waited += 100) {
-    if (poll(&pf, 1, 100) > 0) {
-      char b[32];
-      const ssize_t n = read(fds[0], b, sizeof b);
-      if (n <= 0) break;
-      got.append(b, static_cast<std::size_t>(n));
-    }
-    if (!alive(pid)) break;
-  }
-  close(fds[0]);
-  if (got.empty() || got.find('\n') == std::string::npos) {
-    stop(pid);
-    pid = -1;
-    return false;
-  }
-  display = ":" + got.substr(0, got.find('\n'));
-  return true;
-}
 
 std::vector<std::string> terminal_argv(const Run& r, const std::string& inner) {
   const std::string name = r.term->name;
   const std::string face = "DejaVu Sans Mono";
   if (name == "xterm")
     return {"xterm", "-geometry", "80x24+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
+  if (name == "xterm-mouse")
+    return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
   if (name == "urxvt")
     return {"urxvt", "-geometry", "80x25+0+0", "-fn", "xft:" + face + ":pixelsize=13", "-e", "sh", "-c", inner};
   if (name == "st") return {"st", "-g", "80x25+0+0", "-f", face + ":pixelsize=13", "-e", "sh", "-c", inner};
@@ -340,36 +112,24 @@ void make_run_dirs(Run& r, const std::string& out_dir, const std::string& name) 
   mkdir(r.work.c_str(), 0755);
 }
 
-// The terminal's window found and given the focus; one that never appears
-// fails the run's window check.
-bool focus_window(Book& book, Run& r) {
-  if (!find_window(r)) {
-    book.check("window", false, "the terminal's window never appeared");
-    return false;
-  }
-  xdo(r, {"windowfocus", "--sync", r.window});
-  return true;
-}
+// One session in an X terminal: what it starts with, how it is driven and
+// the file it must leave.
+struct XSession {
+  const Terminal* term;
+  std::string old_file;   // vorntal2.dat before the start; empty: none
+  std::string want_file;  // vorntal2.dat at the end
+  const char* file_shot;  // the screenshot named when the file is wrong
+  // The keys or clicks, once the terminal shows; grid: the blue window was
+  // found. False ends the run before the judgement (a check said why).
+  std::function<bool(Book&, Run&, bool grid)> drive;
+};
 
-// The end of every run: the terminal and the X server stopped, the checks
-// told.
-int end_run(Book& book, pid_t terminal, pid_t x_server) {
-  stop(terminal);
-  stop(x_server);
-  return book.finish();
-}
-
-}  // namespace
-
-int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
-  const Terminal* term = nullptr;
-  for (const Terminal& t : kTerminals)
-    if (name == t.name) term = &t;
-  if (!term) {
-    std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
-    return 2;
-  }
-  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm", term->program}) {
+// The set-up and the judgement every X session shares: the programs it
+// needs, an X server, the terminal with msgmaker in it, its window found;
+// then msgmaker's exit status and the file it saved.
+int run_x_session(const XSession& x, const std::string& msgmaker, const std::string& out_dir) {
+  const std::string name = x.term->name;
+  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm", x.term->program}) {
     if (!have_program(prog)) {
       std::printf("realterm %s: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", name.c_str(),
                   prog);
@@ -377,16 +137,16 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
     }
   }
   Run r;
-  r.term = term;
+  r.term = x.term;
   make_run_dirs(r, out_dir, name);
-  write_file(r.work + "/vorntal2.dat", old_file());
+  if (!x.old_file.empty()) write_file(r.work + "/vorntal2.dat", x.old_file);
 
   pid_t xpid = -1;
   if (!start_x(xpid, r.display)) {
     std::printf("realterm %s: skipped: no X server can be started here (Xvfb did not come up)\n", name.c_str());
     return kSkip;
   }
-  std::printf("realterm %s: %s, on display %s; pictures in %s\n", name.c_str(), term->look, r.display.c_str(),
+  std::printf("realterm %s: %s, on display %s; pictures in %s\n", name.c_str(), x.term->look, r.display.c_str(),
               r.dir.c_str());
 
   Env env = r.env();
@@ -402,19 +162,47 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
   auto finish = [&]() {
     if (name == "tmux") run({"tmux", "-S", r.dir + "/tmux.sock", "kill-server"}, nullptr, 10000, env);
     if (name == "screen") run({"screen", "-S", "realterm", "-X", "quit"}, nullptr, 10000, env);
-    return end_run(book, tpid, xpid);
+    stop(tpid);
+    stop(xpid);
+    return book.finish();
   };
-  if (!focus_window(book, r)) return finish();
+  if (!find_window(r)) {
+    book.check("window", false, "the terminal's window never appeared");
+    return finish();
+  }
+  xdo(r, {"windowfocus", "--sync", r.window});
 
-  // Ready when the blue window shows; a terminal that never shows it (a
-  // check below says so) gets the keys after a generous wait all the same.
+  // Ready when the blue window shows.
   Picture pic;
-  for (int waited = 0; waited < 20000; waited += 500) {
-    if (shoot(r, "start", pic) && find_grid(r, pic)) break;
-    sleep_ms(500);
+  bool grid = false;
+  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
+    grid = shoot(r, "start", pic) && find_grid(r, pic);
+    if (!grid) sleep_ms(500);
   }
   sleep_ms(500);
+  if (!x.drive(book, r, grid)) return finish();
 
+  std::string status;
+  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
+  Picture last;
+  shoot(r, "end", last);
+  if (!status.empty() && status.back() == '\n') status.pop_back();
+  book.check("status", status == "0",
+             status.empty() ? "msgmaker did not end; screenshot " + r.dir + "/end.png" : "exit status " + status);
+  std::string saved;
+  const bool have = read_file(r.work + "/vorntal2.dat", saved);
+  book.check("file", have && saved == x.want_file,
+             !have ? "vorntal2.dat is missing"
+                   : describe_difference(saved, x.want_file) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
+                         r.dir + "/" + x.file_shot);
+  return finish();
+}
+
+// The key session: each step pressed, the editor and the dialogue judged
+// by their screenshots. A terminal that never shows the blue window (a
+// check says so) gets the keys all the same.
+bool drive_keys(Book& book, Run& r, bool) {
+  Picture pic;
   for (const Step& s : session(true)) {
     if (s.kind != Step::Shot) {
       press(r, s);
@@ -432,68 +220,16 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
     }
     if (s.arg == "dialogue") check_dialogue(book, r, pic, shot);
   }
-
-  std::string status;
-  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
-  Picture last;
-  shoot(r, "end", last);
-  if (!status.empty() && status.back() == '\n') status.pop_back();
-  book.check("status", status == "0",
-             status.empty() ? "msgmaker did not end; screenshot " + r.dir + "/end.png" : "exit status " + status);
-  std::string saved;
-  const bool have = read_file(r.work + "/vorntal2.dat", saved);
-  const std::string want = expected_file(true);
-  book.check("file", have && saved == want,
-             !have ? "vorntal2.dat is missing"
-                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
-                         r.dir + "/editor.png");
-  return finish();
+  return true;
 }
 
 // The mouse and the X selection in xterm: chart glyphs, a window cell and
 // help lines clicked with real button presses, and a row of the chart
 // selected with Shift held (which overrides the mouse reports) and pasted
 // with Shift and the middle button, so that it comes as a bracketed paste.
-// Judged by the saved file.
-int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
-  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
-  for (const char* prog : {"Xvfb", "xdotool", "import", "xterm"}) {
-    if (!have_program(prog)) {
-      std::printf("realterm xterm-mouse: skipped: %s is not installed (scripts/install-deps.sh installs it)\n", prog);
-      return kSkip;
-    }
-  }
-  Run r;
-  r.term = &kXtermPointer;
-  make_run_dirs(r, out_dir, "xterm-mouse");
-  pid_t xpid = -1;
-  if (!start_x(xpid, r.display)) {
-    std::printf("realterm xterm-mouse: skipped: no X server can be started here (Xvfb did not come up)\n");
-    return kSkip;
-  }
-  std::printf("realterm xterm-mouse: %s, on display %s; pictures in %s\n", kXtermPointer.look, r.display.c_str(),
-              r.dir.c_str());
-  Env env = r.env();
-  env.set.push_back("LANG=C.UTF-8");
-  env.set.push_back("LC_ALL=C.UTF-8");
-  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
-  const pid_t tpid =
-      spawn({"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10", "-e", "sh", "-c", inner}, env,
-            r.work);
-  Book book("xterm-mouse");
-  auto finish = [&]() {
-    return end_run(book, tpid, xpid);
-  };
-  if (!focus_window(book, r)) return finish();
-  Picture pic;
-  bool grid = false;
-  for (int waited = 0; waited < 20000 && !grid; waited += 500) {
-    grid = shoot(r, "start", pic) && find_grid(r, pic);
-    if (!grid) sleep_ms(500);
-  }
+bool drive_pointer(Book& book, Run& r, bool grid) {
   book.check("editor-shown", grid, "no blue window; screenshot " + r.dir + "/start.png");
-  if (!grid) return finish();
-  sleep_ms(500);
+  if (!grid) return false;
 
   // A point of a screen cell (its middle by default), in root window pixels.
   auto at = [&](int col, int row, double fx = 0.5) {
@@ -540,25 +276,30 @@ int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
     xdo(r, {"key", "Return"});
     sleep_ms(300);
   }
+  return true;
+}
 
-  std::string status;
-  for (int waited = 0; waited < 30000 && !read_file(r.work + "/status", status); waited += 250) sleep_ms(250);
-  if (!status.empty() && status.back() == '\n') status.pop_back();
-  book.check("status", status == "0", status.empty() ? "msgmaker did not end" : "exit status " + status);
-  std::string want(80, '\0');
-  want.replace(0, 5, "mouse");
-  want[40] = 'X';
+}  // namespace
+
+int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
+  const Terminal* term = nullptr;
+  for (const Terminal& t : kTerminals)
+    if (name == t.name) term = &t;
+  if (!term) {
+    std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
+    return 2;
+  }
+  return run_x_session({term, old_file(), expected_file(true), "editor.png", drive_keys}, msgmaker, out_dir);
+}
+
+// Judged by the saved file: the box's top row, the glyph entered literally
+// on row 2 and the pasted chart row on row 3.
+int run_x_pointer(const std::string& msgmaker, const std::string& out_dir) {
+  static constexpr Terminal kXtermPointer = {"xterm-mouse", 25, "xterm", "xterm 80x25, clicks and a paste"};
   std::string text = std::string("\xc9\xcd\xbb") + std::string(37, ' ') + "\x01" + std::string(39, ' ');
   for (int c = 176; c <= 191; ++c) text.push_back(static_cast<char>(c));
-  want[78] = static_cast<char>(text.size());
-  want += text;
-  std::string saved;
-  const bool have = read_file(r.work + "/vorntal2.dat", saved);
-  book.check("file", have && saved == want,
-             !have ? "vorntal2.dat is missing"
-                   : describe_difference(saved, want) + "\n      kept: " + r.work + "/vorntal2.dat; screenshot " +
-                         r.dir + "/edited.png");
-  return finish();
+  return run_x_session({&kXtermPointer, "", data_file("mouse", "X", text), "edited.png", drive_pointer}, msgmaker,
+                       out_dir);
 }
 
 }  // namespace rt

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_backend.h"
+#include "tests/common/scripted_backend.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "fake_backend.h"
 #include "msgmaker/editing_loop.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/hangup_save.h"
@@ -21,6 +20,7 @@
 #include "msgmaker/save_dialogue.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
+#include "tests/common/scripted_backend.h"
 #include "tests/common/screen_picture.h"
 
 class Editor : public ::testing::Test {

@@ -1,4 +1,5 @@
-// A scripted terminal for unit tests: keys come from a script, tones,
+// The scripted terminal of the unit tests, the fuzz targets and the
+// real-terminal stage's expected screens: keys come from a script, tones,
 // waits and bells are recorded, nothing sleeps, and exit is an exception.
 #pragma once
 
@@ -7,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <string>
 #include <vector>
 
 #include "console/pc/keycodes.h"
@@ -18,12 +18,22 @@ namespace fake {
 struct Exit {
   int status;
 };
+// Thrown at a key read past the end of the script, where run_out says so.
+struct OutOfKeys {};
+
+// What a key read past the end of the script does.
+enum class RunOut {
+  kFailAndEnd,  // a test failure (under GoogleTest), then F10 and Ctrl+Z in turn
+  kThrow,       // throws OutOfKeys: the end of a fuzz input
+};
 
 struct Record {
   std::deque<con::InputEvent> keys;  // keys, clicks and pastes
   std::vector<std::string> events;  // "tone 500", "wait 100", "tone 0", "bell"
   int frames = 0;
   int cursor_col = 0, cursor_row = 0;  // where the last frame left the cursor
+  RunOut run_out = RunOut::kFailAndEnd;
+  int taken = 0;           // inputs taken from the script so far
   bool exhausted = false;  // the script ran out and F10 / Ctrl+Z were handed out
   int handed_out = 0;      // how many of those, in turn
   bool break_requested = false;
@@ -48,6 +58,9 @@ void push_key(const con::KeyEvent& k);
 void click(int col, int row);
 // A bracketed paste of these characters: its start, each one, its end.
 void paste(std::u32string_view text);
+
+// How many recorded events begin with prefix ("tone", "bell", "wait").
+int count_events(std::string_view prefix);
 
 // Runs f at the next key read only.
 void before_key_once(std::function<void()> f);

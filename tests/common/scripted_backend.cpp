@@ -1,6 +1,8 @@
-#include "fake_backend.h"
+#include "tests/common/scripted_backend.h"
 
+#ifdef SCRIPTED_BACKEND_GTEST
 #include <gtest/gtest.h>
+#endif
 
 #include "console/pc/backend.h"
 #include "console/pc/console.h"
@@ -15,6 +17,13 @@ Record& rec() {
 void reset(uint16_t mode, uint8_t start_attr) {
   rec() = Record{};
   con::console_init(mode, start_attr);
+}
+
+int count_events(std::string_view prefix) {
+  int n = 0;
+  for (const std::string& e : rec().events)
+    if (std::string_view(e).substr(0, prefix.size()) == prefix) ++n;
+  return n;
 }
 
 void type(std::string_view text) {
@@ -82,11 +91,15 @@ InputEvent backend_next_input() {
   if (!r.keys.empty()) {
     const InputEvent k = r.keys.front();
     r.keys.pop_front();
+    ++r.taken;
     return k;
   }
+  if (r.run_out == fake::RunOut::kThrow) throw fake::OutOfKeys{};
   // Out of script: the test is wrong. F10 ends the editor and Ctrl+Z ends
   // line entry, so nothing hangs.
+#ifdef SCRIPTED_BACKEND_GTEST
   if (!r.exhausted) ADD_FAILURE() << "the key script ran out";
+#endif
   r.exhausted = true;
   InputEvent e;
   e.key = r.handed_out++ % 2 == 0 ? KeyEvent{0, fake::F10, false} : KeyEvent{kCodeCtrlZ, 0, false};
