@@ -63,7 +63,7 @@ struct Model {
         read_key();
         continue;
       }
-      if (c == 13) return s;
+      if (c == 13 || c == 10) return s;  // LF ends a line as Enter does
       if (c == 26 && eof_check) {
         ended = true;
         return s;

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,6 +116,17 @@ ScopedFaults::ScopedFaults(Injector& injector) {
 ScopedFaults::~ScopedFaults() {
   mm::file_ops = &mm::kSystemFileOps;
   g_inj = nullptr;
+}
+
+int signal_and_reap(pid_t pid, int sig, long delay_us) {
+  if (sig) {
+    timespec ts{delay_us / 1000000, (delay_us % 1000000) * 1000};
+    while (::nanosleep(&ts, &ts) != 0) {}
+    ::kill(pid, sig);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {}
+  return status;
 }
 
 }  // namespace faults

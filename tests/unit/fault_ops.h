@@ -2,6 +2,8 @@
 // writes short, or stop the process at a given call.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -44,5 +46,9 @@ class ScopedFaults {
   ScopedFaults(const ScopedFaults&) = delete;
   ScopedFaults& operator=(const ScopedFaults&) = delete;
 };
+
+// For the tests that cut a save short from outside: sends sig (none when
+// 0) to the child pid after delay_us, then returns the child's wait status.
+int signal_and_reap(pid_t pid, int sig, long delay_us);
 
 }  // namespace faults

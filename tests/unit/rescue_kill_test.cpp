@@ -82,12 +82,7 @@ int run_child(unsigned seed, const std::function<void(Injector&)>& setup, Body b
     ::_exit(g_signalled ? 3 : 0);
   }
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  timespec ts{delay_us / 1000000, (delay_us % 1000000) * 1000};
-  while (::nanosleep(&ts, &ts) != 0) {}
-  ::kill(pid, sig);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {}
-  return status;
+  return faults::signal_and_reap(pid, sig, delay_us);
 }
 
 // Every regular file in folder, by name, with its bytes.

@@ -63,14 +63,7 @@ int save_in_child(const Message& m, Setup setup, int sig = 0, long delay_us = 0)
     save(m);
     ::_exit(0);
   }
-  if (sig) {
-    timespec ts{delay_us / 1000000, (delay_us % 1000000) * 1000};
-    while (::nanosleep(&ts, &ts) != 0) {}
-    ::kill(pid, sig);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {}
-  return status;
+  return faults::signal_and_reap(pid, sig, delay_us);
 }
 
 class SaveKilled : public ::testing::Test {

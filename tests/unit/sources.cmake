@@ -25,6 +25,8 @@ set(unit_test_unix_sources
   pointer_decode_test.cpp
   paste_decode_test.cpp
   frame_test.cpp
+  frame_random_test.cpp
+  frame_glyph_test.cpp
   hangup_save_test.cpp
   mouse_test.cpp
   paste_test.cpp

@@ -9,71 +9,24 @@
 #include <cstdio>
 #include <string>
 
+#include "run_beside.h"
+
 namespace {
 
-// Parameters that make run_exectest close the pipe's reading end at once.
-const std::string kClosedPipe = " closed";
+using winrun::Outcome;
 
-struct Outcome {
-  std::string out, err;
-  DWORD status = 0;
-};
-
-// Runs exectest.exe (beside this program) with the parameter text, its
-// standard output into a pipe, or into the file when one is named.
+// Runs exectest.exe (beside this program) with the parameter text (ASCII),
+// its standard output into a pipe, or into the file when one is named.
 Outcome run_exectest(const std::string& params, const char* file = nullptr) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string exe(self);
-  exe = exe.substr(0, exe.find_last_of("\\/") + 1) + EXECTEST_EXE;
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  if (file) {
-    write_end = CreateFileA(file, GENERIC_WRITE, 0, &sa, CREATE_ALWAYS, 0, nullptr);
-  } else {
-    CreatePipe(&read_end, &write_end, &sa, 0);
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  }
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write_end;
-  HANDLE err_read = nullptr, err_write = nullptr;
-  CreatePipe(&err_read, &err_write, &sa, 0);
-  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  si.hStdError = err_write;
-  si.hStdInput = INVALID_HANDLE_VALUE;
-  std::string line = "\"" + exe + "\"" + params;
-  PROCESS_INFORMATION pi{};
-  Outcome r;
-  // No console of its own: the key wait finds no keyboard and goes on.
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
-    return r;
-  }
-  CloseHandle(write_end);
-  CloseHandle(err_write);
-  if (file == nullptr && params == kClosedPipe) {
-    CloseHandle(read_end);  // nobody reads: the first write fails
-    read_end = nullptr;
-  }
-  if (read_end) {
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) r.out.append(buf, got);
-    CloseHandle(read_end);
-  }
-  {
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(err_read, buf, sizeof buf, &got, nullptr) && got > 0) r.err.append(buf, got);
-    CloseHandle(err_read);
-  }
-  WaitForSingleObject(pi.hProcess, 60000);
-  GetExitCodeProcess(pi.hProcess, &r.status);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return r;
+  const std::wstring wide(params.begin(), params.end());
+  if (file == nullptr) return winrun::run_beside(EXECTEST_EXE, wide);
+  const std::string name(file);
+  return winrun::run_beside(EXECTEST_EXE, wide, winrun::Out::file, std::wstring(name.begin(), name.end()));
+}
+
+// The same with a pipe nobody reads.
+Outcome run_exectest_closed_pipe(const std::string& params) {
+  return winrun::run_beside(EXECTEST_EXE, std::wstring(params.begin(), params.end()), winrun::Out::closed_pipe);
 }
 
 // The report from the parameter lines on, the free memory figure aside.
@@ -155,7 +108,7 @@ namespace {
 // error number (ERROR_NO_DATA, 232, or ERROR_BROKEN_PIPE, 109), reported on
 // standard error in the runtime error line, which is also the exit status.
 TEST(ExectestOnWindows, ClosedPipeGivesTheRuntimeErrorLine) {
-  const Outcome r = run_exectest(kClosedPipe);
+  const Outcome r = run_exectest_closed_pipe(" closed");
   EXPECT_TRUE(r.status == 232 || r.status == 109) << r.status << ": " << r.err;
   char want[32];
   std::snprintf(want, sizeof want, "Runtime error %03lu at ", static_cast<unsigned long>(r.status));

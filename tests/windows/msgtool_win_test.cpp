@@ -10,58 +10,15 @@
 #include <iterator>
 #include <string>
 
+#include "run_beside.h"
+
 namespace {
 
-struct Outcome {
-  std::string out, err;
-  DWORD status = 0;
-};
-
-std::string read_all(HANDLE h) {
-  std::string s;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) s.append(buf, got);
-  CloseHandle(h);
-  return s;
-}
+using winrun::Outcome;
 
 // Runs msgtool.exe (beside this program) with the parameters, in the
-// current folder. Standard error goes to a file: read after the end.
-Outcome run_msgtool(const std::wstring& params) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring exe(self);
-  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"msgtool.exe";
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-  CreatePipe(&out_read, &out_write, &sa, 0);
-  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  CreatePipe(&err_read, &err_write, &sa, 0);
-  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out_write;
-  si.hStdError = err_write;
-  si.hStdInput = INVALID_HANDLE_VALUE;
-  std::wstring line = L"\"" + exe + L"\" " + params;
-  PROCESS_INFORMATION pi{};
-  Outcome r;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start msgtool.exe: error " << GetLastError();
-    return r;
-  }
-  CloseHandle(out_write);
-  CloseHandle(err_write);
-  r.out = read_all(out_read);
-  r.err = read_all(err_read);
-  WaitForSingleObject(pi.hProcess, 60000);
-  GetExitCodeProcess(pi.hProcess, &r.status);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return r;
-}
+// current folder.
+Outcome run_msgtool(const std::wstring& params) { return winrun::run_beside(L"msgtool.exe", L" " + params); }
 
 std::string slurp(const char* name) {
   std::ifstream in(name, std::ios::binary);
