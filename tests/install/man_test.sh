@@ -31,6 +31,9 @@ for page in msgmaker exectest msgtool; do
     [ ! -s "$scratch/warn" ] || fail "man -l warns on $page.1: $(cat "$scratch/warn")"
   fi
   grep -q "^\.TH ${page^^} 1 " "$file" || fail "$page.1 has no .TH line for section 1"
+  # A request run onto the end of a text line is printed, not obeyed.
+  ! grep -nE '[^[:space:]\\]\.(PP|TP|SH|SS|RS|RE|IP|nf|fi)$' "$file" >&2 ||
+    fail "$page.1 has a request at the end of a text line"
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES "SEE ALSO"; do
     grep -qx "\.SH \"\?$section\"\?" "$file" || fail "$page.1 has no $section section"
   done
