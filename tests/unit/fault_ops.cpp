@@ -1,6 +1,7 @@
 #include "fault_ops.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,20 @@ int signal_and_reap(pid_t pid, int sig, long delay_us) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {}
   return status;
+}
+
+int as_plain_user(const std::function<int()>& body) {
+  constexpr uid_t kNobody = 65534;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(255);
+    ::_exit(body() & 0x7F);
+  }
+  const int status = signal_and_reap(pid, 0, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace faults

@@ -51,4 +51,10 @@ class ScopedFaults {
 // 0) to the child pid after delay_us, then returns the child's wait status.
 int signal_and_reap(pid_t pid, int sig, long delay_us);
 
+// Runs body in a child process, as user nobody when the tests run as root
+// (folder permissions do not bind root), as this user otherwise. Returns
+// body's result as the child's exit status, or -1 when the child could not
+// become that user or did not exit.
+int as_plain_user(const std::function<int()>& body);
+
 }  // namespace faults

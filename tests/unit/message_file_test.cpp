@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "fault_ops.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 #include "tests/common/round_trip.h"
@@ -270,13 +271,17 @@ TEST_F(MessageFile, WriterRefusesAReadOnlyFileAndLeavesItWhole) {
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }
 
+// Directory permissions do not bind root: the save runs as a plain user.
 TEST_F(MessageFile, WriterReportsADirectoryItCannotWriteIn) {
-  if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
   ::chmod(".", 0555);
   mm::LineTable lines{};
   lines[1].assign("hi");
-  EXPECT_EQ(mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).error, EACCES);
+  const int error = faults::as_plain_user([&] {
+    return mm::write_message_file(textutil::make_str(""), textutil::make_str(""), lines, 1).error;
+  });
   ::chmod(".", 0755);
+  EXPECT_EQ(error, EACCES);
+  EXPECT_FALSE(std::filesystem::exists("vorntal2.dat"));
 }
 
 TEST_F(MessageFile, SaveThenLoadRoundTrip) {

@@ -274,13 +274,17 @@ TEST_F(Rescue, ModeFollowsOnlyARegularDataFile) {
   }
 }
 
-// Without fault injection: a folder this user may not write in sends the
-// rescue home. Root writes in any folder, so this needs a plain user.
+// Without fault injection: a folder the user may not write in sends the
+// rescue home. Root writes in any folder, so the rescue runs as a plain user.
 TEST_F(Rescue, ReadOnlyCurrentFolderSendsItHome) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root (the injected cases cover it)";
   ::chmod(dir.path().c_str(), 0555);
-  rescue();
+  ::chmod(home.path().c_str(), 0777);  // the plain user's home
+  const int kept = faults::as_plain_user([this] {
+    rescue();
+    return note().rfind("The message was kept in ", 0) == 0 ? 0 : 1;
+  });
   ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(kept, 0);
   EXPECT_EQ(home.read(named_after(dir.path())), kMessage);
   EXPECT_EQ(dir.others(""), 0);
 }
