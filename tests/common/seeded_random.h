@@ -2,12 +2,13 @@
 // one in VORNTAL_SEED when that is set, to replay a failure; while the
 // generator lives, every failure names its seed. The numbers are the same
 // with every standard library (mt19937's sequence is fixed; the library's
-// distributions are not).
+// distributions are not). The seed is printed as the generator starts.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -20,7 +21,9 @@ class SeededRandom {
       : seed_(chosen(own)),
         trace_(__FILE__, __LINE__, "random seed " + std::to_string(seed_) + " (VORNTAL_SEED=" +
                                        std::to_string(seed_) + " replays it)"),
-        engine_(seed_) {}
+        engine_(seed_) {
+    std::printf("random seed %u (VORNTAL_SEED=%u replays it)\n", seed_, seed_);
+  }
   // A seed of its own for every run.
   static unsigned fresh() { return std::random_device{}(); }
 

@@ -49,7 +49,6 @@ std::string letters(SeededRandom& rng, int n) {
 
 TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
   SeededRandom rng(SeededRandom::fresh());
-  std::printf("random seed %u\n", rng.seed());
   const mode_t um = ::umask(0);
   ::umask(um);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
