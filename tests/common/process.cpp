@@ -50,8 +50,8 @@ int open_sink(const Launch& l) {
     setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
   }
   if (!l.dir.empty() && chdir(l.dir.c_str()) != 0) _exit(126);
-  const int null_fd = open("/dev/null", O_RDWR);
-  const int in_fd = l.in_file.empty() ? null_fd : open(l.in_file.c_str(), O_RDONLY);
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);  // dup2 clears the flag on 0-2
+  const int in_fd = l.in_file.empty() ? null_fd : open(l.in_file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in_fd < 0) _exit(126);
   dup2(in_fd, 0);
   dup2(out_fd >= 0 ? out_fd : null_fd, 1);

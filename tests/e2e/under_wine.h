@@ -134,6 +134,16 @@ class UnderWine : public ::testing::Test {
     r.t.key(k);
     r.t.settle(200, kStepMs);
   }
+  // F10 and the first two answers, each at its question; returns at the
+  // last question.
+  static void to_last_question(Session& r, const std::string& lines, const std::string& signature) {
+    r.t.key(VTERM_KEY_FUNCTION(10));
+    ASSERT_TRUE(r.wait_screen("Number of lines to write: ")) << r.t.screen_dump();
+    keys(r, lines + "\r");
+    ASSERT_TRUE(r.wait_screen("Signature string: ")) << r.t.screen_dump();
+    keys(r, signature + "\r");
+    ASSERT_TRUE(r.wait_screen("Filename to exec: ")) << r.t.screen_dump();
+  }
   // ESC and the next key, apart as a person types them.
   static void esc_then(Session& r, std::string_view bytes) {
     r.t.send("\x1b");

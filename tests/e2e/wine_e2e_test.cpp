@@ -81,12 +81,7 @@ TEST_F(UnderWine, ReadOnlyFileGivesTheUnixErrorLine) {
   std::filesystem::permissions(win.dir + "/vorntal2.dat", std::filesystem::perms::owner_read);
   start_wine(win);
   keys(win, "new");
-  win.t.key(VTERM_KEY_FUNCTION(10));
-  ASSERT_TRUE(win.wait_screen("Number of lines to write: ")) << win.t.screen_dump();
-  keys(win, "1\r");
-  ASSERT_TRUE(win.wait_screen("Signature string: ")) << win.t.screen_dump();
-  keys(win, "s\r");
-  ASSERT_TRUE(win.wait_screen("Filename to exec: ")) << win.t.screen_dump();
+  ASSERT_NO_FATAL_FAILURE(to_last_question(win, "1", "s"));
   keys(win, "x\r");
   EXPECT_EQ(win.t.wait_exit(kStepMs), 1) << win.t.screen_dump();
   EXPECT_NE(win.find_row("Could not write vorntal2.dat: Permission denied"), 0) << win.t.screen_dump();
@@ -204,12 +199,7 @@ TEST_F(UnderWine, ConsoleGoingAwayKeepsTheMessageAside) {
     start_wine(win);
     keys(win, "some text");
     if (c.in_dialogue) {
-      win.t.key(VTERM_KEY_FUNCTION(10));
-      ASSERT_TRUE(win.wait_screen("Number of lines to write: ")) << win.t.screen_dump();
-      keys(win, "2\r");
-      ASSERT_TRUE(win.wait_screen("Signature string: ")) << win.t.screen_dump();
-      keys(win, "kept\r");
-      ASSERT_TRUE(win.wait_screen("Filename to exec: ")) << win.t.screen_dump();
+      ASSERT_NO_FATAL_FAILURE(to_last_question(win, "2", "kept"));
       keys(win, "half");
     }
     const std::string send = "WINEPREFIX='" + prefix + "' WINEDEBUG=-all wine '" + sender + "' msgmaker.exe " +
