@@ -39,7 +39,9 @@ changes="$out/vorntal2_${file_version}_${arch}.changes"
 # folder, results beside the tree.
 tree_state() {
   (cd "$src" && find debian -mindepth 1 && find . -maxdepth 1 -name 'obj-*') | LC_ALL=C sort
-  find "$(dirname "$src")" -maxdepth 1 -name 'vorntal2*_*' | LC_ALL=C sort
+  # Other tests make and remove their folders beside it (the tree may sit
+  # in /tmp): one gone between the listing and its look is no error.
+  find "$(dirname "$src")" -maxdepth 1 -ignore_readdir_race -name 'vorntal2*_*' | LC_ALL=C sort
   if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$src" status --porcelain
   fi
