@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "console/pc/keystroke.h"
-#include "exectest/freemem.h"
-#include "exectest/output.h"
-#include "exectest/process.h"
-#include "exectest/report.h"
+#include "exectest/exectest.h"
 #include "textutil/decimal.h"
 
 namespace {
@@ -76,6 +73,6 @@ int main(int argc, char** argv) {
   say({"Below is the last line of this test (what movie is it from?).", kEnd});
   say({"End of line.", kEnd});
   finish();
-  exectest::closing_wait();
+  con::closing_wait();
   return 0;
 }

@@ -4,8 +4,7 @@
 
 #include <cerrno>
 
-#include "console/windows/lone_window.h"
-#include "exectest/process.h"
+#include "exectest/exectest.h"
 
 namespace exectest {
 namespace {
@@ -43,7 +42,18 @@ ssize_t os_write(int fd, const void* data, std::size_t size) {
   return -1;
 }
 
-void closing_wait() { con::hold_lone_window(nullptr); }
+// The physical memory available, and what is left of the process's own
+// address space: the same shape as a Unix address-space limit.
+MemoryFacts measure_memory() {
+  MemoryFacts f;
+  MEMORYSTATUSEX m{};
+  m.dwLength = sizeof m;
+  if (!GlobalMemoryStatusEx(&m)) return f;
+  f.available = m.ullAvailPhys;
+  f.as_limit = m.ullTotalVirtual;
+  f.as_used = m.ullTotalVirtual - m.ullAvailVirtual;
+  return f;
+}
 
 // Windows hands a program its command line as one text: what follows the
 // program's name is the parameter text, quotes and all.

@@ -7,4 +7,9 @@ namespace con {
 // and unechoed. Returns at once when the process has no terminal.
 void wait_keystroke();
 
+// After a program's last lines: where its console window closes as it ends
+// (on Windows, one started from Explorer), a line asking for a key and the
+// wait for it. Nothing elsewhere.
+void closing_wait();
+
 }  // namespace con

@@ -146,4 +146,7 @@ void wait_keystroke() {
   if (outcome == Outcome::signal) raise(sig);  // now met by its own disposition
 }
 
+// A terminal's window does not close with the program.
+void closing_wait() {}
+
 }  // namespace con

@@ -3,6 +3,7 @@
 
 #include "console/pc/keystroke.h"
 #include "console/windows/key_map.h"
+#include "console/windows/lone_window.h"
 
 namespace con {
 namespace {
@@ -63,5 +64,7 @@ void wait_keystroke() {
   g_in = INVALID_HANDLE_VALUE;
   if (brk) ExitProcess(255);
 }
+
+void closing_wait() { hold_lone_window(nullptr); }
 
 }  // namespace con

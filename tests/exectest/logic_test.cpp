@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exectest/freemem.h"
-#include "exectest/output.h"
-#include "exectest/report.h"
+#include "exectest/exectest.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "child.h"
-#include "exectest/freemem.h"
+#include "exectest/exectest.h"
 
 namespace {
 
