@@ -2,7 +2,6 @@
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/tones.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/line_ops.h"
 #include "msgmaker/load_message.h"
@@ -10,6 +9,7 @@
 #include "msgmaker/paste.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
+#include "msgmaker/tones.h"
 #include "msgmaker/undo.h"
 #include "textutil/textutil.h"
 
@@ -139,8 +139,8 @@ void typed_key(uint8_t key) {
 }  // namespace
 
 void bump() {
-  con::tone_on(con::kBump.hz);
-  con::wait_ms(con::kBump.ms);
+  con::tone_on(kBump.hz);
+  con::wait_ms(kBump.ms);
   con::tone_off();
 }
 

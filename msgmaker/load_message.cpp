@@ -1,17 +1,17 @@
 #include "console/pc/console.h"
-#include "console/pc/tones.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/load_message.h"
 #include "msgmaker/message_file.h"
 #include "msgmaker/state.h"
+#include "msgmaker/tones.h"
 
 namespace mm {
 
 namespace {
 
 void low_beep() {
-  con::tone_on(con::kLowBeep.hz);
-  con::wait_ms(con::kLowBeep.ms);
+  con::tone_on(kLowBeep.hz);
+  con::wait_ms(kLowBeep.ms);
   con::tone_off();
 }
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "console/pc/backend.h"
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 #include "console/pc/keycodes.h"
 #include "console/unix/linux_console.h"
 #include "console/unix/probe_terminal.h"

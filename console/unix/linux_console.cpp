@@ -4,9 +4,10 @@
 #include <linux/tiocl.h>
 #include <sys/ioctl.h>
 
-#include "console/pc/tones.h"
-
 namespace con {
+
+// The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
+constexpr int kSpeakerClockHz = 1193180;
 
 bool linux_console_detect(int fd) {
   int mode = 0;

@@ -2,7 +2,7 @@
 // list and a readable shift state. Elsewhere every call finds no console.
 #pragma once
 
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 
 namespace con {
 

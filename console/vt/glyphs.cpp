@@ -1,4 +1,4 @@
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 
 #include "console/pc/cp437.h"
 

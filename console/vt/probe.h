@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "console/vt/frame.h"
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 #include "console/vt/keydecode.h"
 
 namespace con {

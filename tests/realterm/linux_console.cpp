@@ -23,7 +23,7 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 #include "console/unix/probe_terminal.h"
 #include "msgmaker/editing_loop.h"
 #include "msgmaker/editor_screen.h"

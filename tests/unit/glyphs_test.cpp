@@ -1,4 +1,4 @@
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 
 #include <gtest/gtest.h>
 

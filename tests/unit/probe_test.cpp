@@ -14,7 +14,7 @@
 
 #include "console/pc/cp437.h"
 #include "console/vt/frame.h"
-#include "console/pc/glyphs.h"
+#include "console/vt/glyphs.h"
 
 using con::GlyphLimits;
 
