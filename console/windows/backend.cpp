@@ -20,6 +20,7 @@
 #include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
+#include "console/windows/win32.h"
 #include "console/windows/pointer_map.h"
 #include "console/windows/window_size.h"
 
@@ -249,10 +250,8 @@ void take_record(const INPUT_RECORD& r) {
 }  // namespace
 
 BackendOpened backend_open() {
-  w.in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
-  w.out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
+  w.in = open_console_input();
+  w.out = open_console_output();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleMode(w.in, &w.saved_in_mode) ||
       !GetConsoleMode(w.out, &w.saved_out_mode) || !GetConsoleScreenBufferInfo(w.out, &info)) {

@@ -1,25 +1,20 @@
-// user32.dll is loaded only for the paste and let go at once: Windows calls
-// the console's control handler at logoff and shutdown only in a process
-// that does not hold it.
+// The clipboard's text for the paste key, user32.dll loaded for that alone.
 #include "console/windows/clipboard.h"
 
 #include <windows.h>
 
 #include "console/windows/pointer_map.h"
+#include "console/windows/win32.h"
 
 namespace con {
 
 int read_clipboard_text(char32_t* out, int cap) {
-  const HMODULE user = LoadLibraryW(L"user32.dll");
-  if (user == nullptr) return 0;
-  using OpenFn = BOOL(WINAPI*)(HWND);
-  using GetFn = HANDLE(WINAPI*)(UINT);
-  using CloseFn = BOOL(WINAPI*)();
-  const auto open = reinterpret_cast<OpenFn>(reinterpret_cast<void*>(GetProcAddress(user, "OpenClipboard")));
-  const auto get = reinterpret_cast<GetFn>(reinterpret_cast<void*>(GetProcAddress(user, "GetClipboardData")));
-  const auto close = reinterpret_cast<CloseFn>(reinterpret_cast<void*>(GetProcAddress(user, "CloseClipboard")));
-  int got = 0;
-  if (open && get && close && open(nullptr)) {
+  return with_user32(0, [out, cap](HMODULE user) {
+    const auto open = library_call<BOOL(WINAPI*)(HWND)>(user, "OpenClipboard");
+    const auto get = library_call<HANDLE(WINAPI*)(UINT)>(user, "GetClipboardData");
+    const auto close = library_call<BOOL(WINAPI*)()>(user, "CloseClipboard");
+    int got = 0;
+    if (!open || !get || !close || !open(nullptr)) return got;
     if (const HANDLE data = get(CF_UNICODETEXT)) {
       const SIZE_T bytes = GlobalSize(data);
       if (const auto* text = static_cast<const char16_t*>(GlobalLock(data))) {
@@ -32,9 +27,8 @@ int read_clipboard_text(char32_t* out, int cap) {
       }
     }
     close();
-  }
-  FreeLibrary(user);
-  return got;
+    return got;
+  });
 }
 
 }  // namespace con

@@ -4,6 +4,7 @@
 #include "console/pc/keystroke.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
+#include "console/windows/win32.h"
 
 namespace con {
 namespace {
@@ -26,12 +27,19 @@ bool is_break(const KEY_EVENT_RECORD& e) {
   return e.bKeyDown && e.uChar.UnicodeChar == 3 && (e.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) == 0;
 }
 
+// A key of any kind, the modifiers alone aside; a character typed as an
+// Alt+keypad entry comes when Alt is let go. A break ends the wait too.
+bool ends_wait(const KEY_EVENT_RECORD& e) {
+  if (is_break(e)) return true;
+  return e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
+                    : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0;
+}
+
 }  // namespace
 
 void wait_keystroke() {
   // The keyboard itself, whatever standard input is.
-  g_in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
+  g_in = open_console_input();
   if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
   if (!GetConsoleMode(g_in, &g_saved_mode)) {
     CloseHandle(g_in);
@@ -40,24 +48,8 @@ void wait_keystroke() {
   SetConsoleCtrlHandler(on_control, TRUE);
   // Records of every key, unechoed; quick edit as found.
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
-  bool got = false;
-  bool brk = false;
-  while (!got) {
-    INPUT_RECORD r;
-    DWORD n = 0;
-    if (!ReadConsoleInputW(g_in, &r, 1, &n) || n == 0) break;  // the console went away
-    if (r.EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
-    if (is_break(e)) {
-      brk = true;
-      break;
-    }
-    // A key of any kind, the modifiers alone aside; a character typed as
-    // an Alt+keypad entry comes when Alt is let go.
-    if (e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
-                   : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0)
-      got = true;
-  }
+  KEY_EVENT_RECORD got{};
+  const bool brk = wait_key_record(g_in, nullptr, ends_wait, &got) == KeyWait::key && is_break(got);
   SetConsoleMode(g_in, g_saved_mode);
   SetConsoleCtrlHandler(on_control, FALSE);
   CloseHandle(g_in);

@@ -1,44 +1,28 @@
 #include "console/windows/lone_window.h"
 
 #include "console/windows/key_map.h"
+#include "console/windows/win32.h"
 
 namespace con {
 namespace {
 
 constexpr wchar_t kPrompt[] = L"Press a key to close this window.";
 
-// Whether the console's window shows on the desktop. user32.dll is loaded
-// only now, at the program's end: a process holding it gets no control
-// handler calls at logoff and shutdown.
-bool window_visible(HWND window) {
-  const HMODULE user = LoadLibraryW(L"user32.dll");
-  void* found = user ? reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")) : nullptr;
-  const auto visible = reinterpret_cast<BOOL(WINAPI*)(HWND)>(found);
-  return visible != nullptr && visible(window);
-}
-
 // A key pressed: any but the modifiers alone; Ctrl+C is a key here.
-bool is_key(const INPUT_RECORD& r) {
-  if (r.EventType != KEY_EVENT) return false;
-  const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
-  return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode);
-}
+bool is_key(const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); }
 
 }  // namespace
 
 bool console_is_lone_window() {
   DWORD list[2];
   if (GetConsoleProcessList(list, 2) != 1) return false;
-  const HWND window = GetConsoleWindow();
-  return window != nullptr && window_visible(window);
+  return window_is_visible(GetConsoleWindow());
 }
 
 bool hold_lone_window(HANDLE also) {
   if (!console_is_lone_window()) return true;
-  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-  const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE in = open_console_input();
+  const HANDLE out = open_console_output();
   DWORD saved = 0;
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &saved)) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
@@ -54,19 +38,7 @@ bool hold_lone_window(HANDLE also) {
   // Key records, unechoed; quick edit as found.
   FlushConsoleInputBuffer(in);
   SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  bool by_key = true;
-  for (;;) {
-    const HANDLE waits[2] = {in, also};
-    const DWORD r = WaitForMultipleObjects(also ? 2 : 1, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) {
-      by_key = false;
-      break;
-    }
-    INPUT_RECORD rec;
-    DWORD n = 0;
-    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(in, &rec, 1, &n) || n == 0) break;  // the console went away
-    if (is_key(rec)) break;
-  }
+  const bool by_key = wait_key_record(in, also, is_key, nullptr) != KeyWait::event;
   SetConsoleMode(in, saved);
   CloseHandle(in);
   CloseHandle(out);

@@ -1,24 +1,9 @@
 #include "console/windows/window_size.h"
 
 #include "console/pc/viewport.h"
+#include "console/windows/win32.h"
 
 namespace con {
-
-namespace {
-
-// Windows calls the control handler at logoff and shutdown only in a
-// process without user32.dll, so that library is loaded only for a window
-// that really is too small.
-bool console_window_visible() {
-  const HWND window = GetConsoleWindow();
-  if (window == nullptr) return false;
-  const HMODULE user = LoadLibraryW(L"user32.dll");
-  void* found = user ? reinterpret_cast<void*>(GetProcAddress(user, "IsWindowVisible")) : nullptr;
-  const auto visible = reinterpret_cast<BOOL(WINAPI*)(HWND)>(found);
-  return visible != nullptr && visible(window);
-}
-
-}  // namespace
 
 // A window too small for the picture is made 80x25 in the classic console,
 // whose window is on the desktop. A console without a visible window of
@@ -29,7 +14,7 @@ void grow_window(HANDLE out) {
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (!view_too_small(width, height) || !console_window_visible()) return;
+  if (!view_too_small(width, height) || !window_is_visible(GetConsoleWindow())) return;
   COORD size = info.dwSize;
   if (size.X < kCols) size.X = kCols;
   if (size.Y < kRows) size.Y = kRows;
