@@ -28,8 +28,10 @@ void backend_report(const char* line);
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row);
 
 // Waits for the next input: a key, a click or a piece of a paste. A break
-// from outside (SIGINT) comes back as a key with brk set.
-InputEvent backend_next_input();
+// from outside (SIGINT) comes back as a key with brk set. paste_welcome:
+// the reader takes a paste now (the editor's input, not a literal key), so
+// a paste key may start one.
+InputEvent backend_next_input(bool paste_welcome);
 
 // Mouse button reports and bracketed paste on or off (off at start, and
 // switched off again on every way out).

@@ -65,9 +65,8 @@ uint8_t next_code(bool literal) {
     return scan;
   }
   present();
-  s.input_awaited = false;
   for (;;) {
-    const InputEvent e = backend_next_input();
+    const InputEvent e = backend_next_input(false);
     if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
   }
 }
@@ -81,9 +80,9 @@ Input next_input(bool literal) {
     return in;
   }
   present();
-  s.input_awaited = !literal;
   for (;;) {
-    const InputEvent e = backend_next_input();
+    // A paste may begin where the editor reads input, not a literal key.
+    const InputEvent e = backend_next_input(!literal);
     switch (e.kind) {
       case InputEvent::kKey:
         in.code = key_code(e.key, literal);
@@ -242,7 +241,7 @@ Input read_input_literal() { return next_input(true); }
 bool read_paste_char(char32_t& ch) {
   State& s = g_state;
   while (s.in_paste) {
-    const InputEvent e = backend_next_input();
+    const InputEvent e = backend_next_input(true);
     if (e.kind == InputEvent::kPasteChar) {
       ch = e.ch;
       return true;

@@ -49,7 +49,6 @@ struct State {
   int pending_scan = -1;     // scan code owed by read_key after a 0
   bool input_ended = false;  // Ctrl+Z seen with eof_check on
   bool in_paste = false;     // read_input gave a paste not yet read to its end
-  bool input_awaited = false;  // read_input (not a literal read) waits: a paste may begin
   Settings settings;
 };
 

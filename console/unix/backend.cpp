@@ -176,7 +176,7 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-InputEvent backend_next_input() {
+InputEvent backend_next_input(bool) {
   for (;;) {
     // A break, from outside or typed ahead, comes before the keys queued.
     if (handle_signals() || t.break_typed) {

@@ -293,12 +293,12 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
 
 // Keys, clicks and the paste key's text; a paste the console makes itself
 // (its menu's Paste) comes as the keys of its characters.
-InputEvent backend_next_input() {
+InputEvent backend_next_input(bool paste_welcome) {
   for (;;) {
     InputEvent e;
     // The paste key pastes while the editor awaits input; after ESC (a
     // literal key) or outside the editor it is the key.
-    if (queue_pop(w.queue, w.pointer && state().input_awaited, read_clipboard_text, e)) return e;
+    if (queue_pop(w.queue, w.pointer && paste_welcome, read_clipboard_text, e)) return e;
     check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
       ResetEvent(w.break_event);

@@ -85,8 +85,9 @@ void backend_present(const uint8_t*, int col, int row) {
   r.cursor_row = row;
 }
 
-InputEvent backend_next_input() {
+InputEvent backend_next_input(bool paste_welcome) {
   fake::Record& r = fake::rec();
+  r.paste_welcome = paste_welcome;
   if (r.before_key) r.before_key();
   if (!r.keys.empty()) {
     const InputEvent k = r.keys.front();

@@ -39,6 +39,7 @@ struct Record {
   bool break_requested = false;
   bool pointer_on = false;         // mouse reports and bracketed paste
   std::vector<bool> pointer_log;   // every switch, in order
+  bool paste_welcome = false;      // what the last input read told the backend
   // Called at every key read, before the script is looked at: it may check
   // the state between two keys and push more keys.
   std::function<void()> before_key;

@@ -185,7 +185,7 @@ TEST_F(Console, BackendSeesWhetherAPasteIsAwaited) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool seen = !c.awaited;
-    fake::before_key_once([&] { seen = con::state().input_awaited; });
+    fake::before_key_once([&] { seen = fake::rec().paste_welcome; });
     fake::key('a');
     EXPECT_EQ(c.read().code, 'a');
     EXPECT_EQ(seen, c.awaited);
