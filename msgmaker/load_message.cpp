@@ -2,7 +2,8 @@
 #include "console/pc/tones.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/load_message.h"
-#include "msgmaker/message_file.h"
+#include "msgmaker/screen_layout.h"
+#include "datafile/message_file.h"
 #include "msgmaker/state.h"
 
 namespace mm {
