@@ -12,9 +12,10 @@
 #include <cstring>
 
 #include "console/pc/console.h"
+#include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
+#include "msgmaker/screen_layout.h"
 #include "msgmaker/hangup_save.h"
-#include "msgmaker/message_file.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
 

@@ -4,9 +4,10 @@
 #include <limits>
 
 #include "console/pc/console.h"
+#include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
-#include "msgmaker/message_codec.h"
-#include "msgmaker/message_file.h"
+#include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
 

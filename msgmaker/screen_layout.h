@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "console/pc/console.h"
+#include "datafile/message_file.h"
 
 namespace mm {
 
 // The edit window: screen columns 20-59, rows 3-22, 40x20 cells. Window
 // column x, row y (from 1) is screen column x + 19, row y + 2.
-constexpr int kWinLeft = 20, kWinTop = 3, kWinWidth = 40, kWinHeight = 20;
+constexpr int kWinLeft = 20, kWinTop = 3, kWinWidth = kLineWidth, kWinHeight = kLineCount;
 constexpr int kWinRight = kWinLeft + kWinWidth - 1;
 constexpr int kWinBottom = kWinTop + kWinHeight - 1;
 

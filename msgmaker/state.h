@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "msgmaker/message_file.h"
+#include "datafile/message_file.h"
 
 namespace mm {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "msgtool/data_file.h"
+#include "datafile/check.h"
 #include "msgtool/output.h"
 #include "msgtool/render.h"
 #include "msgtool/save_target.h"

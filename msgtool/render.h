@@ -1,12 +1,12 @@
 // What show and export write to standard output.
 #pragma once
 
-#include "msgtool/data_file.h"
+#include "datafile/check.h"
 
 namespace msgtool {
 
-// The window's colours: light red on blue, as the editor draws it.
-constexpr int kWindowAttr = mm::kBlue << 4 | mm::kLightRed;
+// The window's colours: light red (12) on blue (1), as the editor draws it.
+constexpr int kWindowAttr = 1 << 4 | 12;
 
 // The fields, N and the row count, then the 20 window rows between a
 // ruler and bars, each code as its glyph, the rows in the window's colours.

@@ -2,7 +2,7 @@
 // own safe save.
 #pragma once
 
-#include "msgmaker/message_file.h"
+#include "datafile/message_file.h"
 
 namespace msgtool {
 

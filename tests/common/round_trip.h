@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "msgmaker/message_file.h"
+#include "datafile/message_file.h"
 #include "textutil/pstring.h"
 
 namespace round_trip {

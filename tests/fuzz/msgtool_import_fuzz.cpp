@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/pc/cp437.h"
+#include "datafile/check.h"
 #include "msgtool/canvas.h"
-#include "msgtool/data_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -9,19 +9,19 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
+#include "datafile/message_file.h"
 #include "msgmaker/editing_loop.h"
 #include "msgmaker/editor_screen.h"
 #include "msgmaker/hangup_save.h"
 #include "msgmaker/line_ops.h"
 #include "msgmaker/load_message.h"
-#include "msgmaker/message_file.h"
 #include "msgmaker/mouse.h"
 #include "msgmaker/paste.h"
 #include "msgmaker/save_dialogue.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
-#include "tests/common/scripted_backend.h"
 #include "tests/common/screen_picture.h"
+#include "tests/common/scripted_backend.h"
 
 class Editor : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "msgmaker/file_ops.h"
+#include "datafile/file_ops.h"
 
 namespace faults {
 

@@ -19,8 +19,8 @@
 #include <random>
 #include <string>
 
+#include "datafile/message_file.h"
 #include "fault_ops.h"
-#include "msgmaker/message_file.h"
 #include "tests/common/data_file.h"
 #include "tests/common/seeded_random.h"
 #include "tests/common/temp_dir.h"

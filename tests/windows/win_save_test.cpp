@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <string>
 
+#include "datafile/temp_name.h"
 #include "editor_fixture.h"
-#include "msgmaker/temp_name.h"
-#include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"
 #include "tests/common/round_trip.h"
+#include "tests/common/temp_dir.h"
 
 namespace {
 

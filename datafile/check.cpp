@@ -1,9 +1,9 @@
-#include "msgtool/data_file.h"
+#include "datafile/check.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "msgmaker/message_codec.h"
+#include "datafile/message_codec.h"
 #include "textutil/textutil.h"
 
 #ifdef _WIN32

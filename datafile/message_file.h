@@ -11,7 +11,6 @@
 
 #include <array>
 
-#include "msgmaker/screen_layout.h"
 #include "textutil/pstring.h"
 
 namespace mm {
@@ -24,8 +23,8 @@ constexpr int kTextLengthOffset = kSignatureSize + kExecNameSize;
 constexpr int kTextLengthSize = 2;
 constexpr int kHeaderBytes = kTextLengthOffset + kTextLengthSize;
 
-// The message: as many lines as the window has rows, as wide as its rows.
-constexpr int kLineCount = kWinHeight, kLineWidth = kWinWidth;
+// The message: 20 lines of 40 characters, the size of the edit window.
+constexpr int kLineCount = 20, kLineWidth = 40;
 
 // The fields hold at most their width; storing a longer text keeps its start.
 using Signature = textutil::PString<kSignatureSize>;

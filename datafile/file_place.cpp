@@ -1,4 +1,4 @@
-#include "msgmaker/file_place.h"
+#include "datafile/file_place.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "msgmaker/file_ops.h"
-#include "msgmaker/temp_name.h"
+#include "datafile/file_ops.h"
+#include "datafile/temp_name.h"
 
 namespace mm {
 

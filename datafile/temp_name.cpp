@@ -1,4 +1,4 @@
-#include "msgmaker/temp_name.h"
+#include "datafile/temp_name.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "msgmaker/message_codec.h"
+#include "datafile/message_codec.h"
 
 #include "textutil/textutil.h"
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "msgmaker/file_ops.h"
-#include "msgmaker/file_place.h"
-#include "msgmaker/message_codec.h"
-#include "msgmaker/message_file.h"
-#include "msgmaker/temp_name.h"
+#include "datafile/file_ops.h"
+#include "datafile/file_place.h"
+#include "datafile/message_codec.h"
+#include "datafile/message_file.h"
+#include "datafile/temp_name.h"
 
 namespace mm {
 

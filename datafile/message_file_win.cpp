@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "msgmaker/message_codec.h"
-#include "msgmaker/message_file.h"
-#include "msgmaker/temp_name.h"
+#include "datafile/message_codec.h"
+#include "datafile/message_file.h"
+#include "datafile/temp_name.h"
 
 namespace mm {
 
