@@ -42,10 +42,6 @@ int code_of(char32_t u);
 // What export writes for code c.
 char32_t export_char(uint8_t c);
 
-// One character of UTF-8 from p (n bytes left): its length, or 0 when the
-// bytes are not UTF-8 (overlong forms and surrogates included).
-int utf8_next(const uint8_t* p, std::size_t n, char32_t& u);
-
 enum class InputKind { kUtf8, kCp437, kAnsi };
 // The rows of a text: lines end at LF (a CR before it is dropped).
 bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err);

@@ -54,31 +54,6 @@ char32_t export_char(uint8_t c) {
   return con::cp437_to_unicode(c);
 }
 
-int utf8_next(const uint8_t* p, std::size_t n, char32_t& u) {
-  const uint8_t b = p[0];
-  int len;
-  char32_t min;
-  if (b < 0x80) {
-    u = b;
-    return 1;
-  } else if ((b & 0xE0) == 0xC0) {
-    len = 2, min = 0x80, u = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3, min = 0x800, u = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    len = 4, min = 0x10000, u = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (n < static_cast<std::size_t>(len)) return 0;
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (p[i] & 0x3F);
-  }
-  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  return len;
-}
-
 bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err) {
   if (kind == InputKind::kAnsi) return read_ansi_art(data, n, c, err);
   canvas_clear(c);
@@ -97,7 +72,7 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
     int len = 1;
     if (kind == InputKind::kUtf8) {
       char32_t u = 0;
-      len = utf8_next(data + i, n - i, u);
+      len = con::utf8_decode(data + i, n - i, u);
       if (len == 0) {
         set_error(err, line, col, "not UTF-8 (byte 0x%02X); --cp437 reads PC bytes", data[i]);
         return false;
@@ -123,7 +98,7 @@ bool field_codes(const char* text, std::size_t max, textutil::Str255& out, Input
   int col = 1;
   for (std::size_t i = 0; i < n; ++col) {
     char32_t u = 0;
-    const int len = utf8_next(p + i, n - i, u);
+    const int len = con::utf8_decode(p + i, n - i, u);
     if (len == 0) {
       set_error(err, 1, col, "not UTF-8 (byte 0x%02X)", p[i]);
       return false;
