@@ -17,6 +17,8 @@ std::string blank_rows(int from, int to) {
   return s;
 }
 
+std::string pad(int n) { return std::string(n, ' '); }
+
 constexpr char kRuler[] = "  |---------+---------+---------+---------+|\n";
 
 // Every code in order, 40 a row: the PC glyph chart.
@@ -40,8 +42,7 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
        data_file("Greetings from VORNtal2", "EXECTEST.EXE",
                  "Hello, world!" + std::string(27, ' ') + std::string(40, ' ') + "  \x01 smile \x03"),
        std::string("Signature: Greetings from VORNtal2\n"
-                   "Program:   EXECTEST.EXE\n"
-                   "Text:      91 characters, 3 rows\n") +
+                   "Program:   EXECTEST.EXE" + pad(26) + " Text: 91 characters, 3 rows\n") +
            kRuler +
            " 1|Hello, world!                           |\n"
            " 2|                                        |\n"
@@ -51,8 +52,7 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
       {"all 256 codes",
        data_file("", "", all_codes()),
        std::string("Signature: \n"
-                   "Program:   \n"
-                   "Text:      256 characters, 7 rows\n") +
+                   "Program:   " + pad(38) + " Text: 256 characters, 7 rows\n") +
            kRuler +
            " 1| ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼ !\"#$%&'|\n"
            " 2|()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO|\n"
@@ -66,16 +66,14 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
       {"a length that lies",
        header("sig", "RUN", 85) + std::string(50, 'x'),
        std::string("Signature: sig\n"
-                   "Program:   RUN\n"
-                   "Text:      85 characters, 2 rows\n") +
+                   "Program:   RUN" + pad(35) + " Text: 85 characters, 2 rows\n") +
            kRuler + " 1|" + std::string(40, 'x') + "|\n 2|" + std::string(10, 'x') + std::string(30, ' ') + "|\n" +
            blank_rows(3, 20),
        1, "msgtool: vorntal2.dat: the text length is 85, but the file holds only 50 characters\n"},
       {"shorter than its header",
        std::string("Half a signa"),
        std::string("Signature: Half a signa\n"
-                   "Program:   \n"
-                   "Text:      0 characters, 0 rows\n") +
+                   "Program:   " + pad(38) + " Text: 0 characters, 0 rows\n") +
            kRuler + blank_rows(1, 20),
        1, "msgtool: vorntal2.dat: 12 bytes, shorter than the 80-byte header\n"},
   };
@@ -103,8 +101,8 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
     if (plain) argv.push_back("--plain");
     ASSERT_TRUE(term.spawn(argv, dir.path()));
     ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(term.row_text(5).substr(0, 13), " 1|colour    ");
-    for (int row = 5; row <= 24; ++row) {
+    EXPECT_EQ(term.row_text(4).substr(0, 13), " 1|colour    ");
+    for (int row = 4; row <= 23; ++row) {
       for (int col = 1; col <= 44; ++col) {
         const vt::Cell cell = term.cell(col, row);
         const bool in_window = !plain && col >= 4 && col <= 43;
