@@ -91,8 +91,9 @@ struct MessageNote {
 bool comment_field(const uint8_t* line, const char* label, textutil::Str255& out) {
   const std::size_t n = std::strlen(label);
   if (std::memcmp(line, label, n) != 0) return false;
-  out.assign(line + n, kCommentLine - n);
-  out = textutil::trim_right(out);
+  std::size_t len = kCommentLine - n;
+  while (len > 0 && line[n + len - 1] == 0) --len;
+  out.assign(line + n, len);
   return true;
 }
 

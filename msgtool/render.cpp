@@ -80,11 +80,26 @@ namespace {
 // Codes that are controls in ANSI art, written as ESC [ code v and a blank.
 bool control_in_art(uint8_t c) { return c == '\n' || c == '\r' || c == 0x1A || c == 0x1B; }
 
+// A comment line, zero-filled: a field never holds a zero byte, so its
+// trailing blanks stay.
 void comment_line(uint8_t line[kCommentLine], const char* label, const uint8_t* codes, int len) {
-  std::memset(line, ' ', kCommentLine);
+  std::memset(line, 0, kCommentLine);
   const std::size_t n = std::strlen(label);
   std::memcpy(line, label, n);
   for (int i = 0; i < len && n + static_cast<std::size_t>(i) < kCommentLine; ++i) line[n + i] = codes[i];
+}
+
+// The rows the save dialogue wrote: a text that ends with a full row ending
+// in a blank had a blank row after it, trimmed away.
+int saved_rows(const Contents& c) {
+  const int n = c.text_length;
+  if (n <= 0) return 1;
+  if (n >= kRows * kCols) return kRows;
+  const int full = n / kCols;
+  if (n % kCols != 0) return full + 1;
+  const textutil::Str255& last = c.lines[full];
+  const bool blank_after = last.len == kCols && last.chars[kCols - 1] == textutil::kBlank;
+  return blank_after ? full + 1 : full;
 }
 
 }  // namespace
@@ -115,7 +130,7 @@ void render_export_ansi(const Contents& c) {
   comment_line(comments[0], kSignatureLabel, c.signature.chars.data(), c.signature.len);
   comment_line(comments[1], kProgramLabel, c.exec_name.chars.data(), c.exec_name.len);
   char rows[4];
-  const int rows_len = std::snprintf(rows, sizeof rows, "%d", c.rows);
+  const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
   comment_line(comments[2], kLinesLabel, reinterpret_cast<const uint8_t*>(rows), rows_len);
   const SauceFields fields{c.signature.chars.data(), c.signature.len, c.exec_name.chars.data(), c.exec_name.len,
                            "VORNtal2", comments, 3};
