@@ -2,6 +2,7 @@
 // window's colours on a terminal only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/common/data_file.h"
@@ -83,6 +84,8 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
     dir.write("vorntal2.dat", c.file);
     const tool::Result r = tool::run({"show"});
     EXPECT_EQ(r.out, c.picture);
+    // 23 lines: a prompt after them still fits a terminal of 24.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 23);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
   }
@@ -111,6 +114,31 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
       }
     }
     EXPECT_TRUE(term.pen_is_default());
+  }
+}
+
+// A terminal whose locale is not UTF-8 gets the editor's ASCII look-alikes;
+// the whole output and the prompt after it fit 80x24.
+TEST(MsgtoolShow, AsciiLookAlikesWithoutUtf8) {
+  TempDir dir;
+  dir.write("vorntal2.dat", data_file("\x01 sig", "RUN", "\xc9\xcd\xbb smile \x03"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string sig, row1;
+  } cases[] = {
+      {"C locale", {"LANG=C", "LC_ALL=C"}, "Signature: o sig", " 1|+=+ smile v"},
+      {"Latin-1", {"LANG=C", "LC_ALL=en_US.ISO-8859-1"}, "Signature: o sig", " 1|+=+ smile v"},
+      {"UTF-8", {"LANG=C.UTF-8"}, "Signature: ☺ sig", " 1|╔═╗ smile ♥"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vt::Term term(24, 80);
+    ASSERT_TRUE(term.spawn({MSGTOOL_BIN, "show", "--plain"}, dir.path(), c.env));
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.row_text(1).substr(0, c.sig.size()), c.sig);
+    EXPECT_EQ(term.row_text(4).substr(0, c.row1.size()), c.row1);
+    EXPECT_EQ(term.row_text(23).substr(0, 44), "20|" + std::string(40, ' ') + "|");
   }
 }
 
