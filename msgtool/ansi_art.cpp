@@ -96,15 +96,14 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
         pen.row = param(s, 0, 1);
         pen.col = param(s, 1, 1) > pen.width ? pen.width : param(s, 1, 1);
         return true;
-      case 'v':
-        // Export's form for a code that is a control byte in ANSI art
-        // (LF, CR, SUB, ESC): the blank drawn next stands for it.
-        if (s.count == 1 && s.params[0] < 256) {
-          pen.code = s.params[0];
-          return true;
-        }
-        break;
       case 's':
+        // With one parameter, export's form for a code that is a control
+        // byte to ANSI art viewers (BEL, BS, tab, LF, CR, SUB, ESC): the blank drawn next stands
+        // for it. Viewers take it as the plain save.
+        if (s.count == 1) {
+          if (s.params[0] > 255) break;
+          pen.code = s.params[0];
+        }
         pen.saved_row = pen.row, pen.saved_col = pen.col;
         return true;
       case 'u':

@@ -77,8 +77,9 @@ namespace msgtool {
 
 namespace {
 
-// Codes that are controls in ANSI art, written as ESC [ code v and a blank.
-bool control_in_art(uint8_t c) { return c == '\n' || c == '\r' || c == 0x1A || c == 0x1B; }
+// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
+// ESC), written as ESC [ code s and a blank.
+bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
 
 // A comment line, zero-filled: a field never holds a zero byte, so its
 // trailing blanks stay.
@@ -117,7 +118,7 @@ void render_export_ansi(const Contents& c) {
       const uint8_t code = x < c.lines[y].len ? c.lines[y].chars[x] : textutil::kBlank;
       if (control_in_art(code)) {
         char seq[12];
-        put({seq, static_cast<std::size_t>(std::snprintf(seq, sizeof seq, "\x1b[%dv ", code))});
+        put({seq, static_cast<std::size_t>(std::snprintf(seq, sizeof seq, "\x1b[%ds ", code))});
       } else {
         put({reinterpret_cast<const char*>(&code), 1});
       }
