@@ -97,9 +97,9 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
         pen.col = param(s, 1, 1) > pen.width ? pen.width : param(s, 1, 1);
         return true;
       case 's':
-        // With one parameter, export's form for a code that is a control
-        // byte to ANSI art viewers (BEL, BS, tab, LF, CR, SUB, ESC): the blank drawn next stands
-        // for it. Viewers take it as the plain save.
+        // With one parameter, export's form for a code viewers take as a
+        // control (BEL, BS, tab, LF, CR, SUB, ESC): the blank drawn next
+        // stands for it. Viewers take it as the plain save.
         if (s.count == 1) {
           if (s.params[0] > 255) break;
           pen.code = s.params[0];
