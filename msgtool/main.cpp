@@ -16,8 +16,8 @@ namespace {
 constexpr char kUsage[] =
     "Usage: msgtool show [--plain] [FILE]\n"
     "       msgtool export [--ansi] [FILE]\n"
-    "       msgtool import [TEXT] -s SIGNATURE -p NAME [-l N] [-o FILE] [--ansi] [--cp437 | --utf8]\n"
-    "                      [--crop | --at COL,ROW]\n"
+    "       msgtool import [TEXT] -s SIGNATURE -p NAME [-l N] [-o FILE]\n"
+    "                      [--ansi] [--cp437 | --utf8] [--crop | --at COL,ROW]\n"
     "       msgtool check FILE...\n"
     "       msgtool textconv FILE\n"
     "Shows, exports, writes and checks the data file of msgmaker (FILE: vorntal2.dat\n"

@@ -85,11 +85,17 @@ TEST(AnsiloveStage, ExportedMessageCellByCell) {
       // blanks.
       const bool blank_code =
           code == 0 || code == 32 || code == 255 || (code >= 7 && code <= 10) || code == 13 || code == 26 || code == 27;
-      if (blank_code) EXPECT_EQ(pixels, blank) << "code " << code;
-      else if (code == 0xDB) EXPECT_EQ(pixels, full);
-      else EXPECT_TRUE(pixels != blank && pixels != full) << "code " << code;
+      if (blank_code) {
+        EXPECT_EQ(pixels, blank) << "code " << code;
+      } else if (code == 0xDB) {
+        EXPECT_EQ(pixels, full);
+      } else {
+        EXPECT_TRUE(pixels != blank && pixels != full) << "code " << code;
+      }
       const auto [first, fresh] = seen.emplace(code, pixels);
-      if (!fresh) EXPECT_EQ(pixels, first->second) << "code " << code << " drawn twice, not alike";
+      if (!fresh) {
+        EXPECT_EQ(pixels, first->second) << "code " << code << " drawn twice, not alike";
+      }
     }
   }
 }

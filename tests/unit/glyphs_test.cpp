@@ -251,6 +251,8 @@ TEST(Utf8Decode, StrictForms) {
     SCOPED_TRACE(c.name);
     char32_t u = 0;
     EXPECT_EQ(con::utf8_decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), u), c.len);
-    if (c.len > 0) EXPECT_EQ(u, c.u);
+    if (c.len > 0) {
+      EXPECT_EQ(u, c.u);
+    }
   }
 }
