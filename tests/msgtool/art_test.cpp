@@ -10,6 +10,7 @@
 #include "tests/common/data_file.h"
 #include "tests/common/seeded_random.h"
 #include "tests/common/temp_dir.h"
+#include "sauce_record.h"
 #include "tool_run.h"
 
 namespace {
@@ -90,17 +91,9 @@ TEST(MsgtoolArt, WideArtCroppedAtTwoPlaces) {
   EXPECT_EQ(std::count(part.begin(), part.end(), '\n'), 20);
 }
 
-// A SAUCE record: title, data and file type, width, comment count.
+// A SAUCE record of character art, ANSi.
 std::string sauce(const std::string& title, int width, int comments) {
-  std::string r = "SAUCE00" + title + std::string(35 - title.size(), ' ') + std::string(40, ' ') + "20270104";
-  r += std::string(4, '\0');
-  r += "\x01\x01";  // character, ANSi
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += std::string(6, '\0');
-  r += static_cast<char>(comments);
-  r += std::string(23, '\0');
-  return r;
+  return sauce_record(title, 1, 1, width, comments);
 }
 
 std::string comment(const std::string& text) { return text + std::string(64 - text.size(), ' '); }

@@ -15,6 +15,7 @@
 #include "msgtool/sauce.h"
 #include "tests/common/data_file.h"
 #include "tests/common/temp_dir.h"
+#include "sauce_record.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +30,7 @@ std::string kTooLarge(int w, int h) {
 
 // A SAUCE record: data and file type, TInfo1 and the comment count.
 std::string sauce(int data_type, int width, int file_type, int comments) {
-  std::string r = "SAUCE00" + std::string(35, ' ') + std::string(40, ' ') + "20270104" + std::string(4, '\0');
-  r += static_cast<char>(data_type);
-  r += static_cast<char>(file_type);
-  r += static_cast<char>(width & 0xFF);
-  r += static_cast<char>(width >> 8);
-  r += std::string(6, '\0');
-  r += static_cast<char>(comments);
-  r += std::string(23, '\0');
-  return r;
+  return sauce_record("", data_type, file_type, width, comments);
 }
 
 std::string pad(const std::string& row) { return row + std::string(40 - row.size(), ' '); }
