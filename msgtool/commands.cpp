@@ -166,7 +166,6 @@ int import_command(const char* text, const ImportOptions& opt) {
     return kExitFailed;
   }
 
-  // The fields from the comments export --ansi writes, when not given.
   const int read_err = read_file_bytes(text, file_bytes);
   if (read_err != 0) {
     report(text, std::strerror(read_err));
@@ -192,26 +191,19 @@ int import_command(const char* text, const ImportOptions& opt) {
     if (!art && looks_like_art(file_bytes)) report(text, "this looks like ANSI art: --ansi reads it");
     return kExitFailed;
   }
-  if (opt.crop && (opt.left > canvas.width || opt.top > canvas.height)) {
+  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height)) {
     char reason[120];
     std::snprintf(reason, sizeof reason, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top,
                   canvas.width, canvas.height);
     report(text, reason);
     return kExitFailed;
   }
+  // The fields not given from the comments export --ansi writes.
   MessageNote note;
   if (art) note_from_sauce(sauce, note);
   if (opt.signature == nullptr && !note.signature) return usage_error_line("import needs --signature");
   if (opt.program == nullptr && !note.program) return usage_error_line("import needs --program");
-  if (opt.signature != nullptr && !field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
-    report_input("--signature", err, false);
-    return kExitFailed;
-  }
   if (opt.signature == nullptr) signature = note.signature_codes;
-  if (opt.program != nullptr && !field_codes(opt.program, mm::kExecNameSize, program, err)) {
-    report_input("--program", err, false);
-    return kExitFailed;
-  }
   if (opt.program == nullptr) program = note.program_codes;
 
   // The rows and answers as the dialogue takes them: the last kept row
