@@ -1,30 +1,26 @@
-// ANSI art (.ans): PC bytes drawn as ANSI.SYS draws them, the colours
-// dropped. Lines end in CR LF; the picture ends at the first SUB (0x1A),
-// after which a SAUCE record (and its comments) may follow. The sequences
-// these files use to place the cursor are followed on a canvas; those that
-// would need a screen's history are refused by name.
+// ANSI art (.ans): PC bytes or UTF-8 drawn on a screen of the art's width
+// (SAUCE's, else 80), the colours dropped. CR goes to column 1, LF to the
+// next row's column 1; every other byte but ESC is a glyph, so tab, BEL
+// and BS keep theirs. A character past the last column goes on at the
+// next row, as a terminal of that width wraps. The picture ends at the
+// first SUB (0x1A); the SAUCE record and its comments are never part of
+// it. The sequences these files use to place the cursor are followed;
+// those that would need a screen's history are refused by name.
 #include <cstring>
 
 #include "msgtool/canvas.h"
+#include "msgtool/sauce.h"
 #include "textutil/textutil.h"
+#include "console/pc/cp437.h"
 
 namespace msgtool {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B, kSub = 0x1A;
-constexpr int kSauceSize = 128;
+constexpr uint8_t kEsc = 0x1B;
 constexpr int kMaxParams = 8;
 constexpr int kMaxParam = 9999;
-
-// The picture's bytes: up to the SUB, or without a SAUCE record that
-// comes with no SUB before it.
-std::size_t picture_size(const uint8_t* data, std::size_t n) {
-  const void* sub = std::memchr(data, kSub, n);
-  if (sub != nullptr) return static_cast<std::size_t>(static_cast<const uint8_t*>(sub) - data);
-  if (n >= kSauceSize && std::memcmp(data + n - kSauceSize, "SAUCE00", 7) == 0) return n - kSauceSize;
-  return n;
-}
+constexpr int kDefaultWidth = 80;
 
 struct Sequence {
   char priv = 0;  // '?', '<', '=' or '>' before the parameters, else 0
@@ -69,6 +65,8 @@ int param(const Sequence& s, int i, int fallback) {
 struct Pen {
   int row = 1, col = 1;
   int saved_row = 1, saved_col = 1;
+  int width = kDefaultWidth;  // the columns of the screen drawn on
+  int code = -1;  // the code export gave the next cell, for one it cannot write as a byte
 };
 
 void describe(const Sequence& s, const uint8_t* p, char* out, std::size_t size) {
@@ -91,14 +89,21 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
       case 'm': return true;  // colours and blink: dropped
       case 'A': pen.row = pen.row - n < 1 ? 1 : pen.row - n; return true;
       case 'B': pen.row += n; return true;
-      case 'C': pen.col += n; return true;
+      case 'C': pen.col = pen.col + n > pen.width ? pen.width : pen.col + n; return true;
       case 'D': pen.col = pen.col - n < 1 ? 1 : pen.col - n; return true;
       case 'H':
       case 'f':
         pen.row = param(s, 0, 1);
-        pen.col = param(s, 1, 1);
+        pen.col = param(s, 1, 1) > pen.width ? pen.width : param(s, 1, 1);
         return true;
       case 's':
+        // With one parameter, export's form for a code viewers take as a
+        // control (BEL, BS, tab, LF, CR, SUB, ESC): the blank drawn next
+        // stands for it. Viewers take it as the plain save.
+        if (s.count == 1) {
+          if (s.params[0] > 255) break;
+          pen.code = s.params[0];
+        }
         pen.saved_row = pen.row, pen.saved_col = pen.col;
         return true;
       case 'u':
@@ -113,7 +118,7 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
         break;
       case 'K':
         if (s.count == 0 || s.params[0] == 0) {
-          for (int x = pen.col; x <= kCols && pen.row <= kRows; ++x) c.cells[pen.row - 1][x - 1] = textutil::kBlank;
+          for (int x = pen.col; x <= pen.width; ++x) canvas_put(c, pen.row, x, textutil::kBlank);
           return true;
         }
         break;
@@ -126,12 +131,45 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
   return false;
 }
 
+
+// Whether the picture's bytes are UTF-8 holding characters beyond ASCII.
+bool looks_utf8(const uint8_t* p, std::size_t n) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < n;) {
+    char32_t u = 0;
+    const int len = con::utf8_decode(p + i, n - i, u);
+    if (len == 0) return false;
+    beyond = beyond || len > 1;
+    i += static_cast<std::size_t>(len);
+  }
+  return beyond;
+}
+
+// A glyph at the pen, wrapping past the screen's last column.
+void draw(Pen& pen, Canvas& c, uint8_t code) {
+  if (pen.col > pen.width) {
+    ++pen.row;
+    pen.col = 1;
+  }
+  if (pen.code >= 0) code = static_cast<uint8_t>(pen.code);
+  pen.code = -1;
+  canvas_put(c, pen.row, pen.col, code);
+  ++pen.col;
+}
+
 }  // namespace
 
-bool read_ansi_art(const uint8_t* data, std::size_t size, Canvas& c, InputError& err) {
+bool read_ansi_art(const uint8_t* data, std::size_t size, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce) {
   canvas_clear(c);
-  const std::size_t n = picture_size(data, size);
+  sauce_read(data, size, sauce);
+  if (const char* why = sauce_not_art(sauce)) {
+    set_error(err, 1, 1, "%s (data type %d, file type %d)", why, sauce.data_type, sauce.file_type);
+    return false;
+  }
+  const std::size_t n = sauce.picture_size;
+  const bool utf8 = enc == ArtEncoding::kUtf8 || (enc == ArtEncoding::kGuess && looks_utf8(data, n));
   Pen pen;
+  if (sauce.present && sauce.width > 0) pen.width = sauce.width;
   for (std::size_t i = 0; i < n;) {
     const uint8_t b = data[i];
     if (b == '\r') {
@@ -143,19 +181,40 @@ bool read_ansi_art(const uint8_t* data, std::size_t size, Canvas& c, InputError&
       ++i;
     } else if (b == kEsc) {
       Sequence s;
-      if (i + 1 >= n || data[i + 1] != '[' || !parse_csi(data + i, n - i, s)) {
-        set_error(err, pen.row, pen.col, "an escape sequence other than ESC [ ... (a CSI sequence)");
+      if (i + 1 >= n || data[i + 1] != '[') {
+        if (i + 1 >= n) set_error(err, pen.row, pen.col, "ESC at the end is not supported in ANSI art");
+        else if (data[i + 1] > 0x20 && data[i + 1] < 0x7F)
+          set_error(err, pen.row, pen.col, "ESC %c is not supported in ANSI art (only ESC [ sequences are)", data[i + 1]);
+        else
+          set_error(err, pen.row, pen.col, "ESC and byte 0x%02X is not supported in ANSI art (only ESC [ sequences are)", data[i + 1]);
+        return false;
+      }
+      if (!parse_csi(data + i, n - i, s)) {
+        set_error(err, pen.row, pen.col, "an unfinished ESC [ sequence");
         return false;
       }
       if (!apply(s, data + i, pen, c, err)) return false;
       i += s.length;
-    } else {
-      if (!canvas_put(c, pen.row, pen.col, b, err)) return false;
-      ++pen.col;
+    } else if (!utf8) {
+      draw(pen, c, b);
       ++i;
+    } else {
+      char32_t u = 0;
+      const int len = con::utf8_decode(data + i, n - i, u);
+      if (len == 0) {
+        set_error(err, pen.row, pen.col, "not UTF-8 (byte 0x%02X); --cp437 reads PC bytes", b);
+        return false;
+      }
+      const int code = code_of(u);
+      if (code < 0) {
+        set_error(err, pen.row, pen.col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
+        return false;
+      }
+      draw(pen, c, static_cast<uint8_t>(code));
+      i += static_cast<std::size_t>(len);
     }
   }
-  return true;
+  return canvas_fits(c, err);
 }
 
 }  // namespace msgtool

@@ -15,7 +15,7 @@ constexpr int kRows = mm::kLineCount, kCols = mm::kLineWidth;
 // Line and column from 1, and why.
 struct InputError {
   int line = 0, column = 0;
-  char reason[112] = {};
+  char reason[200] = {};
 };
 void set_error(InputError& err, int line, int column, const char* fmt, ...)
 #if defined(__GNUC__)
@@ -23,13 +23,24 @@ void set_error(InputError& err, int line, int column, const char* fmt, ...)
 #endif
     ;
 
+// The 40x20 part of a picture that becomes the message: the picture's cell
+// (left, top) at the window's top left. Without `crop` the picture must
+// fit; with it, what lies outside the part is dropped.
 struct Canvas {
   uint8_t cells[kRows][kCols];
+  int left = 1, top = 1;
+  bool crop = false;
+  int width = 0, height = 0;     // the last column and row holding other than a blank
+  int out_row = 0, out_col = 0;  // the first such cell outside the part; 0: none
 };
+// Sets the part; the picture starts empty.
+void canvas_start(Canvas& c, int left, int top, bool crop);
+// All blank again (the picture's whole screen cleared).
 void canvas_clear(Canvas& c);
-// Code `code` at (row, col); false when a code other than a blank falls
-// outside the window.
-bool canvas_put(Canvas& c, int row, int col, uint8_t code, InputError& err);
+// Code `code` at the picture's (row, col).
+void canvas_put(Canvas& c, int row, int col, uint8_t code);
+// Whether the picture fits the part (with the picture's size in err if not).
+bool canvas_fits(const Canvas& c, InputError& err);
 // The last row holding a code other than a blank; 0 when all are blank.
 int canvas_last_row(const Canvas& c);
 
@@ -42,15 +53,19 @@ int code_of(char32_t u);
 // What export writes for code c.
 char32_t export_char(uint8_t c);
 
-// One character of UTF-8 from p (n bytes left): its length, or 0 when the
-// bytes are not UTF-8 (overlong forms and surrogates included).
-int utf8_next(const uint8_t* p, std::size_t n, char32_t& u);
-
 enum class InputKind { kUtf8, kCp437, kAnsi };
-// The rows of a text: lines end at LF (a CR before it is dropped).
-bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err);
-// The rows of an ANSI art file: see ansi_art.cpp.
-bool read_ansi_art(const uint8_t* data, std::size_t n, Canvas& c, InputError& err);
+// How ANSI art's characters are written: UTF-8 when the picture is UTF-8
+// holding characters beyond ASCII, else PC bytes; or as told.
+enum class ArtEncoding { kGuess, kCp437, kUtf8 };
+// The picture of a text into the canvas's part: lines end at LF (a CR
+// before it is dropped). Errors name the line and column.
+bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err,
+               ArtEncoding art = ArtEncoding::kGuess);
+
+struct Sauce;
+// The picture of an ANSI art file: see ansi_art.cpp. The SAUCE record read
+// goes to sauce.
+bool read_ansi_art(const uint8_t* data, std::size_t n, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce);
 
 // A field typed on the command line (UTF-8) as codes: at most `max`
 // characters, each a glyph; err.line is 1.

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "datafile/check.h"
 #include "msgtool/output.h"
 #include "msgtool/render.h"
+#include "msgtool/sauce.h"
 #include "msgtool/save_target.h"
 #include "textutil/textutil.h"
 
@@ -24,7 +26,7 @@ const char* display_name(const char* name) {
 
 // A text names the line and column; an option's value, one line, the column.
 void report_input(const char* name, const InputError& err, bool lines = true) {
-  char reason[160];
+  char reason[sizeof err.reason + 48];
   if (lines) std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
   else std::snprintf(reason, sizeof reason, "column %d: %s", err.column, err.reason);
   report(name, reason);
@@ -67,6 +69,48 @@ bool ends_with_ans(const char* name) {
   return s[0] == '.' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n' && (s[3] | 0x20) == 's';
 }
 
+// ESC [ in a text read as plain text.
+bool looks_like_art(const FileBytes& f) {
+  for (std::size_t i = 0; i + 1 < f.size; ++i)
+    if (f.data[i] == 0x1B && f.data[i + 1] == '[') return true;
+  return false;
+}
+
+int usage_error_line(const char* what) {
+  std::fprintf(stderr, "msgtool: %s\nTry 'msgtool --help' for more information.\n", what);
+  return kExitUsage;
+}
+
+// The fields and the row count export --ansi keeps in SAUCE's comments.
+struct MessageNote {
+  bool signature = false, program = false;
+  textutil::Str255 signature_codes, program_codes;
+  int lines = 0;
+};
+
+bool comment_field(const uint8_t* line, const char* label, textutil::Str255& out) {
+  const std::size_t n = std::strlen(label);
+  if (std::memcmp(line, label, n) != 0) return false;
+  std::size_t len = kCommentLine - n;
+  while (len > 0 && line[n + len - 1] == 0) --len;
+  out.assign(line + n, len);
+  return true;
+}
+
+void note_from_sauce(const Sauce& s, MessageNote& note) {
+  textutil::Str255 lines;
+  for (int i = 0; i < s.comments; ++i) {
+    note.signature = note.signature || comment_field(s.comment[i], kSignatureLabel, note.signature_codes);
+    note.program = note.program || comment_field(s.comment[i], kProgramLabel, note.program_codes);
+    if (comment_field(s.comment[i], kLinesLabel, lines)) {
+      char digits[4] = {};
+      for (int k = 0; k < lines.len && k < 3; ++k) digits[k] = static_cast<char>(lines.chars[k]);
+      const int n = std::atoi(digits);
+      if (n >= 1 && n <= kRows) note.lines = n;
+    }
+  }
+}
+
 }  // namespace
 
 void report(const char* name, const char* reason) {
@@ -75,27 +119,49 @@ void report(const char* name, const char* reason) {
 
 int show_command(const char* file, bool plain) {
   if (!load(file)) return kExitFailed;
-  out_open(!plain && out_is_terminal());
-  render_show(contents);
+  const bool terminal = out_is_terminal();
+  out_open(!plain && terminal);
+  render_show(contents, terminal && !out_locale_utf8());
   return after_render(file);
 }
 
-int export_command(const char* file) {
+int export_command(const char* file, bool ansi) {
   if (!load(file)) return kExitFailed;
   out_open(false);
-  render_export(contents);
+  if (ansi) render_export_ansi(contents);
+  else render_export(contents);
   return after_render(file);
+}
+
+int textconv_command(const char* file) {
+  out_open(false);
+  const int err = read_file_bytes(file, file_bytes);
+  if (err != 0) {
+    out_text("(not read: ");
+    out_text(std::strerror(err));
+    out_text(")\n");
+    return finish_output(kExitOk);
+  }
+  decode_contents(file_bytes, contents);
+  render_show(contents, false);
+  Fault fault;
+  if (load_fault(file_bytes, contents, fault)) {
+    out_text("(not a whole message: ");
+    out_text(fault.reason);
+    out_text(")\n");
+  }
+  return finish_output(kExitOk);
 }
 
 int import_command(const char* text, const ImportOptions& opt) {
   // The answers first, as the dialogue has them before it writes.
   textutil::Str255 signature, program;
   InputError err;
-  if (!field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
+  if (opt.signature != nullptr && !field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
     report_input("--signature", err, false);
     return kExitFailed;
   }
-  if (!field_codes(opt.program, mm::kExecNameSize, program, err)) {
+  if (opt.program != nullptr && !field_codes(opt.program, mm::kExecNameSize, program, err)) {
     report_input("--program", err, false);
     return kExitFailed;
   }
@@ -109,18 +175,42 @@ int import_command(const char* text, const ImportOptions& opt) {
     report(text, "larger than any message could be");
     return kExitFailed;
   }
-  const InputKind kind = opt.kind_given ? opt.kind : ends_with_ans(text) ? InputKind::kAnsi : InputKind::kUtf8;
+  const bool art = opt.ansi || ends_with_ans(text);
   static Canvas canvas;
-  if (!read_text(kind, file_bytes.data, file_bytes.size, canvas, err)) {
+  canvas_start(canvas, opt.left, opt.top, opt.crop);
+  static Sauce sauce;
+  bool read;
+  if (art) {
+    read = read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce);
+  } else {
+    const InputKind kind = opt.encoding == ArtEncoding::kCp437 ? InputKind::kCp437 : InputKind::kUtf8;
+    read = read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
+  }
+  if (!read) {
     report_input(text, err);
+    if (!art && looks_like_art(file_bytes)) report(text, "this looks like ANSI art: --ansi reads it");
     return kExitFailed;
   }
+  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height)) {
+    char reason[120];
+    std::snprintf(reason, sizeof reason, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top,
+                  canvas.width, canvas.height);
+    report(text, reason);
+    return kExitFailed;
+  }
+  // The fields not given from the comments export --ansi writes.
+  MessageNote note;
+  if (art) note_from_sauce(sauce, note);
+  if (opt.signature == nullptr && !note.signature) return usage_error_line("import needs --signature");
+  if (opt.program == nullptr && !note.program) return usage_error_line("import needs --program");
+  if (opt.signature == nullptr) signature = note.signature_codes;
+  if (opt.program == nullptr) program = note.program_codes;
 
   // The rows and answers as the dialogue takes them: the last kept row
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kRows; ++y) lines[y].assign(canvas.cells[y - 1], kCols);
-  int kept = opt.lines;
+  int kept = opt.lines != 0 ? opt.lines : note.lines;
   if (kept == 0) kept = canvas_last_row(canvas) > 0 ? canvas_last_row(canvas) : 1;
   lines[kept] = textutil::trim_right(lines[kept]);
   const mm::Signature sig(signature);

@@ -15,32 +15,38 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: msgtool show [--plain] [FILE]\n"
-    "       msgtool export [FILE]\n"
-    "       msgtool import [TEXT] -s SIGNATURE -p NAME [-l N] [-o FILE] [--cp437 | --ansi]\n"
+    "       msgtool export [--ansi] [FILE]\n"
+    "       msgtool import [TEXT] -s SIGNATURE -p NAME [-l N] [-o FILE]\n"
+    "                      [--ansi] [--cp437 | --utf8] [--crop | --at COL,ROW]\n"
     "       msgtool check FILE...\n"
+    "       msgtool textconv FILE\n"
     "Shows, exports, writes and checks the data file of msgmaker (FILE: vorntal2.dat\n"
     "unless given; TEXT: standard input unless given; - is standard input).\n"
     "\n"
     "  show            the fields, then the 20 window rows as PC glyphs\n"
-    "  export          the rows as UTF-8 text, a line each\n"
+    "  export          the rows as UTF-8 text, a line each (--ansi: as an .ans file)\n"
     "  import          a data file from text, as msgmaker's save dialogue writes it\n"
     "  check           exit status 0 when each FILE is whole and as the save writes it\n"
+    "  textconv        show --plain for git's diff; status 0 for any file\n"
     "\n"
     "  --plain             show without colours, also on a terminal\n"
     "  -s, --signature=S   the signature (at most 40 characters)\n"
     "  -p, --program=NAME  the program to execute (at most 38 characters)\n"
     "  -l, --lines=N       the rows to keep, 1-20 (default: to the last not blank)\n"
     "  -o, --output=FILE   the file to write (default: vorntal2.dat)\n"
-    "      --cp437         TEXT is PC bytes (code page 437), not UTF-8\n"
     "      --ansi          TEXT is ANSI art (the default for a name ending in .ans)\n"
+    "      --cp437         TEXT is PC bytes (code page 437)\n"
+    "      --utf8          TEXT is UTF-8 (the default, and for ANSI art holding it)\n"
+    "      --crop          the top left 40x20 of a larger picture\n"
+    "      --at=COL,ROW    the 40x20 from that column and row of a larger picture\n"
     "  -h, --help          this help\n"
     "  -V, --version       the version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read, written or is faulty, 2 usage.\n"
     "See msgtool(1).\n";
 
-enum Command { kNone, kShow, kExport, kImport, kCheck };
-enum LongOnly { kPlain = 256, kCp437, kAnsi };
+enum Command { kNone, kShow, kExport, kImport, kCheck, kTextconv };
+enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
 
 // The options each command takes, by option character.
 bool allowed(Command cmd, int opt) {
@@ -51,7 +57,10 @@ bool allowed(Command cmd, int opt) {
     case 'l':
     case 'o':
     case kCp437:
-    case kAnsi: return cmd == kImport;
+    case kUtf8:
+    case kCrop:
+    case kAt: return cmd == kImport;
+    case kAnsi: return cmd == kImport || cmd == kExport;
     default: return true;
   }
 }
@@ -61,6 +70,7 @@ Command command_named(const char* s) {
   if (std::strcmp(s, "export") == 0) return kExport;
   if (std::strcmp(s, "import") == 0) return kImport;
   if (std::strcmp(s, "check") == 0) return kCheck;
+  if (std::strcmp(s, "textconv") == 0) return kTextconv;
   return kNone;
 }
 
@@ -71,7 +81,7 @@ int usage_error(const char* fmt, const char* arg) {
   return kExitUsage;
 }
 
-constexpr int kOptionCount = 9;
+constexpr int kOptionCount = 12;
 const option kOptions[kOptionCount + 1] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -82,6 +92,9 @@ const option kOptions[kOptionCount + 1] = {
     {"output", required_argument, nullptr, 'o'},
     {"cp437", no_argument, nullptr, kCp437},
     {"ansi", no_argument, nullptr, kAnsi},
+    {"utf8", no_argument, nullptr, kUtf8},
+    {"crop", no_argument, nullptr, kCrop},
+    {"at", required_argument, nullptr, kAt},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -121,12 +134,28 @@ int run(int argc, char** argv) {
       case 's': p.import.signature = optarg; break;
       case 'p': p.import.program = optarg; break;
       case 'o': p.import.output = optarg; break;
+      case kAnsi: p.import.ansi = true; break;
       case kCp437:
-      case kAnsi:
-        if (p.import.kind_given) return usage_error("%s", "--cp437 and --ansi exclude each other");
-        p.import.kind = opt == kCp437 ? InputKind::kCp437 : InputKind::kAnsi;
-        p.import.kind_given = true;
+      case kUtf8: {
+        const ArtEncoding e = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
+        if (p.import.encoding != ArtEncoding::kGuess && p.import.encoding != e)
+          return usage_error("%s", "--cp437 and --utf8 exclude each other");
+        p.import.encoding = e;
         break;
+      }
+      case kCrop:
+      case kAt: {
+        int col = 1, row = 1;
+        char tail = 0;
+        if (opt == kAt && (std::sscanf(optarg, "%d,%d%c", &col, &row, &tail) != 2 || col < 1 || row < 1 ||
+                           col > 9999 || row > 9999))
+          return usage_error("--at: '%s' is not COL,ROW (each from 1)", optarg);
+        if (p.import.crop && (p.import.left != col || p.import.top != row))
+          return usage_error("%s", "--crop and --at name one part each: give one");
+        p.import.crop = true;
+        p.import.left = col, p.import.top = row;
+        break;
+      }
       case 'l': {
         char* end = nullptr;
         const long n = std::strtol(optarg, &end, 10);
@@ -147,9 +176,9 @@ int run(int argc, char** argv) {
     std::fputs("msgtool (vorntal2) " VORNTAL_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
-  if (optind >= argc) return usage_error("%s", "no command: show, export, import or check");
+  if (optind >= argc) return usage_error("%s", "no command: show, export, import, check or textconv");
   const Command cmd = command_named(argv[optind]);
-  if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import or check", argv[optind]);
+  if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
   for (int i = 0; i < kOptionCount; ++i)
     if (p.given[i] && !allowed(cmd, kOptions[i].val)) {
       static char text[160];
@@ -163,11 +192,14 @@ int run(int argc, char** argv) {
     case kExport:
       if (count > 1) return usage_error("%s takes one FILE at most", argv[optind]);
       return cmd == kShow ? show_command(count ? files[0] : kDefaultFile, p.plain)
-                          : export_command(count ? files[0] : kDefaultFile);
+                          : export_command(count ? files[0] : kDefaultFile, p.import.ansi);
+    case kTextconv:
+      if (count != 1) return usage_error("%s", "textconv takes one FILE");
+      return textconv_command(files[0]);
     case kImport:
       if (count > 1) return usage_error("%s takes one TEXT at most", argv[optind]);
-      if (p.import.signature == nullptr) return usage_error("%s", "import needs --signature");
-      if (p.import.program == nullptr) return usage_error("%s", "import needs --program");
+      // --signature and --program may come from the comments of an
+      // exported .ans: import_command asks for them where not.
       // The file is written beside itself and renamed: it cannot be a stream.
       if (std::strcmp(p.import.output, "-") == 0) return usage_error("%s", "--output: '-' is not a file");
       return import_command(count ? files[0] : "-", p.import);

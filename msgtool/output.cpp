@@ -1,8 +1,11 @@
 #include "msgtool/output.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
 
 #include "console/vt/frame.h"
 
@@ -31,6 +34,14 @@ void flush() {
 }  // namespace
 
 bool out_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool out_locale_utf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* set = ::nl_langinfo(CODESET);
+  const bool utf8 = set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
 
 void out_open(bool colours) { out.colours = colours; }
 

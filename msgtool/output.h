@@ -11,6 +11,9 @@ namespace msgtool {
 
 // Whether standard output is a terminal (on Windows: a console).
 bool out_is_terminal();
+// Whether the user's locale writes UTF-8 (on Windows: always, the console
+// taking UTF-16).
+bool out_locale_utf8();
 // Sets standard output up for bytes (binary mode on Windows); with
 // `colours`, out_colour changes the colours, else it does nothing.
 void out_open(bool colours);

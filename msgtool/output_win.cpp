@@ -44,6 +44,8 @@ void write_console(std::string_view utf8) {
 
 bool out_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+bool out_locale_utf8() { return true; }
+
 void out_open(bool colours) {
   out.handle = GetStdHandle(STD_OUTPUT_HANDLE);
   out.console = is_console(out.handle);

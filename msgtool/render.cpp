@@ -1,10 +1,12 @@
 #include "msgtool/render.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/pc/cp437.h"
 #include "msgtool/canvas.h"
 #include "msgtool/output.h"
+#include "msgtool/sauce.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -17,8 +19,15 @@ void put_char(char32_t u) {
 }
 
 template <std::size_t Cap>
-void put_glyphs(const textutil::PString<Cap>& s) {
-  for (int i = 0; i < s.len; ++i) put_char(con::cp437_to_unicode(s.chars[i]));
+void put_glyphs(const textutil::PString<Cap>& s, bool ascii) {
+  for (int i = 0; i < s.len; ++i) {
+    if (ascii) {
+      const char b = con::cp437_ascii_standin(s.chars[i]);
+      out_text({&b, 1});
+    } else {
+      put_char(con::cp437_to_unicode(s.chars[i]));
+    }
+  }
 }
 
 void put_count(int n, const char* one, const char* many) {
@@ -29,12 +38,14 @@ void put_count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-void render_show(const Contents& c) {
+void render_show(const Contents& c, bool ascii) {
   out_text("Signature: ");
-  put_glyphs(c.signature);
+  put_glyphs(c.signature, ascii);
   out_text("\nProgram:   ");
-  put_glyphs(c.exec_name);
-  out_text("\nText:      ");
+  put_glyphs(c.exec_name, ascii);
+  // The text's figures after the name's full width: 79 columns at most.
+  for (int i = c.exec_name.len; i < mm::kExecNameSize; ++i) out_text(" ");
+  out_text(" Text: ");
   put_count(c.text_length, "character", "characters");
   out_text(", ");
   put_count(c.rows, "row", "rows");
@@ -46,7 +57,7 @@ void render_show(const Contents& c) {
     std::snprintf(number, sizeof number, "%2d|", y);
     out_text(number);
     out_colour(kWindowAttr);
-    put_glyphs(c.lines[y]);
+    put_glyphs(c.lines[y], ascii);
     out_colour(-1);
     out_text("|\n");
   }
@@ -58,6 +69,75 @@ void render_export(const Contents& c) {
     for (int i = 0; i < row.len; ++i) put_char(export_char(row.chars[i]));
     out_text("\n");
   }
+}
+
+}  // namespace msgtool
+
+namespace msgtool {
+
+namespace {
+
+// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
+// ESC), written as ESC [ code s and a blank.
+bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
+
+// A comment line, zero-filled: a field never holds a zero byte, so its
+// trailing blanks stay.
+void comment_line(uint8_t line[kCommentLine], const char* label, const uint8_t* codes, int len) {
+  std::memset(line, 0, kCommentLine);
+  const std::size_t n = std::strlen(label);
+  std::memcpy(line, label, n);
+  for (int i = 0; i < len && n + static_cast<std::size_t>(i) < kCommentLine; ++i) line[n + i] = codes[i];
+}
+
+// The rows the save dialogue wrote: a text that ends with a full row ending
+// in a blank had a blank row after it, trimmed away.
+int saved_rows(const Contents& c) {
+  const int n = c.text_length;
+  if (n <= 0) return 1;
+  if (n >= kRows * kCols) return kRows;
+  const int full = n / kCols;
+  if (n % kCols != 0) return full + 1;
+  const textutil::Str255& last = c.lines[full];
+  const bool blank_after = last.len == kCols && last.chars[kCols - 1] == textutil::kBlank;
+  return blank_after ? full + 1 : full;
+}
+
+}  // namespace
+
+void render_export_ansi(const Contents& c) {
+  std::size_t size = 0;
+  const auto put = [&size](std::string_view s) {
+    out_text(s);
+    size += s.size();
+  };
+  // Bold red is light red to ANSI.SYS and the viewers after it.
+  put("\x1b[0;1;31;44m");
+  for (int y = 1; y <= kRows; ++y) {
+    for (int x = 0; x < kCols; ++x) {
+      const uint8_t code = x < c.lines[y].len ? c.lines[y].chars[x] : textutil::kBlank;
+      if (control_in_art(code)) {
+        char seq[12];
+        put({seq, static_cast<std::size_t>(std::snprintf(seq, sizeof seq, "\x1b[%ds ", code))});
+      } else {
+        put({reinterpret_cast<const char*>(&code), 1});
+      }
+    }
+    put("\r\n");
+  }
+  put("\x1b[0m");
+
+  uint8_t comments[3][kCommentLine];
+  comment_line(comments[0], kSignatureLabel, c.signature.chars.data(), c.signature.len);
+  comment_line(comments[1], kProgramLabel, c.exec_name.chars.data(), c.exec_name.len);
+  char rows[4];
+  const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
+  comment_line(comments[2], kLinesLabel, reinterpret_cast<const uint8_t*>(rows), rows_len);
+  const SauceFields fields{c.signature.chars.data(), c.signature.len, c.exec_name.chars.data(), c.exec_name.len,
+                           "VORNtal2", comments, 3};
+  uint8_t tail[kSauceWriteMax];
+  const std::size_t n = sauce_write(size, kCols, kRows, fields, tail);
+  out_text({reinterpret_cast<const char*>(tail), n});
 }
 
 }  // namespace msgtool

@@ -3,6 +3,7 @@
 
 #include "console/pc/cp437.h"
 #include "msgtool/canvas.h"
+#include "msgtool/sauce.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -16,22 +17,36 @@ void set_error(InputError& err, int line, int column, const char* fmt, ...) {
   va_end(args);
 }
 
+void canvas_start(Canvas& c, int left, int top, bool crop) {
+  c.left = left;
+  c.top = top;
+  c.crop = crop;
+  canvas_clear(c);
+}
+
 void canvas_clear(Canvas& c) {
   for (auto& row : c.cells)
     for (auto& cell : row) cell = textutil::kBlank;
+  c.width = c.height = 0;
+  c.out_row = c.out_col = 0;
 }
 
-bool canvas_put(Canvas& c, int row, int col, uint8_t code, InputError& err) {
-  if (row <= kRows && col <= kCols) {
-    c.cells[row - 1][col - 1] = code;
-    return true;
-  }
-  // Blanks past the window's edge hold nothing the message could keep.
-  if (code == textutil::kBlank) return true;
-  if (row > kRows)
-    set_error(err, row, col, "more than %d rows", kRows);
-  else
-    set_error(err, row, col, "the row is longer than %d characters", kCols);
+void canvas_put(Canvas& c, int row, int col, uint8_t code) {
+  const int y = row - c.top, x = col - c.left;
+  const bool inside = y >= 0 && y < kRows && x >= 0 && x < kCols;
+  if (inside) c.cells[y][x] = code;
+  // Blanks hold nothing the message could keep: they widen nothing.
+  if (code == textutil::kBlank) return;
+  if (col > c.width) c.width = col;
+  if (row > c.height) c.height = row;
+  if (!inside && c.out_row == 0) c.out_row = row, c.out_col = col;
+}
+
+bool canvas_fits(const Canvas& c, InputError& err) {
+  if (c.crop || c.out_row == 0) return true;
+  const char* what = c.out_row >= c.top + kRows ? "more than 20 rows" : "the row is longer than 40 characters";
+  set_error(err, c.out_row, c.out_col, "%s (the picture is %d wide and %d tall: --crop takes its top left 40x20, --at COL,ROW another part)",
+            what, c.width, c.height);
   return false;
 }
 
@@ -54,33 +69,11 @@ char32_t export_char(uint8_t c) {
   return con::cp437_to_unicode(c);
 }
 
-int utf8_next(const uint8_t* p, std::size_t n, char32_t& u) {
-  const uint8_t b = p[0];
-  int len;
-  char32_t min;
-  if (b < 0x80) {
-    u = b;
-    return 1;
-  } else if ((b & 0xE0) == 0xC0) {
-    len = 2, min = 0x80, u = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3, min = 0x800, u = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    len = 4, min = 0x10000, u = b & 0x07;
-  } else {
-    return 0;
+bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err, ArtEncoding art) {
+  if (kind == InputKind::kAnsi) {
+    Sauce sauce;
+    return read_ansi_art(data, n, art, c, err, sauce);
   }
-  if (n < static_cast<std::size_t>(len)) return 0;
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (p[i] & 0x3F);
-  }
-  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  return len;
-}
-
-bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err) {
-  if (kind == InputKind::kAnsi) return read_ansi_art(data, n, c, err);
   canvas_clear(c);
   std::size_t i = 0;
   // A byte order mark, as some editors write at the start of UTF-8 text.
@@ -97,7 +90,7 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
     int len = 1;
     if (kind == InputKind::kUtf8) {
       char32_t u = 0;
-      len = utf8_next(data + i, n - i, u);
+      len = con::utf8_decode(data + i, n - i, u);
       if (len == 0) {
         set_error(err, line, col, "not UTF-8 (byte 0x%02X); --cp437 reads PC bytes", data[i]);
         return false;
@@ -108,11 +101,11 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
         return false;
       }
     }
-    if (!canvas_put(c, line, col, static_cast<uint8_t>(code), err)) return false;
+    canvas_put(c, line, col, static_cast<uint8_t>(code));
     i += static_cast<std::size_t>(len);
     ++col;
   }
-  return true;
+  return canvas_fits(c, err);
 }
 
 bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err) {
@@ -123,7 +116,7 @@ bool field_codes(const char* text, std::size_t max, textutil::Str255& out, Input
   int col = 1;
   for (std::size_t i = 0; i < n; ++col) {
     char32_t u = 0;
-    const int len = utf8_next(p + i, n - i, u);
+    const int len = con::utf8_decode(p + i, n - i, u);
     if (len == 0) {
       set_error(err, 1, col, "not UTF-8 (byte 0x%02X)", p[i]);
       return false;

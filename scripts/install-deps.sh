@@ -21,7 +21,7 @@ esac
 needed=(cmake make g++)
 deb_tools=(build-essential debhelper devscripts lintian)
 if [ "$stage" != build ]; then
-  needed+=(libgtest-dev libgmock-dev libvterm-dev)
+  needed+=(libgtest-dev libgmock-dev libvterm-dev git)  # git: msgtool as its diff conversion
 fi
 if [ "$stage" = test ]; then
   # clang and its runtime libraries (libFuzzer among them) build the fuzz targets.
@@ -36,6 +36,8 @@ if [ "$stage" = test ]; then
   # presses, screenshots, a font with the PC glyphs, and the X clipboard
   # that the paste into wine's console window comes from.
   needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core xclip)
+  # msgtool export --ansi drawn by an ANSI art renderer of its own.
+  needed+=(ansilove)
 fi
 
 for extra in "$@"; do

@@ -62,6 +62,40 @@ int unicode_to_cp437(char32_t u) {
 
 char cp437_ascii_standin(uint8_t c) { return kAscii[c]; }
 
+int utf8_length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool utf8_follows(uint8_t lead, int index, uint8_t b) {
+  if ((b & 0xC0) != 0x80) return false;
+  if (index != 1) return true;
+  // The second byte alone tells an overlong form, a surrogate or a value
+  // past U+10FFFF from the lead bytes that can start one.
+  switch (lead) {
+    case 0xE0: return b >= 0xA0;
+    case 0xED: return b <= 0x9F;
+    case 0xF0: return b >= 0x90;
+    case 0xF4: return b <= 0x8F;
+    default: return true;
+  }
+}
+
+int utf8_decode(const uint8_t* p, std::size_t n, char32_t& u) {
+  if (n == 0) return 0;
+  const int len = utf8_length(p[0]);
+  if (len == 0 || n < static_cast<std::size_t>(len)) return 0;
+  u = len == 1 ? p[0] : p[0] & (0xFF >> (len + 1));
+  for (int i = 1; i < len; ++i) {
+    if (!utf8_follows(p[0], i, p[i])) return 0;
+    u = (u << 6) | (p[i] & 0x3F);
+  }
+  return len;
+}
+
 int utf8_encode(char32_t u, char out[4]) {
   if (u < 0x80) {
     out[0] = static_cast<char>(u);

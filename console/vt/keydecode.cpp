@@ -2,6 +2,7 @@
 // and what a timeout makes of what is held.
 #include "console/vt/keydecode.h"
 
+#include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
@@ -9,28 +10,6 @@
 
 namespace con {
 namespace {
-
-int utf8_length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether b can be the next byte of the character held: a continuation
-// byte, and after the lead none that would make an overlong form, a
-// surrogate or a code point past U+10FFFF.
-bool utf8_follows(const KeyDecoder& d, uint8_t b) {
-  if ((b & 0xC0) != 0x80) return false;
-  if (d.len != 1) return true;
-  switch (d.buf[0]) {
-    case 0xE0: return b >= 0xA0;
-    case 0xED: return b <= 0x9F;
-    case 0xF0: return b >= 0x90;
-    case 0xF4: return b <= 0x8F;
-    default: return true;
-  }
-}
 
 void hold(KeyDecoder& d, uint8_t b) {
   if (d.len < sizeof d.buf) d.buf[d.len++] = b;
@@ -64,15 +43,15 @@ int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 
 // The next byte of a UTF-8 character held.
 int feed_utf8(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (!utf8_follows(d, b)) {
+  if (!utf8_follows(d.buf[0], static_cast<int>(d.len), b)) {
     d.len = 0;  // broken character: dropped, the byte starts afresh
     return feed_fresh(d, b, out);
   }
   hold(d, b);
   const int need = utf8_length(d.buf[0]);
   if (static_cast<int>(d.len) < need) return 0;
-  char32_t u = d.buf[0] & (0xFF >> (need + 1));
-  for (int i = 1; i < need; ++i) u = (u << 6) | (d.buf[i] & 0x3F);
+  char32_t u = 0;
+  utf8_decode(d.buf, d.len, u);
   d.len = 0;
   return unicode_key(u, out);
 }

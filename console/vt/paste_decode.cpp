@@ -1,5 +1,7 @@
 #include "console/vt/paste_decode.h"
 
+#include "console/pc/cp437.h"
+
 namespace con {
 namespace {
 
@@ -9,26 +11,24 @@ constexpr std::size_t kCloseLen = sizeof kClose;
 // One byte of text, outside a closing sequence.
 int text_byte(PasteDecoder& p, uint8_t b, char32_t* out) {
   int n = 0;
-  if (p.need > 0) {
-    if ((b & 0xC0) == 0x80) {
-      p.cp = (p.cp << 6) | (b & 0x3F);
-      if (--p.need == 0) out[n++] = p.cp;
+  if (p.chr_len > 0) {
+    if (utf8_follows(p.chr[0], p.chr_len, b)) {
+      p.chr[p.chr_len++] = b;
+      if (p.chr_len < utf8_length(p.chr[0])) return 0;
+      char32_t u = 0;
+      utf8_decode(p.chr, static_cast<std::size_t>(p.chr_len), u);
+      p.chr_len = 0;
+      out[n++] = u;
       return n;
     }
-    out[n++] = kBrokenChar;  // cut short; the byte starts afresh
-    p.need = 0;
+    out[n++] = kBrokenChar;  // cut short or overlong; the byte starts afresh
+    p.chr_len = 0;
   }
   if (b < 0x80 || !p.utf8) {
     out[n++] = b;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    p.cp = b & 0x1F;
-    p.need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    p.cp = b & 0x0F;
-    p.need = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    p.cp = b & 0x07;
-    p.need = 3;
+  } else if (utf8_length(b) > 1) {
+    p.chr[0] = b;
+    p.chr_len = 1;
   } else {
     out[n++] = kBrokenChar;  // a stray continuation or an invalid lead
   }
@@ -55,9 +55,9 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
     for (std::size_t i = 0; i < held; ++i) n += text_byte(p, p.held[i], out + n);
   }
   if (b == kClose[0]) {
-    if (p.need > 0) {
+    if (p.chr_len > 0) {
       out[n++] = kBrokenChar;
-      p.need = 0;
+      p.chr_len = 0;
     }
     p.held[0] = b;
     p.held_len = 1;
@@ -71,8 +71,8 @@ int paste_flush(PasteDecoder& p, char32_t out[kPasteOutMax]) {
   const std::size_t held = p.held_len;
   p.held_len = 0;
   for (std::size_t i = 0; i < held; ++i) n += text_byte(p, p.held[i], out + n);
-  if (p.need > 0) out[n++] = kBrokenChar;
-  p.need = 0;
+  if (p.chr_len > 0) out[n++] = kBrokenChar;
+  p.chr_len = 0;
   return n;
 }
 

@@ -18,8 +18,8 @@ struct PasteDecoder {
   bool utf8 = true;       // false: each byte is a Latin-1 character
   uint8_t held[6];        // the start of what may be the closing ESC [ 2 0 1 ~
   std::size_t held_len = 0;
-  char32_t cp = 0;        // a UTF-8 character being read
-  int need = 0;           // its continuation bytes still to come
+  uint8_t chr[4];         // a UTF-8 character being read
+  int chr_len = 0;        // its bytes read so far
 };
 
 // Feeds one byte. Characters completed go to out (at most kPasteOutMax);
@@ -31,6 +31,6 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
 // cut character as kBrokenChar. The decoder is then ready for a new paste.
 int paste_flush(PasteDecoder& p, char32_t out[kPasteOutMax]);
 
-inline bool paste_pending(const PasteDecoder& p) { return p.held_len > 0 || p.need > 0; }
+inline bool paste_pending(const PasteDecoder& p) { return p.held_len > 0 || p.chr_len > 0; }
 
 }  // namespace con

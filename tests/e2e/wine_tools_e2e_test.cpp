@@ -71,7 +71,7 @@ TEST_F(UnderWine, MsgtoolShowOnTheConsoleIsTheUnixPicture) {
   const int top_win = win.find_row("Signature: "), top_nix = nix.find_row("Signature: ");
   ASSERT_NE(top_win, 0) << win.t.screen_dump();
   EXPECT_EQ(win.t.row_text(top_win).rfind("Signature: Grüße ", 0), 0u) << win.t.row_text(top_win);
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 23; ++i) {  // the 23 lines show writes
     for (int col = 1; col <= 44; ++col) {
       const vt::Cell a = win.t.cell(col, top_win + i), b = nix.t.cell(col, top_nix + i);
       ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch)) << col << "," << i << "\n" << win.t.screen_dump();

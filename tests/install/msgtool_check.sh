@@ -25,5 +25,5 @@ printf '\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 Hello\n\n\xe2\x90\x80 \xe2\x98\xba 
 cmp -s one.dat two.dat || fail "export then import changed the file"
 [ "$(wc -c <one.dat)" -eq $((80 + 120)) ] || fail "the file has $(wc -c <one.dat) bytes, not 200"
 "$msgtool" show --plain one.dat | grep -qx ' 3|␀ ☺ ␣                                   |' && fail "show draws the stand-ins"
-"$msgtool" show --plain one.dat | grep -qx 'Program:   EXECTEST' || fail "show: $("$msgtool" show --plain one.dat)"
+"$msgtool" show --plain one.dat | grep -q '^Program:   EXECTEST  *Text: 120 characters, 3 rows$' || fail "show: $("$msgtool" show --plain one.dat)"
 echo "installed msgtool: ok"

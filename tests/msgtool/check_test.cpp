@@ -70,8 +70,8 @@ TEST(MsgtoolCheck, UsageErrors) {
     std::vector<std::string> args;
     std::string first_line;  // of standard error
   } cases[] = {
-      {{}, "msgtool: no command: show, export, import or check"},
-      {{"frob"}, "msgtool: 'frob' is not a command: show, export, import or check"},
+      {{}, "msgtool: no command: show, export, import, check or textconv"},
+      {{"frob"}, "msgtool: 'frob' is not a command: show, export, import, check or textconv"},
       {{"check"}, "msgtool: check needs a FILE"},
       {{"show", "a", "b"}, "msgtool: show takes one FILE at most"},
       {{"show", "--lines=3"}, "msgtool: --lines: not an option of show"},
@@ -81,7 +81,12 @@ TEST(MsgtoolCheck, UsageErrors) {
       {{"import", "-s"}, "msgtool: -s: needs a value"},
       {{"import", "-s", "a", "-p", "b", "-l", "21"}, "msgtool: --lines: '21' is not 1 to 20"},
       {{"import", "-s", "a", "-p", "b", "--lines=2x"}, "msgtool: --lines: '2x' is not 1 to 20"},
-      {{"import", "--cp437", "--ansi"}, "msgtool: --cp437 and --ansi exclude each other"},
+      {{"import", "--cp437", "--utf8"}, "msgtool: --cp437 and --utf8 exclude each other"},
+      {{"import", "--crop", "--at=2,3"}, "msgtool: --crop and --at name one part each: give one"},
+      {{"import", "--at=0,3"}, "msgtool: --at: '0,3' is not COL,ROW (each from 1)"},
+      {{"import", "--at=2,3x"}, "msgtool: --at: '2,3x' is not COL,ROW (each from 1)"},
+      {{"export", "--crop"}, "msgtool: --crop: not an option of export"},
+      {{"textconv"}, "msgtool: textconv takes one FILE"},
       {{"import", "-s", "a", "-p", "b", "-o", "-"}, "msgtool: --output: '-' is not a file"},
       {{"--frob"}, "msgtool: --frob: no such option"},
       {{"show", "-x"}, "msgtool: -x: no such option"},

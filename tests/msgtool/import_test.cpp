@@ -12,13 +12,26 @@
 #include <string>
 
 #include "msgtool/canvas.h"
+#include "msgtool/sauce.h"
 #include "tests/common/data_file.h"
 #include "tests/common/temp_dir.h"
+#include "sauce_record.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the error of a picture larger than the window adds.
+std::string kTooLarge(int w, int h) {
+  return " (the picture is " + std::to_string(w) + " wide and " + std::to_string(h) +
+         " tall: --crop takes its top left 40x20, --at COL,ROW another part)";
+}
+
+// A SAUCE record: data and file type, TInfo1 and the comment count.
+std::string sauce(int data_type, int width, int file_type, int comments) {
+  return sauce_record("", data_type, file_type, width, comments);
+}
 
 std::string pad(const std::string& row) { return row + std::string(40 - row.size(), ' '); }
 
@@ -68,13 +81,15 @@ TEST(MsgtoolImport, AnsiCursorSequences) {
       {"erase to the row's end", "abcdef\x1b[3D\x1b[Kx", "abcx", ""},
       {"colours and modes dropped", "\x1b[?7h\x1b[0;1;5;31;44ma\x1b[0m\x1b[?33lb", "ab", ""},
       {"lone LF, lone CR", "ab\ncd\rx", "ab", "xd"},
-      {"SAUCE without SUB", "hi" + std::string("SAUCE00") + std::string(121, 'Q'), "hi", ""},
+      {"SAUCE without SUB", "hi" + sauce(1, 80, 1, 0), "hi", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     msgtool::Canvas canvas;
     msgtool::InputError err;
-    ASSERT_TRUE(msgtool::read_ansi_art(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(), canvas, err))
+    msgtool::Sauce sauce;
+    ASSERT_TRUE(msgtool::read_ansi_art(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(),
+                                       msgtool::ArtEncoding::kGuess, canvas, err, sauce))
         << err.reason;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[0]), 40), pad(c.row1));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[1]), 40), pad(c.row2));
@@ -114,11 +129,11 @@ TEST(MsgtoolImport, ErrorTableWritesNothing) {
     std::string err;
   } cases[] = {
       {"a row over 40", {ok_sig, ok_name}, "ok\n" + std::string(41, 'x') + "\n",
-       "standard input: line 2, column 41: the row is longer than 40 characters"},
+       "standard input: line 2, column 41: the row is longer than 40 characters" + kTooLarge(41, 2)},
       {"blanks past 40, then a character", {ok_sig, ok_name}, std::string(40, 'x') + "   y",
-       "standard input: line 1, column 44: the row is longer than 40 characters"},
+       "standard input: line 1, column 44: the row is longer than 40 characters" + kTooLarge(44, 1)},
       {"more than 20 rows", {ok_sig, ok_name}, std::string(20, '\n') + "  z\n",
-       "standard input: line 21, column 3: more than 20 rows"},
+       "standard input: line 21, column 3: more than 20 rows" + kTooLarge(3, 21)},
       {"a tab", {ok_sig, ok_name}, "ab\tc", "standard input: line 1, column 3: U+0009 is none of the 256 PC glyphs"},
       {"a character without a glyph", {ok_sig, ok_name}, "\n☺ €", "standard input: line 2, column 3: U+20AC is none of the 256 PC glyphs"},
       {"not UTF-8", {ok_sig, ok_name}, "ab\xff",
@@ -131,9 +146,17 @@ TEST(MsgtoolImport, ErrorTableWritesNothing) {
       {"ANSI: a sequence not followed", {ok_sig, ok_name, "--ansi"}, "ab\x1b[6n",
        "standard input: line 1, column 3: ESC[6n is not supported in ANSI art"},
       {"ANSI: an escape that is no CSI", {ok_sig, ok_name, "--ansi"}, "\r\n\x1b(B",
-       "standard input: line 2, column 1: an escape sequence other than ESC [ ... (a CSI sequence)"},
+       "standard input: line 2, column 1: ESC ( is not supported in ANSI art (only ESC [ sequences are)"},
       {"ANSI: past column 40", {ok_sig, ok_name, "--ansi"}, "\x1b[40Cx",
-       "standard input: line 1, column 41: the row is longer than 40 characters"},
+       "standard input: line 1, column 41: the row is longer than 40 characters" + kTooLarge(41, 1)},
+      {"ANSI: not UTF-8 when told", {ok_sig, ok_name, "--ansi", "--utf8"}, "ab\xdb",
+       "standard input: line 1, column 3: not UTF-8 (byte 0xDB); --cp437 reads PC bytes"},
+      {"ANSI: a glyph it lacks", {ok_sig, ok_name, "--ansi"}, "\x1b[31m\xe2\x96\x84\xe2\x96\x96",
+       "standard input: line 1, column 2: U+2596 is none of the 256 PC glyphs"},
+      {"ANSI: SAUCE names no ANSI art", {ok_sig, ok_name, "--ansi"}, "ab\x1a" + sauce(5, 40, 1, 0),
+       "standard input: line 1, column 1: SAUCE names binary text, not ANSI art (data type 5, file type 1)"},
+      {"--at past the picture", {ok_sig, ok_name, "--at=3,2"}, "ab\n",
+       "standard input: --at 3,2 lies outside the picture (2 wide and 1 tall)"},
       {"no such text", {ok_sig, ok_name, "missing.txt"}, "", "missing.txt: No such file or directory"},
       {"a read-only data file", {ok_sig, ok_name, "-o", "ro.dat"}, "hi", "ro.dat: Permission denied"},
       {"a link to a read-only file", {ok_sig, ok_name, "-o", "link.dat"}, "hi", "link.dat: Permission denied"},

@@ -2,6 +2,7 @@
 // window's colours on a terminal only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/common/data_file.h"
@@ -16,6 +17,8 @@ std::string blank_rows(int from, int to) {
   for (int y = from; y <= to; ++y) s += (y < 10 ? " " : "") + std::to_string(y) + "|" + std::string(40, ' ') + "|\n";
   return s;
 }
+
+std::string pad(int n) { return std::string(n, ' '); }
 
 constexpr char kRuler[] = "  |---------+---------+---------+---------+|\n";
 
@@ -40,8 +43,7 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
        data_file("Greetings from VORNtal2", "EXECTEST.EXE",
                  "Hello, world!" + std::string(27, ' ') + std::string(40, ' ') + "  \x01 smile \x03"),
        std::string("Signature: Greetings from VORNtal2\n"
-                   "Program:   EXECTEST.EXE\n"
-                   "Text:      91 characters, 3 rows\n") +
+                   "Program:   EXECTEST.EXE" + pad(26) + " Text: 91 characters, 3 rows\n") +
            kRuler +
            " 1|Hello, world!                           |\n"
            " 2|                                        |\n"
@@ -51,8 +53,7 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
       {"all 256 codes",
        data_file("", "", all_codes()),
        std::string("Signature: \n"
-                   "Program:   \n"
-                   "Text:      256 characters, 7 rows\n") +
+                   "Program:   " + pad(38) + " Text: 256 characters, 7 rows\n") +
            kRuler +
            " 1| ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼ !\"#$%&'|\n"
            " 2|()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO|\n"
@@ -66,16 +67,14 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
       {"a length that lies",
        header("sig", "RUN", 85) + std::string(50, 'x'),
        std::string("Signature: sig\n"
-                   "Program:   RUN\n"
-                   "Text:      85 characters, 2 rows\n") +
+                   "Program:   RUN" + pad(35) + " Text: 85 characters, 2 rows\n") +
            kRuler + " 1|" + std::string(40, 'x') + "|\n 2|" + std::string(10, 'x') + std::string(30, ' ') + "|\n" +
            blank_rows(3, 20),
        1, "msgtool: vorntal2.dat: the text length is 85, but the file holds only 50 characters\n"},
       {"shorter than its header",
        std::string("Half a signa"),
        std::string("Signature: Half a signa\n"
-                   "Program:   \n"
-                   "Text:      0 characters, 0 rows\n") +
+                   "Program:   " + pad(38) + " Text: 0 characters, 0 rows\n") +
            kRuler + blank_rows(1, 20),
        1, "msgtool: vorntal2.dat: 12 bytes, shorter than the 80-byte header\n"},
   };
@@ -85,6 +84,8 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
     dir.write("vorntal2.dat", c.file);
     const tool::Result r = tool::run({"show"});
     EXPECT_EQ(r.out, c.picture);
+    // 23 lines: a prompt after them still fits a terminal of 24.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 23);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
   }
@@ -103,8 +104,8 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
     if (plain) argv.push_back("--plain");
     ASSERT_TRUE(term.spawn(argv, dir.path()));
     ASSERT_EQ(term.wait_exit(), 0);
-    EXPECT_EQ(term.row_text(5).substr(0, 13), " 1|colour    ");
-    for (int row = 5; row <= 24; ++row) {
+    EXPECT_EQ(term.row_text(4).substr(0, 13), " 1|colour    ");
+    for (int row = 4; row <= 23; ++row) {
       for (int col = 1; col <= 44; ++col) {
         const vt::Cell cell = term.cell(col, row);
         const bool in_window = !plain && col >= 4 && col <= 43;
@@ -113,6 +114,31 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
       }
     }
     EXPECT_TRUE(term.pen_is_default());
+  }
+}
+
+// A terminal whose locale is not UTF-8 gets the editor's ASCII look-alikes;
+// the whole output and the prompt after it fit 80x24.
+TEST(MsgtoolShow, AsciiLookAlikesWithoutUtf8) {
+  TempDir dir;
+  dir.write("vorntal2.dat", data_file("\x01 sig", "RUN", "\xc9\xcd\xbb smile \x03"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    std::string sig, row1;
+  } cases[] = {
+      {"C locale", {"LANG=C", "LC_ALL=C"}, "Signature: o sig", " 1|+=+ smile v"},
+      {"Latin-1", {"LANG=C", "LC_ALL=en_US.ISO-8859-1"}, "Signature: o sig", " 1|+=+ smile v"},
+      {"UTF-8", {"LANG=C.UTF-8"}, "Signature: ☺ sig", " 1|╔═╗ smile ♥"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vt::Term term(24, 80);
+    ASSERT_TRUE(term.spawn({MSGTOOL_BIN, "show", "--plain"}, dir.path(), c.env));
+    ASSERT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(term.row_text(1).substr(0, c.sig.size()), c.sig);
+    EXPECT_EQ(term.row_text(4).substr(0, c.row1.size()), c.row1);
+    EXPECT_EQ(term.row_text(23).substr(0, 44), "20|" + std::string(40, ' ') + "|");
   }
 }
 

@@ -220,3 +220,39 @@ TEST(Glyphs, WidthCandidatesAreSortedCodesWithGlyphs) {
 }
 
 }  // namespace
+
+// The one UTF-8 decoder: each form with its length, 0 for every form that
+// is not UTF-8.
+TEST(Utf8Decode, StrictForms) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int len;
+    char32_t u;
+  } cases[] = {
+      {"ASCII", "A", 1, U'A'},
+      {"two bytes", "\xc3\xa9", 2, U'\u00e9'},
+      {"three bytes", "\xe2\x95\x94", 3, U'\u2554'},
+      {"four bytes", "\xf0\x9f\x98\x80", 4, U'\U0001F600'},
+      {"last before the surrogates", "\xed\x9f\xbf", 3, U'\uD7FF'},
+      {"first after them", "\xee\x80\x80", 3, U'\uE000'},
+      {"highest", "\xf4\x8f\xbf\xbf", 4, U'\U0010FFFF'},
+      {"overlong two bytes", "\xc1\x81", 0, 0},
+      {"overlong three bytes", "\xe0\x81\x81", 0, 0},
+      {"overlong four bytes", "\xf0\x8f\xbf\xbf", 0, 0},
+      {"surrogate", "\xed\xa0\x80", 0, 0},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", 0, 0},
+      {"lead F5", "\xf5\x80\x80\x80", 0, 0},
+      {"stray continuation", "\x80", 0, 0},
+      {"cut short", "\xe2\x95", 0, 0},
+      {"continuation missing", "\xe2\x95" "A", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char32_t u = 0;
+    EXPECT_EQ(con::utf8_decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), u), c.len);
+    if (c.len > 0) {
+      EXPECT_EQ(u, c.u);
+    }
+  }
+}

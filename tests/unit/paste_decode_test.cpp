@@ -58,6 +58,12 @@ TEST(PasteDecode, Table) {
       {"ends inside a character", {"ab\xe2\x95\x1b[201~"}, false, U"ab" + std::u32string(1, B), 1, U""},
       {"stray continuation", {"a\x95z\x1b[201~"}, false, U"a" + std::u32string(1, B) + U"z", 1, U""},
       {"invalid lead", {"\xc0\xff\x1b[201~"}, false, std::u32string{B, B}, 1, U""},
+      // The strict forms: each refused byte is a broken character of its own.
+      {"overlong A", {"\xe0\x81\x81\x1b[201~"}, false, std::u32string{B, B, B}, 1, U""},
+      {"overlong slash", {"\xc0\xaf" "a\x1b[201~"}, false, std::u32string{B, B, U'a'}, 1, U""},
+      {"surrogate", {"\xed\xa0\x80\x1b[201~"}, false, std::u32string{B, B, B}, 1, U""},
+      {"past U+10FFFF", {"\xf4\x90\x80\x80\x1b[201~"}, false, std::u32string{B, B, B, B}, 1, U""},
+      {"highest and last before surrogates", {"\xf4\x8f\xbf\xbf\xed\x9f\xbf\x1b[201~"}, false, U"\U0010FFFF\uD7FF", 1, U""},
       {"character cut by another", {"\xe2\x95" "a\x1b[201~"}, false, std::u32string{B, U'a'}, 1, U""},
       {"an ESC that starts no closing", {"a\x1b[A\x1b[201~"}, false, U"a\x1b[A", 1, U""},
       {"almost the closing", {"\x1b[200~\x1b[2017\x1b[201~"}, false, U"\x1b[200~\x1b[2017", 1, U""},

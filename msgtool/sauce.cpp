@@ -1,0 +1,95 @@
+#include "msgtool/sauce.h"
+
+#include <cstring>
+
+namespace msgtool {
+
+namespace {
+
+constexpr uint8_t kSub = 0x1A;
+// Offsets in the record.
+constexpr std::size_t kTitle = 7, kAuthor = 42, kGroup = 62, kDate = 82, kFileSize = 90, kDataType = 94,
+                      kFileType = 95, kTInfo1 = 96, kTInfo2 = 98, kComments = 104;
+
+int word(const uint8_t* p) { return p[0] | p[1] << 8; }
+
+void field(uint8_t* out, std::size_t size, const uint8_t* text, int len) {
+  std::memset(out, ' ', size);
+  std::memcpy(out, text, static_cast<std::size_t>(len) < size ? static_cast<std::size_t>(len) : size);
+}
+
+}  // namespace
+
+void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
+  s = Sauce{};
+  std::size_t end = n;
+  if (n >= kSauceSize && std::memcmp(data + n - kSauceSize, "SAUCE00", 7) == 0) {
+    const uint8_t* r = data + n - kSauceSize;
+    s.present = true;
+    s.data_type = r[kDataType];
+    s.file_type = r[kFileType];
+    s.width = word(r + kTInfo1);
+    s.height = word(r + kTInfo2);
+    end = n - kSauceSize;
+    // The COMNT block, when its lines are where the record says.
+    const std::size_t lines = r[kComments];
+    const std::size_t block = 5 + lines * kCommentLine;
+    if (lines > 0 && end >= block && std::memcmp(data + end - block, "COMNT", 5) == 0) {
+      for (std::size_t i = 0; i < lines && i < kMaxComments; ++i)
+        std::memcpy(s.comment[i], data + end - block + 5 + i * kCommentLine, kCommentLine);
+      s.comments = lines < kMaxComments ? static_cast<int>(lines) : kMaxComments;
+      end -= block;
+    }
+  }
+  // What follows a SUB is no picture, with or without a record.
+  const void* sub = std::memchr(data, kSub, end);
+  s.picture_size = sub != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(sub) - data) : end;
+}
+
+const char* sauce_not_art(const Sauce& s) {
+  if (!s.present || s.data_type == 0) return nullptr;
+  if (s.data_type == 1) {
+    // ASCII, ANSi and ANSiMation; the other character types are formats
+    // of their own (RIP, PCBoard, Avatar, HTML, source, TundraDraw).
+    if (s.file_type <= 2) return nullptr;
+    return "SAUCE names a character format other than ASCII or ANSI art";
+  }
+  switch (s.data_type) {
+    case 2: return "SAUCE names a bitmap, not ANSI art";
+    case 3: return "SAUCE names a vector drawing, not ANSI art";
+    case 4: return "SAUCE names sound, not ANSI art";
+    case 5: return "SAUCE names binary text, not ANSI art";
+    case 6: return "SAUCE names XBin, not ANSI art";
+    case 7: return "SAUCE names an archive, not ANSI art";
+    case 8: return "SAUCE names a program, not ANSI art";
+    default: return "SAUCE names a data type other than ANSI art";
+  }
+}
+
+std::size_t sauce_write(std::size_t size, int width, int height, const SauceFields& f, uint8_t* out) {
+  std::size_t o = 0;
+  out[o++] = kSub;
+  const int comments = f.comments < kMaxComments ? f.comments : kMaxComments;
+  if (comments > 0) {
+    std::memcpy(out + o, "COMNT", 5);
+    o += 5;
+    for (int i = 0; i < comments; ++i, o += kCommentLine) std::memcpy(out + o, f.comment[i], kCommentLine);
+  }
+  uint8_t* r = out + o;
+  std::memset(r, 0, kSauceSize);
+  std::memcpy(r, "SAUCE00", 7);
+  field(r + kTitle, 35, f.title, f.title_len);
+  field(r + kAuthor, 20, f.author, f.author_len);
+  field(r + kGroup, 20, reinterpret_cast<const uint8_t*>(f.group), static_cast<int>(std::strlen(f.group)));
+  // No date: the same message gives the same file.
+  std::memset(r + kDate, ' ', 8);
+  for (int i = 0; i < 4; ++i) r[kFileSize + i] = static_cast<uint8_t>(size >> (8 * i));
+  r[kDataType] = 1;  // character
+  r[kFileType] = 1;  // ANSi
+  r[kTInfo1] = static_cast<uint8_t>(width), r[kTInfo1 + 1] = static_cast<uint8_t>(width >> 8);
+  r[kTInfo2] = static_cast<uint8_t>(height), r[kTInfo2 + 1] = static_cast<uint8_t>(height >> 8);
+  r[kComments] = static_cast<uint8_t>(comments);
+  return o + kSauceSize;
+}
+
+}  // namespace msgtool
