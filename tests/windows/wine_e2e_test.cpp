@@ -8,7 +8,7 @@
 
 #include "console/pc/cp437.h"
 #include "tests/common/data_file.h"
-#include "tests/e2e/under_wine.h"
+#include "tests/windows/under_wine.h"
 
 namespace {
 

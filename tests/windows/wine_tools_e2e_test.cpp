@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/common/data_file.h"
-#include "tests/e2e/under_wine.h"
+#include "tests/windows/under_wine.h"
 
 namespace {
 
