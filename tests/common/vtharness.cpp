@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace vt {
+namespace harness {
 
 namespace {
 
@@ -420,4 +420,4 @@ termios Term::tty_modes() const {
   return t;
 }
 
-}  // namespace vt
+}  // namespace harness

@@ -98,7 +98,7 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
   dir.write("vorntal2.dat", data_file("sig", "RUN", "colour"));
   for (const bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "--plain" : "colours");
-    vt::Term term;
+    harness::Term term;
     std::vector<std::string> argv{MSGTOOL_BIN, "show"};
     if (plain) argv.push_back("--plain");
     ASSERT_TRUE(term.spawn(argv, dir.path()));
@@ -106,7 +106,7 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
     EXPECT_EQ(term.row_text(5).substr(0, 13), " 1|colour    ");
     for (int row = 5; row <= 24; ++row) {
       for (int col = 1; col <= 44; ++col) {
-        const vt::Cell cell = term.cell(col, row);
+        const harness::Cell cell = term.cell(col, row);
         const bool in_window = !plain && col >= 4 && col <= 43;
         ASSERT_EQ(cell.fg, in_window ? 9 : -1) << "column " << col << ", row " << row;
         ASSERT_EQ(cell.bg, in_window ? 4 : -1) << "column " << col << ", row " << row;
