@@ -113,7 +113,7 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
         break;
       case 'K':
         if (s.count == 0 || s.params[0] == 0) {
-          for (int x = pen.col; x <= kCols && pen.row <= kRows; ++x) c.cells[pen.row - 1][x - 1] = textutil::kBlank;
+          for (int x = pen.col; x <= kCanvasCols && pen.row <= kCanvasRows; ++x) c.cells[pen.row - 1][x - 1] = textutil::kBlank;
           return true;
         }
         break;

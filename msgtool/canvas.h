@@ -10,7 +10,7 @@
 
 namespace msgtool {
 
-constexpr int kRows = mm::kLineCount, kCols = mm::kLineWidth;
+constexpr int kCanvasRows = mm::kLineCount, kCanvasCols = mm::kLineWidth;
 
 // Line and column from 1, and why.
 struct InputError {
@@ -24,7 +24,7 @@ void set_error(InputError& err, int line, int column, const char* fmt, ...)
     ;
 
 struct Canvas {
-  uint8_t cells[kRows][kCols];
+  uint8_t cells[kCanvasRows][kCanvasCols];
 };
 void canvas_clear(Canvas& c);
 // Code `code` at (row, col); false when a code other than a blank falls

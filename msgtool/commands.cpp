@@ -119,7 +119,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   // The rows and answers as the dialogue takes them: the last kept row
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
-  for (int y = 1; y <= kRows; ++y) lines[y].assign(canvas.cells[y - 1], kCols);
+  for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
   int kept = opt.lines;
   if (kept == 0) kept = canvas_last_row(canvas) > 0 ? canvas_last_row(canvas) : 1;
   lines[kept] = textutil::trim_right(lines[kept]);

@@ -39,9 +39,9 @@ void render_show(const Contents& c) {
   out_text(", ");
   put_count(c.rows, "row", "rows");
   out_text("\n  |");
-  for (int p = 1; p <= kCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
+  for (int p = 1; p <= kCanvasCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
   out_text("|\n");
-  for (int y = 1; y <= kRows; ++y) {
+  for (int y = 1; y <= kCanvasRows; ++y) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d|", y);
     out_text(number);

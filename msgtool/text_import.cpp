@@ -22,21 +22,21 @@ void canvas_clear(Canvas& c) {
 }
 
 bool canvas_put(Canvas& c, int row, int col, uint8_t code, InputError& err) {
-  if (row <= kRows && col <= kCols) {
+  if (row <= kCanvasRows && col <= kCanvasCols) {
     c.cells[row - 1][col - 1] = code;
     return true;
   }
   // Blanks past the window's edge hold nothing the message could keep.
   if (code == textutil::kBlank) return true;
-  if (row > kRows)
-    set_error(err, row, col, "more than %d rows", kRows);
+  if (row > kCanvasRows)
+    set_error(err, row, col, "more than %d rows", kCanvasRows);
   else
-    set_error(err, row, col, "the row is longer than %d characters", kCols);
+    set_error(err, row, col, "the row is longer than %d characters", kCanvasCols);
   return false;
 }
 
 int canvas_last_row(const Canvas& c) {
-  for (int r = kRows; r >= 1; --r)
+  for (int r = kCanvasRows; r >= 1; --r)
     for (uint8_t cell : c.cells[r - 1])
       if (cell != textutil::kBlank) return r;
   return 0;
