@@ -31,6 +31,11 @@ CONFIGURE = cmake -S . -DVORNTAL_WERROR=$(WERROR)
 
 all: build
 
+# One target at a time, even under make -jN: several of them build and test
+# in the same folder (check, stages and windows-test all use build/), and
+# each already builds with $(JOBS) jobs and runs its tests in parallel.
+.NOTPARALLEL:
+
 deps:
 	@bash scripts/install-deps.sh
 
@@ -71,20 +76,23 @@ stages: deps
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L stage
 
 # Everything: the check and the stages, then the Windows build under wine
-# and the libc++, sanitizer and fuzz stages.
+# and the libc++, sanitizer and fuzz stages, one after another. The Linux
+# console session of the stages runs only with VORNTAL_LINUX_CONSOLE=1 (it
+# takes /dev/tty1 over; CI sets it).
 test:
 	$(MAKE) check stages windows-test libcxx sanitize fuzz-check
 
 # Built as a BSD or macOS user builds it: clang with libc++. The programs
-# and the unit tests, which then run.
+# and the unit and process tests, which then run.
 $(LIBCXX_DIR)/CMakeCache.txt:
 	$(CONFIGURE) -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORNTAL_LIBCXX=ON
 
 libcxx: deps $(LIBCXX_DIR)/CMakeCache.txt
 	$(CONFIGURE) -B $(LIBCXX_DIR)
-	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest msgtool unit_tests
+	cmake --build $(LIBCXX_DIR) -j $(JOBS) --target msgmaker exectest msgtool unit_tests process_tests
 	./$(LIBCXX_DIR)/bin/unit_tests --gtest_brief=1
+	./$(LIBCXX_DIR)/bin/process_tests --gtest_brief=1
 
 # The whole suite again, programs and tests built with ASan and UBSan. By
 # clang, whose UBSan shares ASan's runtime and so its report file.

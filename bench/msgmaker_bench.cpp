@@ -73,14 +73,14 @@ struct Results {
 Results g_results;
 
 // Ends a round that went wrong: the figures would be false.
-[[noreturn]] void fail(const std::string& what, const vt::Term& t) {
+[[noreturn]] void fail(const std::string& what, const harness::Term& t) {
   std::fprintf(stderr, "msgmaker_bench: %s\n%s\n", what.c_str(), t.screen_dump().c_str());
   std::exit(1);
 }
 
 // Sends a key and follows its output until it has been quiet for
 // quiet_ms: the time to the last byte and the bytes that came.
-void measure(vt::Term& t, const Options& o, const std::string& name, const std::function<void()>& send) {
+void measure(harness::Term& t, const Options& o, const std::string& name, const std::function<void()>& send) {
   const std::size_t before = t.bytes_received();
   const int bells = t.bells();
   std::size_t seen = before;
@@ -100,15 +100,15 @@ void measure(vt::Term& t, const Options& o, const std::string& name, const std::
   g_results.add(name, ms_between(sent, last), static_cast<double>(seen - before));
 }
 
-void measure_bytes(vt::Term& t, const Options& o, const std::string& name, const std::string& bytes) {
+void measure_bytes(harness::Term& t, const Options& o, const std::string& name, const std::string& bytes) {
   measure(t, o, name, [&] { t.send(bytes); });
 }
-void measure_key(vt::Term& t, const Options& o, const std::string& name, int key, int mods = VTERM_MOD_NONE) {
+void measure_key(harness::Term& t, const Options& o, const std::string& name, int key, int mods = VTERM_MOD_NONE) {
   measure(t, o, name, [&] { t.key(key, mods); });
 }
 
 // An unmeasured key, and its output let through.
-void press(vt::Term& t, int key, int mods = VTERM_MOD_NONE) {
+void press(harness::Term& t, int key, int mods = VTERM_MOD_NONE) {
   t.key(key, mods);
   t.settle(20);
 }
@@ -126,14 +126,14 @@ std::string twenty_lines() {
 
 // Starts msgmaker in the session's fresh directory, beside the data file,
 // and records the time and bytes to its first complete screen.
-void start_editor(vt::MsgmakerSession& s, const Options& o, const std::string& name) {
-  vt::Term& t = s.t;
+void start_editor(harness::MsgmakerSession& s, const Options& o, const std::string& name) {
+  harness::Term& t = s.t;
   s.write_file("vorntal2.dat", twenty_lines());
   const Clock::time_point t0 = Clock::now();
   if (!t.spawn({o.msgmaker}, s.dir)) fail("cannot start " + o.msgmaker, t);
   Clock::time_point done{};
   if (!t.wait_for([&] {
-        if (!vt::MsgmakerSession::editor_ready(t)) return false;
+        if (!harness::MsgmakerSession::editor_ready(t)) return false;
         done = Clock::now();
         return true;
       }, 10000)) {
@@ -144,7 +144,7 @@ void start_editor(vt::MsgmakerSession& s, const Options& o, const std::string& n
 }
 
 // F10, no lines to write, and the exit.
-void leave_editor(vt::MsgmakerSession& s) {
+void leave_editor(harness::MsgmakerSession& s) {
   if (!s.answer("0", "", "")) fail("no save dialogue", s.t);
   if (s.t.wait_exit() != 0) fail("msgmaker did not end with status 0", s.t);
 }
@@ -169,8 +169,8 @@ long peak_rss_kb(pid_t pid) {
 void editing_job(const Options& o) {
   const double cpu0 = children_cpu_ms();
   {
-    vt::MsgmakerSession s;
-    vt::Term& t = s.t;
+    harness::MsgmakerSession s;
+    harness::Term& t = s.t;
     start_editor(s, o, "start-up (in the job)");
     // Rows 1 and 2 typed: 39 characters, then one in column 40 that wraps.
     for (int row = 0; row < 2; ++row) {
@@ -215,15 +215,15 @@ void editing_job(const Options& o) {
 }
 
 void startup_alone(const Options& o) {
-  vt::MsgmakerSession s;
+  harness::MsgmakerSession s;
   start_editor(s, o, "start-up");
   leave_editor(s);
 }
 
 // exectest with two parameters, to its key prompt, and the key.
 void exectest_alone(const Options& o) {
-  vt::MsgmakerSession s;
-  vt::Term& t = s.t;
+  harness::MsgmakerSession s;
+  harness::Term& t = s.t;
   const Clock::time_point t0 = Clock::now();
   if (!t.spawn({o.exectest, "one", "two"}, s.dir)) fail("cannot start " + o.exectest, t);
   Clock::time_point done{};

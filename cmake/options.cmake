@@ -23,9 +23,10 @@ if(VORNTAL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings are errors in make test, which CI runs (make WERROR=ON elsewhere);
-# a local build and the Debian package, built with the distribution's own
-# flags, only show them.
+# Warnings are errors in every build folder the Makefile sets up (make
+# WERROR=OFF there only shows them); a build configured with cmake alone
+# and the Debian package, built with the distribution's own flags, only
+# show them.
 option(VORNTAL_WERROR "Treat compiler warnings as errors" OFF)
 
 # Built with clang's libc++ instead of libstdc++, as on BSD and macOS.

@@ -14,12 +14,12 @@ namespace {
 
 // Window columns 1-40 and the overflow cell of each row, character and
 // attribute: one run of 41 cells per screen row, the overflow cell last.
-constexpr int kRowCells = kWinWidth + 1;
-constexpr int kRowBytes = kRowCells * con::kCellBytes;
+constexpr int kWinRowCells = kWinWidth + 1;
+constexpr int kWinRowBytes = kWinRowCells * con::kCellBytes;
 static_assert(kOverflowCol == kWinLeft + kWinWidth, "the overflow cell ends the window row's run");
 
 struct Picture {
-  uint8_t rows[kWinHeight][kRowBytes];
+  uint8_t rows[kWinHeight][kWinRowBytes];
 };
 
 struct Position {
@@ -50,16 +50,16 @@ uint8_t* row_cells(int y) {
 }
 
 void take(Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p.rows[y - 1], row_cells(y), kRowBytes);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p.rows[y - 1], row_cells(y), kWinRowBytes);
 }
 
 void put(const Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p.rows[y - 1], kRowBytes);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p.rows[y - 1], kWinRowBytes);
 }
 
 bool window_shows(const Picture& p) {
   for (int y = 1; y <= kWinHeight; ++y)
-    if (std::memcmp(row_cells(y), p.rows[y - 1], kRowBytes) != 0) return false;
+    if (std::memcmp(row_cells(y), p.rows[y - 1], kWinRowBytes) != 0) return false;
   return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace msgtool {
 
-constexpr int kRows = mm::kLineCount, kCols = mm::kLineWidth;
+constexpr int kCanvasRows = mm::kLineCount, kCanvasCols = mm::kLineWidth;
 
 // Line and column from 1, and why.
 struct InputError {
@@ -27,7 +27,7 @@ void set_error(InputError& err, int line, int column, const char* fmt, ...)
 // (left, top) at the window's top left. Without `crop` the picture must
 // fit; with it, what lies outside the part is dropped.
 struct Canvas {
-  uint8_t cells[kRows][kCols];
+  uint8_t cells[kCanvasRows][kCanvasCols];
   int left = 1, top = 1;
   bool crop = false;
   int width = 0, height = 0;     // the last column and row holding other than a blank

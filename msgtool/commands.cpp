@@ -106,7 +106,7 @@ void note_from_sauce(const Sauce& s, MessageNote& note) {
       char digits[4] = {};
       for (int k = 0; k < lines.len && k < 3; ++k) digits[k] = static_cast<char>(lines.chars[k]);
       const int n = std::atoi(digits);
-      if (n >= 1 && n <= kRows) note.lines = n;
+      if (n >= 1 && n <= kCanvasRows) note.lines = n;
     }
   }
 }
@@ -209,7 +209,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   // The rows and answers as the dialogue takes them: the last kept row
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
-  for (int y = 1; y <= kRows; ++y) lines[y].assign(canvas.cells[y - 1], kCols);
+  for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
   int kept = opt.lines != 0 ? opt.lines : note.lines;
   if (kept == 0) kept = canvas_last_row(canvas) > 0 ? canvas_last_row(canvas) : 1;
   lines[kept] = textutil::trim_right(lines[kept]);

@@ -50,9 +50,9 @@ void render_show(const Contents& c, bool ascii) {
   out_text(", ");
   put_count(c.rows, "row", "rows");
   out_text("\n  |");
-  for (int p = 1; p <= kCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
+  for (int p = 1; p <= kCanvasCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
   out_text("|\n");
-  for (int y = 1; y <= kRows; ++y) {
+  for (int y = 1; y <= kCanvasRows; ++y) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d|", y);
     out_text(number);
@@ -95,11 +95,11 @@ void comment_line(uint8_t line[kCommentLine], const char* label, const uint8_t* 
 int saved_rows(const Contents& c) {
   const int n = c.text_length;
   if (n <= 0) return 1;
-  if (n >= kRows * kCols) return kRows;
-  const int full = n / kCols;
-  if (n % kCols != 0) return full + 1;
+  if (n >= kCanvasRows * kCanvasCols) return kCanvasRows;
+  const int full = n / kCanvasCols;
+  if (n % kCanvasCols != 0) return full + 1;
   const textutil::Str255& last = c.lines[full];
-  const bool blank_after = last.len == kCols && last.chars[kCols - 1] == textutil::kBlank;
+  const bool blank_after = last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank;
   return blank_after ? full + 1 : full;
 }
 
@@ -113,8 +113,8 @@ void render_export_ansi(const Contents& c) {
   };
   // Bold red is light red to ANSI.SYS and the viewers after it.
   put("\x1b[0;1;31;44m");
-  for (int y = 1; y <= kRows; ++y) {
-    for (int x = 0; x < kCols; ++x) {
+  for (int y = 1; y <= kCanvasRows; ++y) {
+    for (int x = 0; x < kCanvasCols; ++x) {
       const uint8_t code = x < c.lines[y].len ? c.lines[y].chars[x] : textutil::kBlank;
       if (control_in_art(code)) {
         char seq[12];
@@ -136,7 +136,7 @@ void render_export_ansi(const Contents& c) {
   const SauceFields fields{c.signature.chars.data(), c.signature.len, c.exec_name.chars.data(), c.exec_name.len,
                            "VORNtal2", comments, 3};
   uint8_t tail[kSauceWriteMax];
-  const std::size_t n = sauce_write(size, kCols, kRows, fields, tail);
+  const std::size_t n = sauce_write(size, kCanvasCols, kCanvasRows, fields, tail);
   out_text({reinterpret_cast<const char*>(tail), n});
 }
 

@@ -33,7 +33,7 @@ void canvas_clear(Canvas& c) {
 
 void canvas_put(Canvas& c, int row, int col, uint8_t code) {
   const int y = row - c.top, x = col - c.left;
-  const bool inside = y >= 0 && y < kRows && x >= 0 && x < kCols;
+  const bool inside = y >= 0 && y < kCanvasRows && x >= 0 && x < kCanvasCols;
   if (inside) c.cells[y][x] = code;
   // Blanks hold nothing the message could keep: they widen nothing.
   if (code == textutil::kBlank) return;
@@ -44,14 +44,14 @@ void canvas_put(Canvas& c, int row, int col, uint8_t code) {
 
 bool canvas_fits(const Canvas& c, InputError& err) {
   if (c.crop || c.out_row == 0) return true;
-  const char* what = c.out_row >= c.top + kRows ? "more than 20 rows" : "the row is longer than 40 characters";
+  const char* what = c.out_row >= c.top + kCanvasRows ? "more than 20 rows" : "the row is longer than 40 characters";
   set_error(err, c.out_row, c.out_col, "%s (the picture is %d wide and %d tall: --crop takes its top left 40x20, --at COL,ROW another part)",
             what, c.width, c.height);
   return false;
 }
 
 int canvas_last_row(const Canvas& c) {
-  for (int r = kRows; r >= 1; --r)
+  for (int r = kCanvasRows; r >= 1; --r)
     for (uint8_t cell : c.cells[r - 1])
       if (cell != textutil::kBlank) return r;
   return 0;

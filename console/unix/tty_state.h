@@ -1,7 +1,5 @@
-// The Unix backend's state and the calls its files share: backend.cpp
-// (open, keys, tones, signals), tty_output.cpp (frames and the writes of a
-// terminal that may stop reading) and way_out.cpp (the late answers, the
-// restore and every way the program ends). Not for the console's users.
+// The Unix backend's state and the calls its files share. Not for the
+// console's users.
 #pragma once
 
 #include <csignal>

@@ -51,56 +51,62 @@ int modifier_bits(int param) {
          (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-PcKey letter_key(uint8_t f) {
-  switch (f) {
-    case 'A': return kPcUp;
-    case 'B': return kPcDown;
-    case 'C': return kPcRight;
-    case 'D': return kPcLeft;
-    case 'E': case 'G': return kPcCenter;
-    case 'H': return kPcHome;
-    case 'F': return kPcEnd;
-    case 'P': return kPcF1;
-    case 'Q': return kPcF2;
-    case 'R': return kPcF3;
-    case 'S': return kPcF4;
-    default: return kPcNone;
-  }
-}
+// A key as the terminal's sequences name it: by the final byte alone
+// (ESC [ A, ESC O A and their modified forms: kAnyNumber), or by the number
+// before the final (ESC [ n ~, ESC [ n z). mods is what the form itself
+// adds to the modifiers it carries.
+struct KeyForm {
+  uint8_t final;
+  int number;
+  int mods;
+  PcKey key;
+};
+constexpr int kAnyNumber = -1;
 
-// The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
-// rxvt and the Linux console send Shift+F3..F10 as F13..F20.
-PcKey tilde_key(int n, int& mods) {
-  switch (n) {
-    case 1: case 7: return kPcHome;
-    case 2: return kPcIns;
-    case 3: return kPcDel;
-    case 4: case 8: return kPcEnd;
-    case 5: return kPcPgUp;
-    case 6: return kPcPgDn;
-    case 11: return kPcF1;
-    case 12: return kPcF2;
-    case 13: return kPcF3;
-    case 14: return kPcF4;
-    case 15: return kPcF5;
-    case 17: return kPcF6;
-    case 18: return kPcF7;
-    case 19: return kPcF8;
-    case 20: return kPcF9;
-    case 21: return kPcF10;
-    case 23: return kPcF11;
-    case 24: return kPcF12;
-    case 57427: return kPcCenter;  // kitty's keypad 5
-    default: break;
-  }
-  static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
-  for (int i = 0; i < 8; ++i) {
-    if (n == kShifted[i]) {
-      mods |= kModShift;
-      return static_cast<PcKey>(kPcF3 + i);
+constexpr KeyForm kKeyForms[] = {
+    {'A', kAnyNumber, 0, kPcUp},     {'B', kAnyNumber, 0, kPcDown},
+    {'C', kAnyNumber, 0, kPcRight},  {'D', kAnyNumber, 0, kPcLeft},
+    {'E', kAnyNumber, 0, kPcCenter}, {'G', kAnyNumber, 0, kPcCenter},
+    {'H', kAnyNumber, 0, kPcHome},   {'F', kAnyNumber, 0, kPcEnd},
+    {'P', kAnyNumber, 0, kPcF1},     {'Q', kAnyNumber, 0, kPcF2},
+    {'R', kAnyNumber, 0, kPcF3},     {'S', kAnyNumber, 0, kPcF4},
+    // The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
+    {'~', 1, 0, kPcHome},  {'~', 7, 0, kPcHome},  {'~', 2, 0, kPcIns},   {'~', 3, 0, kPcDel},
+    {'~', 4, 0, kPcEnd},   {'~', 8, 0, kPcEnd},   {'~', 5, 0, kPcPgUp},  {'~', 6, 0, kPcPgDn},
+    {'~', 11, 0, kPcF1},   {'~', 12, 0, kPcF2},   {'~', 13, 0, kPcF3},   {'~', 14, 0, kPcF4},
+    {'~', 15, 0, kPcF5},   {'~', 17, 0, kPcF6},   {'~', 18, 0, kPcF7},   {'~', 19, 0, kPcF8},
+    {'~', 20, 0, kPcF9},   {'~', 21, 0, kPcF10},  {'~', 23, 0, kPcF11},  {'~', 24, 0, kPcF12},
+    {'~', 57427, 0, kPcCenter},  // kitty's keypad 5
+    // rxvt and the Linux console send Shift+F3..F10 as F13..F20.
+    {'~', 25, kModShift, kPcF3}, {'~', 26, kModShift, kPcF4}, {'~', 28, kModShift, kPcF5},
+    {'~', 29, kModShift, kPcF6}, {'~', 31, kModShift, kPcF7}, {'~', 32, kModShift, kPcF8},
+    {'~', 33, kModShift, kPcF9}, {'~', 34, kModShift, kPcF10},
+    // The sun console's function and editing keys, ESC [ n z; 192 and 193
+    // are F11 and F12 in xterm's sun mode.
+    {'z', 224, 0, kPcF1},  {'z', 225, 0, kPcF2},  {'z', 226, 0, kPcF3},  {'z', 227, 0, kPcF4},
+    {'z', 228, 0, kPcF5},  {'z', 229, 0, kPcF6},  {'z', 230, 0, kPcF7},  {'z', 231, 0, kPcF8},
+    {'z', 232, 0, kPcF9},  {'z', 233, 0, kPcF10}, {'z', 234, 0, kPcF11}, {'z', 192, 0, kPcF11},
+    {'z', 235, 0, kPcF12}, {'z', 193, 0, kPcF12}, {'z', 214, 0, kPcHome}, {'z', 216, 0, kPcPgUp},
+    {'z', 218, 0, kPcCenter}, {'z', 220, 0, kPcEnd}, {'z', 222, 0, kPcPgDn},
+    {'z', 247, 0, kPcIns}, {'z', 2, 0, kPcIns},   {'z', 3, 0, kPcDel},
+};
+
+// The key of the form with this final and number, its own modifiers added
+// to mods; kPcNone when no key has that form.
+PcKey form_key(uint8_t final, int number, int& mods) {
+  for (const KeyForm& f : kKeyForms) {
+    if (f.final == final && (f.number == kAnyNumber || f.number == number)) {
+      mods |= f.mods;
+      return f.key;
     }
   }
   return kPcNone;
+}
+
+// The same for a form named by its final byte alone.
+PcKey letter_key(uint8_t final) {
+  int mods = 0;
+  return form_key(final, kAnyNumber, mods);
 }
 
 int emit_named(PcKey k, int mods, KeyEvent out[2]) {
@@ -162,23 +168,6 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
   return 1;
 }
 
-// The sun console's function and editing keys, ESC [ n z.
-PcKey sun_key(int n) {
-  if (n >= 224 && n <= 233) return static_cast<PcKey>(kPcF1 + (n - 224));
-  switch (n) {
-    case 234: case 192: return kPcF11;  // 192 and 193 in xterm's sun mode
-    case 235: case 193: return kPcF12;
-    case 214: return kPcHome;
-    case 216: return kPcPgUp;
-    case 218: return kPcCenter;
-    case 220: return kPcEnd;
-    case 222: return kPcPgDn;
-    case 247: case 2: return kPcIns;
-    case 3: return kPcDel;
-    default: return kPcNone;
-  }
-}
-
 // The key of a complete ESC [ ... sequence under the modifiers mods.
 int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEvent out[2]) {
   // st without application keypad mode sends editing functions for its
@@ -191,11 +180,14 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
       if (final == '^') m |= kModCtrl;
       if (final == '$') m |= kModShift;
       if (final == '@') m |= kModCtrl | kModShift;
-      const PcKey k = tilde_key(q.p[0], m);
+      const PcKey k = form_key('~', q.p[0], m);
       return emit_named(k, m, out);
     }
-    case 'z':
-      return emit_named(sun_key(q.p[0]), mods, out);
+    case 'z': {
+      int m = mods;
+      const PcKey k = form_key('z', q.p[0], m);
+      return emit_named(k, m, out);
+    }
     case 'Z':
       out[0] = scan_key(kScanShiftTab);
       return 1;

@@ -3,11 +3,6 @@
 // reports and bracketed pastes into events of their own. Pure: time reaches
 // it only through decoder_timeout, so every form is table-tested without a
 // tty.
-//
-// The decoder's files: keydecode.cpp the byte state machine and these
-// calls, key_sequences.cpp what a complete key sequence means,
-// decoder_answers.cpp the forms that are events but not keys,
-// decoder_wait.cpp how long the rest of a form is waited for.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace vt {
+namespace harness {
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -137,4 +137,4 @@ std::string attribute_difference(const Picture& want, const Picture& got) {
   return out;
 }
 
-}  // namespace vt
+}  // namespace harness

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vt {
+namespace harness {
 
 // UTF-8 encoding of one code point, and a UTF-8 text's code points.
 std::string utf8(char32_t c);
@@ -49,4 +49,4 @@ std::string picture_difference(const Picture& want, const Picture& got);
 // The same for the attribute maps alone.
 std::string attribute_difference(const Picture& want, const Picture& got);
 
-}  // namespace vt
+}  // namespace harness

@@ -1,6 +1,6 @@
 #include "tests/common/session.h"
 
-namespace vt {
+namespace harness {
 
 bool MsgmakerSession::editor_ready(const Term& t) {
   const int chart_bottom = mm::kChartTop + mm::kChartCodes / mm::kChartPerRow - 1;
@@ -68,4 +68,4 @@ bool MsgmakerSession::answer(const std::string& lines, const std::string& signat
   return true;
 }
 
-}  // namespace vt
+}  // namespace harness

@@ -13,7 +13,7 @@
 #include "tests/common/temp_dir.h"
 #include "tests/common/vtharness.h"
 
-namespace vt {
+namespace harness {
 
 // The screen row that holds text, searched from the bottom; 0 for none.
 int find_row(const Term& t, std::string_view text);
@@ -46,7 +46,7 @@ class MsgmakerSession {
   // The cursor in window coordinates.
   std::pair<int, int> window_cursor() const;
 
-  int find_row(std::string_view text) const { return vt::find_row(t, text); }
+  int find_row(std::string_view text) const { return harness::find_row(t, text); }
   bool wait_screen(std::string_view text, int max_ms = 5000);
 
   // F10 and the three answers, each awaited at its prompt; false when a
@@ -58,4 +58,4 @@ class MsgmakerSession {
   void write_file(const std::string& name, const std::string& bytes) const { folder.write(name, bytes); }
 };
 
-}  // namespace vt
+}  // namespace harness

@@ -18,10 +18,19 @@ class TempDir {
     path_ = tmpl;
   }
   ~TempDir() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    // A test may have taken the write permission away.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
+    // A test may have taken the write permission away from the folder, from
+    // one inside it or from a file, which Windows then refuses to delete.
+    // Links are left as they are: they may point out of the folder.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code ignored;
+      if (it->is_symlink(ignored)) continue;
+      const auto wanted = it->is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_write;
+      fs::permissions(it->path(), wanted, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

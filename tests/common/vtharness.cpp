@@ -16,9 +16,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
-namespace vt {
+namespace harness {
 
 namespace {
 
@@ -30,6 +31,26 @@ int ms_since(Clock::time_point start) {
 }
 
 void nap() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+// Whether the process is running or waiting for a processor (state R in
+// /proc): it has not finished with what it was given.
+bool runnable(pid_t pid) {
+  if (pid <= 0) return false;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  char buf[512];
+  std::size_t n = 0;
+  if (FILE* f = std::fopen(path, "r")) {
+    n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+  }
+  const std::string_view stat(buf, n);
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string_view::npos && paren + 2 < stat.size() && stat[paren + 2] == 'R';
+}
+
+// How often settle looks whether the program is still at work.
+constexpr int kBusyLookMs = 5;
 
 }  // namespace
 
@@ -329,11 +350,15 @@ bool Term::settle(int quiet_ms, int max_ms) {
   auto last = start;
   for (;;) {
     if (hung_up_) return true;
+    // The quiet counts only while the program waits: on a loaded machine
+    // it may wait for a processor longer than the quiet lasts.
+    const bool busy = !pending_input_.empty() || runnable(job_);
+    if (busy) last = Clock::now();
     const int quiet = ms_since(last);
     const int elapsed = ms_since(start);
     if (quiet >= quiet_ms) return true;
     if (elapsed >= max_ms) return false;
-    if (pump(std::min(quiet_ms - quiet, max_ms - elapsed))) last = Clock::now();
+    if (pump(std::min({quiet_ms - quiet, max_ms - elapsed, kBusyLookMs}))) last = Clock::now();
   }
 }
 
@@ -420,4 +445,4 @@ termios Term::tty_modes() const {
   return t;
 }
 
-}  // namespace vt
+}  // namespace harness

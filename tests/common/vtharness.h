@@ -20,7 +20,7 @@
 
 #include "tests/common/screen_picture.h"
 
-namespace vt {
+namespace harness {
 
 // One screen cell as the program left it.
 struct Cell {
@@ -231,4 +231,4 @@ Picture picture_of(const Term& t, const AttrKey& key);
 // Whether the process is stopped (by SIGTSTP, SIGSTOP...).
 bool stopped(pid_t pid);
 
-}  // namespace vt
+}  // namespace harness

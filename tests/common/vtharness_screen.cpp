@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace vt {
+namespace harness {
 namespace {
 
 constexpr uint32_t kWideRightHalf = 0xFFFFFFFFu;  // libvterm's mark for it
@@ -109,4 +109,4 @@ Picture picture_of(const Term& t, const AttrKey& key) {
   return p;
 }
 
-}  // namespace vt
+}  // namespace harness

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vt {
+namespace harness {
 namespace {
 
 // Sets KEY=VALUE in env, replacing an entry with the same key.
@@ -215,4 +215,4 @@ bool stopped(pid_t pid) {
   return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
 }
 
-}  // namespace vt
+}  // namespace harness

@@ -9,7 +9,7 @@
 
 #include "tests/common/vtharness.h"
 
-namespace vt {
+namespace harness {
 namespace {
 
 bool run_sh(Term& t, const std::string& script) { return t.spawn({"/bin/sh", "-c", script}); }
@@ -254,4 +254,4 @@ TEST(Term, SettleNeedsQuietAndDestructorKillsProgram) {
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace harness

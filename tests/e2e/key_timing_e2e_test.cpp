@@ -90,10 +90,10 @@ TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::Term term;
+    harness::Term term;
     term.answer_queries(false);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
+    ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
     for (const std::string& piece : c.pieces) {
       term.send(piece);
       term.settle(c.gap_ms);
@@ -110,7 +110,7 @@ TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
 TEST_F(KeyTiming, LateAnswersAtAQuestion) {
   t.answer_queries(false);
   ASSERT_TRUE(t.spawn({MSGMAKER_BIN}, dir));
-  ASSERT_TRUE(t.wait_for([&] { return vt::MsgmakerSession::editor_ready(t); }, 8000)) << t.screen_dump();
+  ASSERT_TRUE(t.wait_for([&] { return harness::MsgmakerSession::editor_ready(t); }, 8000)) << t.screen_dump();
   keys("ab");
   t.key(VTERM_KEY_FUNCTION(10));
   ASSERT_TRUE(wait_screen("Number of lines to write: ")) << t.screen_dump();

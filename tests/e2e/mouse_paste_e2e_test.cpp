@@ -62,7 +62,7 @@ class Mouse : public Msgmaker {
   // A window row as row() reads it: the text, blanks to 40 columns, a bar.
   static std::string urow(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) out += vt::utf8(c);
+    for (char32_t c : s) out += harness::utf8(c);
     return out + std::string(40 - s.size(), ' ') + "|";
   }
 };
@@ -88,7 +88,7 @@ TEST_F(Mouse, OffOnCtrlCAndOnSignals) {
   EXPECT_TRUE(modes_off());
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
-    vt::Term fresh;
+    harness::Term fresh;
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(fresh.wait_for([&] { return mode_state(fresh.output(), 2004) == 1; }));
     fresh.settle(60);

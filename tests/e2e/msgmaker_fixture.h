@@ -12,13 +12,13 @@
 
 // How the terminal's screen differs from the golden start-up picture;
 // empty when it is the same.
-inline std::string startup_difference(const vt::Term& t) {
-  const vt::Golden golden = vt::load_golden("startup");
+inline std::string startup_difference(const harness::Term& t) {
+  const harness::Golden golden = harness::load_golden("startup");
   if (!golden.error.empty()) return golden.error;
-  return vt::picture_difference(golden.picture, vt::picture_of(t, golden.key));
+  return harness::picture_difference(golden.picture, harness::picture_of(t, golden.key));
 }
 
-class Msgmaker : public ::testing::Test, public vt::MsgmakerSession {
+class Msgmaker : public ::testing::Test, public harness::MsgmakerSession {
  protected:
   // Starts the program and waits for its first complete screen.
   void start(const std::vector<std::string>& argv = {MSGMAKER_BIN}) {

@@ -36,14 +36,14 @@ class MsgmakerSave : public Msgmaker {
   // or -1 when the program could not be driven to the save.
   int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
           long* save_us = nullptr, std::string* last_line = nullptr) {
-    vt::Term term;
+    harness::Term term;
     std::vector<std::string> env = shim;
     env.push_back("LD_PRELOAD=" SAVE_SHIM_LIB);
     // A kill that lands in a sanitizer build's leak scan at exit leaves an
     // empty report file behind; the scan has nothing to do with the save.
     if (sig) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     if (!term.spawn({MSGMAKER_BIN}, dir, env)) return -1;
-    auto shows = [&](std::string_view text) { return term.wait_for([&] { return vt::find_row(term, text) != 0; }); };
+    auto shows = [&](std::string_view text) { return term.wait_for([&] { return harness::find_row(term, text) != 0; }); };
     if (!term.wait_for([&] { return editor_ready(term); })) return -1;
     term.send(m.typed);
     term.key(VTERM_KEY_FUNCTION(10));

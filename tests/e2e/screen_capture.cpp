@@ -70,7 +70,7 @@ const std::vector<std::string> kExpectedRows = {
     "               \u2665 \u263a \u266a \u2554\u2550\u2557",
 };
 
-bool window_as_expected(const vt::MsgmakerSession& s) {
+bool window_as_expected(const harness::MsgmakerSession& s) {
   for (int y = 1; y <= mm::kWinHeight; ++y) {
     const std::string want = y <= static_cast<int>(kExpectedRows.size()) ? kExpectedRows[y - 1] : "";
     std::string got = s.window_row(y);
@@ -80,13 +80,13 @@ bool window_as_expected(const vt::MsgmakerSession& s) {
   return s.window_cursor() == std::pair{1, 8};
 }
 
-bool write_screen(const vt::Term& t, const std::string& path) {
+bool write_screen(const harness::Term& t, const std::string& path) {
   std::ofstream out(path);
   out << "screen " << t.cols() << ' ' << t.rows() << '\n';
   out << "cursor " << t.cursor().first << ' ' << t.cursor().second << '\n';
   for (int row = 1; row <= t.rows(); ++row) {
     for (int col = 1; col <= t.cols(); ++col) {
-      const vt::Cell c = t.cell(col, row);
+      const harness::Cell c = t.cell(col, row);
       out << "cell " << col << ' ' << row << ' ' << static_cast<uint32_t>(c.ch) << ' ' << c.fg << ' '
           << c.bg << '\n';
     }
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
 
   int status = 1;
   {
-    vt::MsgmakerSession s;
-    vt::Term& t = s.t;
+    harness::MsgmakerSession s;
+    harness::Term& t = s.t;
     if (!s.start({program}, kWaitMs)) {
       std::fprintf(stderr, "screen_capture: %s did not start or its start-up screen did not appear:\n%s",
                    program.c_str(), t.screen_dump().c_str());

@@ -30,7 +30,7 @@ inline long bytes_written(pid_t pid) {
 // program's output no longer fits into the pty: a redraw (over a thousand
 // bytes) no longer gets through, at most the odd byte the pty still takes.
 // False if that never happens.
-inline bool stall(vt::Term& t) {
+inline bool stall(harness::Term& t) {
   long last = -1;
   int same = 0;
   for (int i = 0; i < 300 && same < 3; ++i) {
@@ -46,7 +46,7 @@ inline bool stall(vt::Term& t) {
 
 // Waits for the program to end without reading its output; false after
 // max_ms.
-inline bool ends_unread(const vt::Term& t, int max_ms) {
+inline bool ends_unread(const harness::Term& t, int max_ms) {
   for (int waited = 0; waited < max_ms; waited += 20) {
     if (t.exited()) return true;
     pause_ms(20);

@@ -30,7 +30,7 @@ TEST_F(StalledOutput, EndingSignalsEndTheProgramAndKeepTheMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::MsgmakerSession s;
+    harness::MsgmakerSession s;
     ASSERT_TRUE(s.start()) << s.t.screen_dump();
     s.keys("some text");
     ASSERT_TRUE(stall(s.t)) << "the output never blocked";
@@ -40,7 +40,7 @@ TEST_F(StalledOutput, EndingSignalsEndTheProgramAndKeepTheMessage) {
     // The modes went back without waiting for the output to drain.
     termios after{};
     ASSERT_TRUE(s.t.slave_modes(after));
-    EXPECT_EQ(vt::mode_differences(s.t.modes_at_start(), after), "");
+    EXPECT_EQ(harness::mode_differences(s.t.modes_at_start(), after), "");
     EXPECT_EQ(s.t.wait_exit(), 128 + c.sig);
     if (c.kept) {
       EXPECT_EQ(s.read_file("vorntal2.dat.save"), header("", "", 9) + "some text");

@@ -81,7 +81,7 @@ TEST(TerminalFaults, StopHandsTheTerminalBackAndContinueRedrawsEverything) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     Session f;
-    vt::Term& t = f.t;
+    harness::Term& t = f.t;
     t.run_as_job(true);
     f.start();
     c.before(f);

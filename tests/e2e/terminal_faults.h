@@ -20,7 +20,7 @@ inline constexpr char kPrompt[] = "Waiting for a keystroke....";
 // A fresh terminal's modes with a few settings no program would pick, so
 // that putting back some standard modes instead of the ones found shows.
 inline termios unusual_modes() {
-  termios m = vt::default_modes();
+  termios m = harness::default_modes();
   m.c_iflag |= IXANY;
   m.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
   m.c_cc[VERASE] = 8;
@@ -31,18 +31,18 @@ inline termios unusual_modes() {
   return m;
 }
 
-using vt::is_raw;
-using vt::mode_differences;
-using vt::stopped;
+using harness::is_raw;
+using harness::mode_differences;
+using harness::stopped;
 
 // A picture of the whole screen: every cell's character and colours, and
 // the cursor.
-inline std::string picture(const vt::Term& t) {
+inline std::string picture(const harness::Term& t) {
   std::string s;
   for (int r = 1; r <= t.rows(); ++r) {
     for (int c = 1; c <= t.cols(); ++c) {
-      const vt::Cell cell = t.cell(c, r);
-      s += vt::utf8(cell.ch);
+      const harness::Cell cell = t.cell(c, r);
+      s += harness::utf8(cell.ch);
       s += static_cast<char>('A' + cell.fg + 2);
       s += static_cast<char>('A' + cell.bg + 2);
       s += cell.blink ? '*' : '.';

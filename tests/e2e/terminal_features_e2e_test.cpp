@@ -61,7 +61,7 @@ TEST_F(KittyTerminal, PoppedOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::Term fresh;
+    harness::Term fresh;
     fresh.kitty_keyboard(true);
     ASSERT_TRUE(fresh.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(fresh.wait_for([&] { return editor_ready(fresh); })) << fresh.screen_dump();
@@ -106,7 +106,7 @@ TEST_F(KittyTerminal, PoppedWhileStoppedAndPushedAgain) {
 TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
   for (bool answers : {true, false}) {
     SCOPED_TRACE(answers ? "answers cursor reports" : "answers nothing");
-    vt::Term term;
+    harness::Term term;
     term.answer_queries(answers);
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(term.wait_for([&] { return editor_ready(term); }, 8000)) << term.screen_dump();
@@ -130,9 +130,9 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
 // The start-up screen is the golden picture whether the terminal repeats
 // glyphs or not; only one that does is sent repeats beyond the probe's own.
 TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
-  vt::Term with, without;
+  harness::Term with, without;
   without.repeat_glyphs(false);
-  for (vt::Term* term : {&with, &without}) {
+  for (harness::Term* term : {&with, &without}) {
     ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
     ASSERT_TRUE(term->wait_for([&] { return editor_ready(*term); }, 8000))
         << term->screen_dump();
@@ -141,19 +141,19 @@ TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
   EXPECT_GT(with.repeats(), 1);
   EXPECT_EQ(without.repeats(), 1);
   EXPECT_LT(with.bytes_received(), without.bytes_received());
-  for (const vt::Term* term : {&with, &without}) {
+  for (const harness::Term* term : {&with, &without}) {
     const std::string difference = startup_difference(*term);
     EXPECT_TRUE(difference.empty()) << (term == &with ? "with" : "without") << " repeats:\n" << difference;
   }
   // Typing and a line cleared go on the same way.
-  for (vt::Term* term : {&with, &without}) {
+  for (harness::Term* term : {&with, &without}) {
     term->send("Hello");
     ASSERT_TRUE(term->wait_text(3, "Hello")) << term->screen_dump();
     term->settle(40);
   }
   EXPECT_EQ(with.row_text(3), without.row_text(3));
   EXPECT_EQ(without.repeats(), 1);
-  for (vt::Term* term : {&with, &without}) {
+  for (harness::Term* term : {&with, &without}) {
     term->send("\x03");
     EXPECT_EQ(term->wait_exit(), 255);
   }
@@ -174,13 +174,13 @@ TEST_F(Msgmaker, GlyphsDrawnWideGetOneCellStandIns) {
       {0xCD, U'\u2500'},  // ═ as ─
       {0xB1, U'\u2591'},  // ▒ as ░
   };
-  vt::Golden golden = vt::load_golden("startup");
+  harness::Golden golden = harness::load_golden("startup");
   ASSERT_EQ(golden.error, "");
   for (const auto& c : stand_ins) {
     const auto [col, row] = chart(c.code);
     golden.picture.glyphs[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = c.drawn;
   }
-  const std::string difference = vt::picture_difference(golden.picture, vt::picture_of(t, golden.key));
+  const std::string difference = harness::picture_difference(golden.picture, harness::picture_of(t, golden.key));
   EXPECT_TRUE(difference.empty()) << difference;
   // Typed into the message, the code itself is kept.
   esc_then("\x01");
@@ -212,7 +212,7 @@ TEST_F(Msgmaker, KeysTypedAheadOfTheProbeAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::Term term;
+    harness::Term term;
     term.kitty_keyboard(c.kitty);
     term.answer_queries(c.answers);
     if (c.wide) term.wide_in_reports({U'\u2592'});

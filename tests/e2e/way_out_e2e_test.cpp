@@ -45,12 +45,12 @@ TEST_F(WayOut, LateAnswersNeverReachTheShell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::Term term;
+    harness::Term term;
     term.answer_queries(false);
     term.hold_terminal(true);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return vt::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
+    ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
     term.send(c.keys);
     if (c.sig) kill(term.pid(), c.sig);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -80,7 +80,7 @@ TEST_F(WayOut, BreakAndSignalsEndABeepFloodAtOnce) {
   for (int i = 0; i < 1000; ++i) flood += E + "[C";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::MsgmakerSession s;
+    harness::MsgmakerSession s;
     ASSERT_TRUE(s.start()) << s.t.screen_dump();
     s.t.send("x" + flood);
     ASSERT_TRUE(s.t.wait_for([&] { return s.t.bells() > 0; }, 10000)) << s.t.screen_dump();

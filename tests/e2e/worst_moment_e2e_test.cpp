@@ -63,7 +63,7 @@ TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
                  kEndingNames[static_cast<int>(ending)] + (in_dialogue ? ", in the dialogue" : "") +
                  (stall ? ", output stalled" : "") + ", text \"" + text + "\"");
 
-    vt::MsgmakerSession s;
+    harness::MsgmakerSession s;
     TempDir elsewhere;
     std::string rescue = "vorntal2.dat.save";
     mode_t want_mode = 0666 & ~um;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vt::Term;
+using harness::Term;
 
 constexpr char kPrompt[] = "Waiting for a keystroke....";
 
@@ -28,7 +28,7 @@ std::string up_to_prompt(const std::string& out) {
 // open here too, so its modes and its input queue can be looked at after
 // exectest is gone.
 void set_up(Term& t, bool echo = true) {
-  termios m = vt::default_modes();
+  termios m = harness::default_modes();
   m.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   if (!echo) m.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   t.start_modes(m);
@@ -40,7 +40,7 @@ bool output_has(Term& t, std::string_view text) {
 }
 
 bool wait_raw(Term& t, bool raw = true) {
-  return t.wait_for([&] { return vt::is_raw(t.tty_modes()) == raw; }, 20000);
+  return t.wait_for([&] { return harness::is_raw(t.tty_modes()) == raw; }, 20000);
 }
 
 // Starts exectest and waits until the prompt is shown and the terminal raw.
@@ -55,7 +55,7 @@ void start_waiting(Term& t) {
 std::string modes_changed(const Term& t) {
   termios now{};
   if (!t.slave_modes(now)) return "the terminal cannot be read";
-  return vt::mode_differences(t.modes_at_start(), now);
+  return harness::mode_differences(t.modes_at_start(), now);
 }
 
 constexpr int kPatienceMs = 20000;  // only there so that a broken build hangs no test run
@@ -191,7 +191,7 @@ TEST(Wait, StopAndContinue) {
   ASSERT_TRUE(output_has(t, kPrompt)) << t.output();
   ASSERT_TRUE(wait_raw(t));
   kill(t.pid(), SIGTSTP);
-  ASSERT_TRUE(t.wait_for([&] { return vt::stopped(t.pid()); }, kPatienceMs));
+  ASSERT_TRUE(t.wait_for([&] { return harness::stopped(t.pid()); }, kPatienceMs));
   EXPECT_EQ(modes_changed(t), "");
   kill(t.pid(), SIGCONT);
   ASSERT_TRUE(wait_raw(t));

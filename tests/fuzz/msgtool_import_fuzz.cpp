@@ -23,7 +23,7 @@ using fuzzcheck::check;
 std::string exported(const msgtool::Canvas& c) {
   std::string s;
   for (const auto& row : c.cells) {
-    int n = msgtool::kCols;
+    int n = msgtool::kCanvasCols;
     while (n > 0 && row[n - 1] == ' ') --n;
     for (int i = 0; i < n; ++i) {
       char b[4];
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   msgtool::Fault fault;
   const bool faulty = msgtool::check_fault(file, contents, fault);
   check(!faulty || fault.reason[0] != 0, "a fault without a reason");
-  check(contents.rows >= 0 && contents.rows <= msgtool::kRows, "rows outside the window");
+  check(contents.rows >= 0 && contents.rows <= msgtool::kCanvasRows, "rows outside the window");
   return 0;
 }

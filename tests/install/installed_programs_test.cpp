@@ -16,7 +16,7 @@ std::string installed_msgmaker;
 std::string installed_exectest;
 
 // A screen row that starts with text.
-bool shown(const vt::Term& t, std::string_view text) {
+bool shown(const harness::Term& t, std::string_view text) {
   for (int r = 1; r <= t.rows(); ++r)
     if (t.row_text(r).starts_with(text)) return true;
   return false;
@@ -35,7 +35,7 @@ TEST_F(Msgmaker, InstalledShowsTheStartupScreenAndLeavesWithoutWriting) {
 }
 
 TEST(InstalledExectest, WaitsAtItsPromptUntilAKey) {
-  vt::Term t;
+  harness::Term t;
   ASSERT_TRUE(t.spawn({installed_exectest, "one", "two"}));
   ASSERT_TRUE(t.wait_for([&] { return shown(t, "Waiting for a keystroke...."); })) << t.screen_dump();
   EXPECT_TRUE(shown(t, "Number of command line parameters = 2 ")) << t.screen_dump();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRows = 20, kWidth = 40;
+constexpr int kMessageRows = 20, kWidth = 40;
 
 std::string glyphs(const std::string& codes) {
   std::string s;
@@ -49,7 +49,7 @@ std::string upper_trimmed(std::string s) {
 TEST(MsgtoolRoundTrip, EveryLineCountOverAllCodes) {
   SeededRandom rnd(SeededRandom::fresh());
   constexpr int kMessagesPerCount = 6;
-  for (int kept = 1; kept <= kRows; ++kept) {
+  for (int kept = 1; kept <= kMessageRows; ++kept) {
     for (int m = 0; m < kMessagesPerCount; ++m) {
       SCOPED_TRACE("kept lines " + std::to_string(kept) + ", message " + std::to_string(m));
       ScopedTempDir dir;

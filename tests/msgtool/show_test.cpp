@@ -99,7 +99,7 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
   dir.write("vorntal2.dat", data_file("sig", "RUN", "colour"));
   for (const bool plain : {false, true}) {
     SCOPED_TRACE(plain ? "--plain" : "colours");
-    vt::Term term;
+    harness::Term term;
     std::vector<std::string> argv{MSGTOOL_BIN, "show"};
     if (plain) argv.push_back("--plain");
     ASSERT_TRUE(term.spawn(argv, dir.path()));
@@ -107,7 +107,7 @@ TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
     EXPECT_EQ(term.row_text(4).substr(0, 13), " 1|colour    ");
     for (int row = 4; row <= 23; ++row) {
       for (int col = 1; col <= 44; ++col) {
-        const vt::Cell cell = term.cell(col, row);
+        const harness::Cell cell = term.cell(col, row);
         const bool in_window = !plain && col >= 4 && col <= 43;
         ASSERT_EQ(cell.fg, in_window ? 9 : -1) << "column " << col << ", row " << row;
         ASSERT_EQ(cell.bg, in_window ? 4 : -1) << "column " << col << ", row " << row;
@@ -133,7 +133,7 @@ TEST(MsgtoolShow, AsciiLookAlikesWithoutUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vt::Term term(24, 80);
+    harness::Term term(24, 80);
     ASSERT_TRUE(term.spawn({MSGTOOL_BIN, "show", "--plain"}, dir.path(), c.env));
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_EQ(term.row_text(1).substr(0, c.sig.size()), c.sig);

@@ -3,8 +3,8 @@
 // Runs one user session of msgmaker in a real terminal and judges it by the
 // file it saved, its exit status and what the terminal shows. TERMINAL is
 // one of xterm, urxvt, st, tmux, screen (X terminals under Xvfb) or
-// linux-console. Exit 0: all checks passed; 1: a check failed; 77: the
-// terminal cannot be had here (skipped).
+// linux-console (only with VORNTAL_LINUX_CONSOLE=1). Exit 0: all checks
+// passed; 1: a check failed; 77: the terminal cannot be had here (skipped).
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -31,7 +31,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string msgmaker = bin, out = dir;
-  if (terminal == "linux-console") return rt::run_linux_console(msgmaker, out);
+  if (terminal == "linux-console") {
+    // It takes the machine's first virtual console over for a while, which
+    // nobody running the tests on a desktop expects: only when asked.
+    const char* asked = std::getenv("VORNTAL_LINUX_CONSOLE");
+    if (!asked || std::strcmp(asked, "1") != 0) {
+      std::printf("realterm linux-console: skipped: not asked for (VORNTAL_LINUX_CONSOLE=1 runs it on /dev/tty1)\n");
+      return 77;
+    }
+    return rt::run_linux_console(msgmaker, out);
+  }
   if (terminal == "xterm-mouse") return rt::run_x_pointer(msgmaker, out);
   return rt::run_x_terminal(terminal, msgmaker, out);
 }

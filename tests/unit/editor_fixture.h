@@ -84,14 +84,14 @@ inline std::string trimmed(std::string s) {
 
 // The in-memory screen as a picture: each cell's code as its glyph, its
 // attribute by the key, and the cursor on the screen.
-inline vt::Picture console_picture(const vt::AttrKey& key) {
-  vt::Picture p;
+inline harness::Picture console_picture(const harness::AttrKey& key) {
+  harness::Picture p;
   for (int r = 1; r <= con::kRows; ++r) {
     std::u32string glyphs;
     std::string attrs;
     for (int c = 1; c <= con::kCols; ++c) {
       glyphs.push_back(con::cp437_to_unicode(con::cell_char(c, r)));
-      attrs.push_back(vt::letter_of(key, con::cell_attr(c, r)));
+      attrs.push_back(harness::letter_of(key, con::cell_attr(c, r)));
     }
     p.glyphs.push_back(glyphs);
     p.attrs.push_back(attrs);

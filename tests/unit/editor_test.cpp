@@ -14,10 +14,10 @@ TEST_F(Editor, StartupScreenAsTheGoldenPicture) {
   for (uint8_t start_attr : {uint8_t{7}, uint8_t{0x1E}, uint8_t{0x70}}) {
     SCOPED_TRACE(static_cast<int>(start_attr));
     start(start_attr);
-    vt::Golden golden = vt::load_golden("startup");
+    harness::Golden golden = harness::load_golden("startup");
     ASSERT_EQ(golden.error, "");
     golden.key['.'] = start_attr;
-    const std::string difference = vt::picture_difference(golden.picture, console_picture(golden.key));
+    const std::string difference = harness::picture_difference(golden.picture, console_picture(golden.key));
     EXPECT_TRUE(difference.empty()) << difference;
     // Code 0 and the blank share a glyph: the chart's first cell is code 0.
     EXPECT_EQ(cell_char(65, 4), 0);

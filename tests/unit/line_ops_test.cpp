@@ -20,9 +20,9 @@ class LineOps : public Editor {
   // No command may touch an attribute byte: every test checks the
   // attributes against the start-up picture's.
   void TearDown() override {
-    const vt::Golden golden = vt::load_golden("startup");
+    const harness::Golden golden = harness::load_golden("startup");
     ASSERT_EQ(golden.error, "");
-    const std::string difference = vt::attribute_difference(golden.picture, console_picture(golden.key));
+    const std::string difference = harness::attribute_difference(golden.picture, console_picture(golden.key));
     EXPECT_TRUE(difference.empty()) << difference;
   }
 };

@@ -2,6 +2,7 @@
 # build (tests/windows): unit_test_sources run on both; unit_test_unix_sources
 # on Unix only, since they need POSIX calls (signals, descriptors, fork) or
 # test the terminal side (mouse reports, pastes, frames) of the Unix backend.
+# The Windows console's key and pointer tables are pure, so they run on both.
 set(unit_test_dir ${CMAKE_CURRENT_LIST_DIR})
 set(unit_test_sources
   textutil_test.cpp
@@ -19,7 +20,10 @@ set(unit_test_sources
   soak_test.cpp
   undo_test.cpp
   notice_test.cpp
-  viewport_test.cpp)
+  viewport_test.cpp
+  key_map_test.cpp
+  pointer_map_test.cpp
+  input_queue_test.cpp)
 set(unit_test_unix_sources
   mouse_report_test.cpp
   pointer_decode_test.cpp
@@ -33,10 +37,8 @@ set(unit_test_unix_sources
   message_file_test.cpp
   fault_ops.cpp
   save_faults_test.cpp
-  save_kill_test.cpp
   save_links_test.cpp
   rescue_test.cpp
-  load_types_test.cpp
-  rescue_kill_test.cpp)
+  load_types_test.cpp)
 list(TRANSFORM unit_test_sources PREPEND ${unit_test_dir}/)
 list(TRANSFORM unit_test_unix_sources PREPEND ${unit_test_dir}/)

@@ -37,12 +37,12 @@ inline void say(const std::string& line) { std::printf("[wine] %s\n", line.c_str
 
 // Wine's console draws the attribute it started with (7, light grey on
 // black) in the terminal's default colours; the Unix build names them.
-inline int shown_fg(const vt::Cell& c) { return c.fg < 0 ? 7 : c.fg; }
-inline int shown_bg(const vt::Cell& c) { return c.bg < 0 ? 0 : c.bg; }
+inline int shown_fg(const harness::Cell& c) { return c.fg < 0 ? 7 : c.fg; }
+inline int shown_bg(const harness::Cell& c) { return c.bg < 0 ? 0 : c.bg; }
 
 // One program in its own terminal and directory.
 struct Session {
-  vt::Term t;
+  harness::Term t;
   std::string dir;
 
   explicit Session(int rows = 25, int cols = 80) : t(rows, cols) {
@@ -68,7 +68,7 @@ struct Session {
   // Window row y, 40 columns and a bar.
   std::string row(int y) const {
     std::string s;
-    for (int x = 1; x <= 40; ++x) s += vt::utf8(t.cell(x + 19, y + 2).ch);
+    for (int x = 1; x <= 40; ++x) s += harness::utf8(t.cell(x + 19, y + 2).ch);
     return s + "|";
   }
 };

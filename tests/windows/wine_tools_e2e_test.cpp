@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/common/data_file.h"
-#include "tests/e2e/under_wine.h"
+#include "tests/windows/under_wine.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(UnderWine, MsgtoolShowOnTheConsoleIsTheUnixPicture) {
   EXPECT_EQ(win.t.row_text(top_win).rfind("Signature: Grüße ", 0), 0u) << win.t.row_text(top_win);
   for (int i = 0; i < 23; ++i) {  // the 23 lines show writes
     for (int col = 1; col <= 44; ++col) {
-      const vt::Cell a = win.t.cell(col, top_win + i), b = nix.t.cell(col, top_nix + i);
+      const harness::Cell a = win.t.cell(col, top_win + i), b = nix.t.cell(col, top_nix + i);
       ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch)) << col << "," << i << "\n" << win.t.screen_dump();
       // The bars and the header in the console's own colours, as the
       // terminal's default ones on Unix.

@@ -8,7 +8,7 @@
 
 #include "console/pc/cp437.h"
 #include "tests/common/data_file.h"
-#include "tests/e2e/under_wine.h"
+#include "tests/windows/under_wine.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST_F(UnderWine, StartupScreenIsTheUnixOneCellForCell) {
   start_unix(nix);
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      const vt::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
+      const harness::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
       ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch)) << col << "," << row << "\n"
                                                                           << win.t.screen_dump();
       ASSERT_EQ(shown_fg(a), b.fg) << col << "," << row;
@@ -128,7 +128,7 @@ TEST_F(UnderWine, EightyByTwentyFourShowsThePictureCutAsOnUnix) {
   auto same_screen = [&](const char* when) {
     for (int row = 1; row <= 24; ++row) {
       for (int col = 1; col <= 80; ++col) {
-        const vt::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
+        const harness::Cell a = win.t.cell(col, row), b = nix.t.cell(col, row);
         ASSERT_EQ(static_cast<uint32_t>(a.ch), static_cast<uint32_t>(b.ch))
             << when << ": " << col << "," << row << "\n" << win.t.screen_dump() << "\nUnix:\n" << nix.t.screen_dump();
         ASSERT_EQ(shown_fg(a), b.fg) << when << ": " << col << "," << row;
