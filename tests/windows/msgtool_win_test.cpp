@@ -54,7 +54,9 @@ TEST(MsgtoolWindows, ImportExportShowThroughPipes) {
   const Outcome refused = run_msgtool(L"import long.txt -s a -p b -o none.dat");
   EXPECT_EQ(refused.status, 1u);
   // Messages are text: Windows line ends.
-  EXPECT_EQ(refused.err, "msgtool: long.txt: line 1, column 41: the row is longer than 40 characters\r\n");
+  EXPECT_EQ(refused.err,
+            "msgtool: long.txt: line 1, column 41: the row is longer than 40 characters (the picture is 41 wide "
+            "and 1 tall: --crop takes its top left 40x20, --at COL,ROW another part)\r\n");
   EXPECT_EQ(GetFileAttributesA("none.dat"), INVALID_FILE_ATTRIBUTES);
   std::remove("msg.txt");
   std::remove("long.txt");
