@@ -1,7 +1,9 @@
 #include "datafile/check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "datafile/message_codec.h"
 #include "textutil/textutil.h"
@@ -11,11 +13,11 @@
 #include <io.h>
 #endif
 
-namespace msgtool {
+namespace mm {
 
 namespace {
 
-constexpr int kMaxText = mm::kLineCount * mm::kLineWidth;
+constexpr int kMaxText = kLineCount * kLineWidth;
 
 template <std::size_t Cap>
 void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& out) {
@@ -28,6 +30,24 @@ bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width,
   for (std::size_t i = offset + text_len; i < offset + width; ++i)
     if (f.data[i] != 0) return false;
   return true;
+}
+
+// Whether a save could have written the file: the lines as F5 takes them,
+// the save's rule applied, encoded again, the bytes compared. The save kept
+// the row after the last whole one (empty when the text ends on a row's
+// end), or row 20 when the text fills the window. Called once the header's
+// fields are known to be as a save writes them.
+bool written_by_save(const FileBytes& f, const Contents& c) {
+  LineTable lines = c.lines;
+  const int kept = keep_lines(lines, std::min(c.text_length / kLineWidth + 1, kLineCount));
+  static uint8_t again[kHeaderBytes + kMaxText];
+  std::size_t size = 0;
+  encode_message_file(c.signature, c.exec_name, lines, kept, [&](const uint8_t* data, long n) {
+    std::memcpy(again + size, data, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
+    return true;
+  });
+  return size == f.size && std::memcmp(again, f.data, size) == 0;
 }
 
 }  // namespace
@@ -48,30 +68,30 @@ int read_file_bytes(const char* path, FileBytes& out) {
 
 void decode_contents(const FileBytes& f, Contents& c) {
   take_field(f, 0, c.signature);
-  take_field(f, mm::kSignatureSize, c.exec_name);
-  c.has_header = f.size >= static_cast<std::size_t>(mm::kHeaderBytes);
-  c.text_bytes = c.has_header ? f.size - mm::kHeaderBytes : 0;
+  take_field(f, kSignatureSize, c.exec_name);
+  c.has_header = f.size >= static_cast<std::size_t>(kHeaderBytes);
+  c.text_bytes = c.has_header ? f.size - kHeaderBytes : 0;
   if (!c.has_header) {
-    mm::blank_lines(c.lines);
+    blank_lines(c.lines);
     c.text_length = 0;
     c.rows = 0;
     return;
   }
-  const auto& header = *reinterpret_cast<const uint8_t(*)[mm::kHeaderBytes]>(f.data);
-  c.text_length = mm::header_text_length(header);
-  std::size_t at = mm::kHeaderBytes;
+  const auto& header = *reinterpret_cast<const uint8_t(*)[kHeaderBytes]>(f.data);
+  c.text_length = header_text_length(header);
+  std::size_t at = kHeaderBytes;
   int got = 0;
-  mm::decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
+  decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
     for (int i = 0; i < n && at < f.size; ++i, ++got) buf[i] = f.data[at++];
   });
-  c.rows = (got + mm::kLineWidth - 1) / mm::kLineWidth;
+  c.rows = (got + kLineWidth - 1) / kLineWidth;
 }
 
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
   const std::size_t n = c.text_length > 0 ? static_cast<std::size_t>(c.text_length) : 0;
   if (!c.has_header)
     std::snprintf(out.reason, sizeof out.reason, "%d byte%s, shorter than the %d-byte header", static_cast<int>(f.size),
-                  f.size == 1 ? "" : "s", mm::kHeaderBytes);
+                  f.size == 1 ? "" : "s", kHeaderBytes);
   else if (c.text_length < 0)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is negative", c.text_length);
   else if (c.text_length > kMaxText)
@@ -90,20 +110,20 @@ bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out) {
   if (load_fault(f, c, out)) return true;
   const char* what = nullptr;
-  const mm::ExecName& name = c.exec_name;
-  if (!field_tail_clean(f, 0, mm::kSignatureSize, c.signature.len))
+  const ExecName& name = c.exec_name;
+  if (!field_tail_clean(f, 0, kSignatureSize, c.signature.len))
     what = "the signature field holds bytes after the zero that ends it";
-  else if (!field_tail_clean(f, mm::kSignatureSize, mm::kExecNameSize, name.len))
+  else if (!field_tail_clean(f, kSignatureSize, kExecNameSize, name.len))
     what = "the program name field holds bytes after the zero that ends it";
   else if (textutil::str_upper(name) != textutil::Str255(name))
     what = "the program name has a lower-case letter";
   else if (textutil::trim(name) != textutil::Str255(name))
     what = "the program name has a blank at either end";
-  else if (c.text_length % mm::kLineWidth != 0 && f.data[mm::kHeaderBytes + c.text_length - 1] == textutil::kBlank)
+  else if (!written_by_save(f, c))
     what = "the last row ends in a blank";
   if (what == nullptr) return false;
   std::snprintf(out.reason, sizeof out.reason, "%s", what);
   return true;
 }
 
-}  // namespace msgtool
+}  // namespace mm

@@ -1,4 +1,4 @@
-// A data file as msgtool reads it: its bytes, what F5 would take from them,
+// A data file as a tool reads it: its bytes, what F5 would take from them,
 // and what is wrong with them, if anything.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "datafile/message_file.h"
 
-namespace msgtool {
+namespace mm {
 
 // More than any data file holds (80 + 32767 bytes): a file that fills it
 // is too long for every length its header can give.
@@ -27,9 +27,9 @@ struct Contents {
   bool has_header = false;
   int text_length = 0;  // N as the header gives it
   std::size_t text_bytes = 0;  // bytes after the header
-  mm::Signature signature;
-  mm::ExecName exec_name;
-  mm::LineTable lines;
+  Signature signature;
+  ExecName exec_name;
+  LineTable lines;
   int rows = 0;  // rows the text reaches, 0-20
 };
 void decode_contents(const FileBytes& f, Contents& c);
@@ -44,4 +44,4 @@ bool load_fault(const FileBytes& f, const Contents& c, Fault& out);
 // load_fault, or fields and text other than the save writes them.
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out);
 
-}  // namespace msgtool
+}  // namespace mm

@@ -15,6 +15,17 @@ void blank_lines(LineTable& lines) {
   }
 }
 
+int keep_lines(LineTable& lines, int kept_lines) {
+  if (kept_lines == 0) {
+    for (int k = 1; k <= kLineCount; ++k)
+      for (int x = 0; x < lines[k].len; ++x)
+        if (lines[k].chars[x] != textutil::kBlank) kept_lines = k;
+    if (kept_lines == 0) return 0;
+  }
+  lines[kept_lines] = textutil::trim_right(lines[kept_lines]);
+  return kept_lines;
+}
+
 int message_text_length(const LineTable& lines, int kept_lines) {
   return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
 }

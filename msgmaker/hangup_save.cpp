@@ -12,10 +12,11 @@
 #include <cstring>
 
 #include "console/pc/console.h"
+#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
-#include "msgmaker/screen_layout.h"
 #include "msgmaker/hangup_save.h"
+#include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
@@ -34,14 +35,8 @@ void save_on_hangup() {
   }
   // The rows up to the last one holding anything but blanks, as the
   // dialogue would keep them all.
-  int kept = 0;
-  for (int y = 1; y <= kWinHeight; ++y)
-    for (int x = 0; x < lines[y].len; ++x)
-      if (lines[y].chars[x] != ' ') kept = y;
+  const int kept = keep_lines(lines, 0);
   if (kept == 0) return;
-  textutil::Str255 last;
-  last.assign(lines[kept]);
-  lines[kept].assign(textutil::trim_right(last));
 
   // The answers as the dialogue has stored them: one still being typed is
   // not an answer yet.

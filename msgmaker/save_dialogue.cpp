@@ -85,7 +85,7 @@ int save_dialogue() {
   g.exec_name = exec_name;
   g.exec_name = textutil::trim(textutil::str_upper(g.exec_name));
 
-  g.lines[g.kept_lines] = textutil::trim_right(g.lines[g.kept_lines]);
+  keep_lines(g.lines, g.kept_lines);
   g.text_length = static_cast<int16_t>(message_text_length(g.lines, g.kept_lines));
 
   const WriteResult r = write_message_file(g.signature, g.exec_name, g.lines, g.kept_lines);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datafile/check.h"
+#include "datafile/message_codec.h"
 #include "msgtool/output.h"
 #include "msgtool/render.h"
 #include "msgtool/save_target.h"
@@ -15,8 +16,8 @@ namespace msgtool {
 namespace {
 
 // One file at a time: the buffers are large and needed once.
-FileBytes file_bytes;
-Contents contents;
+mm::FileBytes file_bytes;
+mm::Contents contents;
 
 const char* display_name(const char* name) {
   return name[0] == '-' && name[1] == 0 ? "standard input" : name;
@@ -32,12 +33,12 @@ void report_input(const char* name, const InputError& err, bool lines = true) {
 
 // Reads and decodes a data file; false (reported) when it cannot be read.
 bool load(const char* file) {
-  const int err = read_file_bytes(file, file_bytes);
+  const int err = mm::read_file_bytes(file, file_bytes);
   if (err != 0) {
     report(file, std::strerror(err));
     return false;
   }
-  decode_contents(file_bytes, contents);
+  mm::decode_contents(file_bytes, contents);
   return true;
 }
 
@@ -53,8 +54,8 @@ int finish_output(int status) {
 // Shown or exported as far as it goes; a file F5 would refuse or cut is
 // named with what is wrong.
 int after_render(const char* file) {
-  Fault fault;
-  const bool faulty = load_fault(file_bytes, contents, fault);
+  mm::Fault fault;
+  const bool faulty = mm::load_fault(file_bytes, contents, fault);
   const int status = finish_output(faulty ? kExitFailed : kExitOk);
   if (faulty) report(file, fault.reason);
   return status;
@@ -100,7 +101,7 @@ int import_command(const char* text, const ImportOptions& opt) {
     return kExitFailed;
   }
 
-  const int read_err = read_file_bytes(text, file_bytes);
+  const int read_err = mm::read_file_bytes(text, file_bytes);
   if (read_err != 0) {
     report(text, std::strerror(read_err));
     return kExitFailed;
@@ -120,9 +121,8 @@ int import_command(const char* text, const ImportOptions& opt) {
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kRows; ++y) lines[y].assign(canvas.cells[y - 1], kCols);
-  int kept = opt.lines;
-  if (kept == 0) kept = canvas_last_row(canvas) > 0 ? canvas_last_row(canvas) : 1;
-  lines[kept] = textutil::trim_right(lines[kept]);
+  int kept = mm::keep_lines(lines, opt.lines);
+  if (kept == 0) kept = mm::keep_lines(lines, 1);
   const mm::Signature sig(signature);
   const mm::ExecName exec(textutil::trim(textutil::str_upper(program)));
 
@@ -141,8 +141,8 @@ int check_command(int count, char* const* files) {
       status = kExitFailed;
       continue;
     }
-    Fault fault;
-    if (check_fault(file_bytes, contents, fault)) {
+    mm::Fault fault;
+    if (mm::check_fault(file_bytes, contents, fault)) {
       report(files[i], fault.reason);
       status = kExitFailed;
     }

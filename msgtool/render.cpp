@@ -29,7 +29,7 @@ void put_count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-void render_show(const Contents& c) {
+void render_show(const mm::Contents& c) {
   out_text("Signature: ");
   put_glyphs(c.signature);
   out_text("\nProgram:   ");
@@ -52,7 +52,7 @@ void render_show(const Contents& c) {
   }
 }
 
-void render_export(const Contents& c) {
+void render_export(const mm::Contents& c) {
   for (int y = 1; y <= c.rows; ++y) {
     const textutil::Str255 row = textutil::trim_right(c.lines[y]);
     for (int i = 0; i < row.len; ++i) put_char(export_char(row.chars[i]));
