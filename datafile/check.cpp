@@ -57,7 +57,14 @@ int read_file_bytes(const char* path, FileBytes& out) {
 #ifdef _WIN32
   if (std_in) _setmode(_fileno(stdin), _O_BINARY);
 #endif
+#ifdef _WIN32
+  // A UTF-8 name, opened through the wide-character call: no code page.
+  wchar_t wide[4096];
+  if (!std_in && !widen_path(path, wide, 4096)) return ENOENT;
+  std::FILE* fp = std_in ? stdin : _wfopen(wide, L"rb");
+#else
   std::FILE* fp = std_in ? stdin : std::fopen(path, "rb");
+#endif
   if (fp == nullptr) return errno;
   out.size = std::fread(out.data, 1, kReadCap, fp);
   out.more = out.size == kReadCap && std::fgetc(fp) != EOF;

@@ -56,9 +56,15 @@ struct WriteResult {
 // temporary file beside it that is synced and renamed over it. When target
 // is a symbolic link, the file the link names is replaced that way, in its
 // own folder, and the link stays; only a regular file (or none) is
-// replaced through a link.
+// replaced through a link. On Windows target is UTF-8.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
+
+#ifdef _WIN32
+// A UTF-8 name as the system's wide-character calls take it; false when it
+// is no UTF-8 or does not fit in cap.
+bool widen_path(const char* utf8, wchar_t* out, int cap);
+#endif
 
 // Where the message goes when the terminal is lost while it is edited or
 // in the dialogue: beside the data file, never over it.

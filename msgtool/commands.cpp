@@ -6,9 +6,9 @@
 
 #include "datafile/check.h"
 #include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 #include "msgtool/output.h"
 #include "msgtool/render.h"
-#include "msgtool/save_target.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -126,7 +126,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   const mm::Signature sig(signature);
   const mm::ExecName exec(textutil::trim(textutil::str_upper(program)));
 
-  const int save_err = save_message_to(opt.output, sig, exec, lines, kept);
+  const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
   if (save_err != 0) {
     report(opt.output, std::strerror(save_err));
     return kExitFailed;
