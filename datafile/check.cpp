@@ -6,11 +6,17 @@
 #include <cstring>
 
 #include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace mm {
@@ -50,22 +56,62 @@ bool written_by_save(const FileBytes& f, const Contents& c) {
   return size == f.size && std::memcmp(again, f.data, size) == 0;
 }
 
+#ifndef _WIN32
+// The descriptor of path for reading; -1 with errno, or -2 when it is not
+// the regular file that regular_only asks for. The type is looked at before
+// the open, which waits for nothing and takes no terminal, and again on
+// what was opened: opening a FIFO with no writer would wait for ever,
+// opening a device may have effects of its own.
+int open_to_read(const char* path, bool regular_only) {
+  struct stat before{};
+  if (regular_only) {
+    if (::stat(path, &before) != 0) return -1;
+    if (S_ISDIR(before.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+    if (!S_ISREG(before.st_mode)) return -2;
+  }
+  const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+  if (fd < 0 || !regular_only) return fd;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+    ::close(fd);
+    return -2;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+#endif
+
 }  // namespace
 
-int read_file_bytes(const char* path, FileBytes& out) {
+int read_file_bytes(const char* path, FileBytes& out, bool regular_only) {
   const bool std_in = path[0] == '-' && path[1] == 0;
 #ifdef _WIN32
   if (std_in) _setmode(_fileno(stdin), _O_BINARY);
-#endif
-#ifdef _WIN32
   // A UTF-8 name, opened through the wide-character call: no code page.
   wchar_t wide[4096];
   if (!std_in && !widen_path(path, wide, 4096)) return ENOENT;
   std::FILE* fp = std_in ? stdin : _wfopen(wide, L"rb");
-#else
-  std::FILE* fp = std_in ? stdin : std::fopen(path, "rb");
-#endif
   if (fp == nullptr) return errno;
+  if (!std_in && regular_only && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp)))) != FILE_TYPE_DISK) {
+    std::fclose(fp);
+    return kNotRegularFile;
+  }
+#else
+  std::FILE* fp = stdin;
+  if (!std_in) {
+    const int fd = open_to_read(path, regular_only);
+    if (fd < 0) return fd == -1 ? errno : kNotRegularFile;
+    fp = ::fdopen(fd, "rb");
+    if (fp == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+  }
+#endif
   out.size = std::fread(out.data, 1, kReadCap, fp);
   out.more = out.size == kReadCap && std::fgetc(fp) != EOF;
   const int err = std::ferror(fp) ? (errno != 0 ? errno : EIO) : 0;

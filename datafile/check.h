@@ -19,7 +19,9 @@ struct FileBytes {
   bool more = false;  // the file goes on past kReadCap
 };
 // Reads the file at path ("-": standard input); 0 or the error number.
-int read_file_bytes(const char* path, FileBytes& out);
+// With regular_only, anything but a regular file is refused unopened
+// (kNotRegularFile, EISDIR for a folder), as F5 refuses it.
+int read_file_bytes(const char* path, FileBytes& out, bool regular_only = false);
 
 // What F5 takes from the file: the header's fields up to their first zero
 // byte, N, and the text read over blank rows (at most 20 of them).

@@ -1,5 +1,7 @@
 #include "datafile/message_codec.h"
 
+#include <cstring>
+
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -28,6 +30,19 @@ int keep_lines(LineTable& lines, int kept_lines) {
 
 int message_text_length(const LineTable& lines, int kept_lines) {
   return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+const char* error_text(int error) {
+  switch (error) {
+    case kNotRegularFile:
+      return "Not a regular file";
+    case kOthersLink:
+      return "A symbolic link of another user, not followed";
+    case kLinkChanged:
+      return "The symbolic link changed during the save";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace mm

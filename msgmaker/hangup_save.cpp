@@ -45,7 +45,7 @@ void save_on_hangup() {
   // still be seen (after SIGTERM; a terminal that went away shows nothing).
   static char note[sizeof r.path + 40];
   if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
-  else std::snprintf(note, sizeof note, "The message could not be kept: %s", std::strerror(r.error));
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
   // The home folder's name comes from the system's records; no control
   // code in it reaches the terminal.
   for (char* p = note; *p != '\0'; ++p)

@@ -93,7 +93,7 @@ int save_dialogue() {
     con::console_write("\r\nCould not write ");
     con::console_write(kFileName);
     con::console_write(": ");
-    write_line(std::strerror(r.error));
+    write_line(error_text(r.error));
     return 1;
   }
   g.written = true;

@@ -33,9 +33,11 @@ void report_input(const char* name, const InputError& err, bool lines = true) {
 
 // Reads and decodes a data file; false (reported) when it cannot be read.
 bool load(const char* file) {
-  const int err = mm::read_file_bytes(file, file_bytes);
+  // Only a regular file is opened, as F5 opens one: a FIFO with no writer
+  // would wait for ever.
+  const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err != 0) {
-    report(file, std::strerror(err));
+    report(file, mm::error_text(err));
     return false;
   }
   mm::decode_contents(file_bytes, contents);
@@ -103,7 +105,7 @@ int import_command(const char* text, const ImportOptions& opt) {
 
   const int read_err = mm::read_file_bytes(text, file_bytes);
   if (read_err != 0) {
-    report(text, std::strerror(read_err));
+    report(text, mm::error_text(read_err));
     return kExitFailed;
   }
   if (file_bytes.more) {
@@ -128,7 +130,7 @@ int import_command(const char* text, const ImportOptions& opt) {
 
   const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
   if (save_err != 0) {
-    report(opt.output, std::strerror(save_err));
+    report(opt.output, mm::error_text(save_err));
     return kExitFailed;
   }
   return kExitOk;

@@ -1,6 +1,7 @@
 // The save with each of its system calls failing, interrupted or acting
 // partly, and with files left behind by saves that were killed.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,10 +187,7 @@ class LockHolder {
       ::close(ready[0]);
       ::close(go_[1]);  // else the read below never sees the end
       const int fd = ::open(name, O_RDWR);
-      struct flock l{};
-      l.l_type = F_WRLCK;
-      l.l_whence = SEEK_SET;
-      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0 ? 'y' : 'n';
+      const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
       (void)!::write(ready[1], &ok, 1);
       char c;
       (void)!::read(go_[0], &c, 1);  // until the test closes its end
