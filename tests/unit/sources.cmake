@@ -35,6 +35,7 @@ set(unit_test_unix_sources
   save_faults_test.cpp
   save_kill_test.cpp
   save_links_test.cpp
+  save_race_test.cpp
   rescue_test.cpp
   load_types_test.cpp
   rescue_kill_test.cpp)
