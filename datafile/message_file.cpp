@@ -170,7 +170,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   if (!ok) return {err ? err : EIO};
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
-  return {sync_dir(folder)};
+  return {sync_dir(folder), true};
 }
 
 }  // namespace mm

@@ -57,6 +57,7 @@ const char* error_text(int error);
 // Result of writing the data file: 0, or the error number.
 struct WriteResult {
   int error = 0;
+  bool in_place = false;  // the new file has replaced the old (its folder's sync may have failed)
   bool ok() const { return error == 0; }
 };
 // Writes to `target`, the data file unless told otherwise, through a

@@ -218,7 +218,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     DeleteFileW(tmp_name);
     return {err ? errno_of(err) : EIO};
   }
-  return {0};
+  return {0, true};
 }
 
 }  // namespace mm

@@ -22,6 +22,22 @@
 
 namespace mm {
 
+void keep_in_rescue(const LineTable& lines, int kept) {
+  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
+  // Once kept, a later hang-up has nothing more to keep.
+  if (r.ok()) g.written = true;
+  // Shown below the picture once the terminal is given back, where it can
+  // still be seen (after SIGTERM; a terminal that went away shows nothing).
+  static char note[sizeof r.path + 40];
+  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
+  // The home folder's name comes from the system's records; no control
+  // code in it reaches the terminal.
+  for (char* p = note; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
+  con::set_exit_note(note);
+}
+
 void save_on_hangup() {
   if (g.written) return;
   LineTable lines{};
@@ -40,17 +56,7 @@ void save_on_hangup() {
 
   // The answers as the dialogue has stored them: one still being typed is
   // not an answer yet.
-  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
-  // Shown below the picture once the terminal is given back, where it can
-  // still be seen (after SIGTERM; a terminal that went away shows nothing).
-  static char note[sizeof r.path + 40];
-  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
-  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
-  // The home folder's name comes from the system's records; no control
-  // code in it reaches the terminal.
-  for (char* p = note; *p != '\0'; ++p)
-    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
-  con::set_exit_note(note);
+  keep_in_rescue(lines, kept);
 }
 
 }  // namespace mm

@@ -7,6 +7,7 @@
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
+#include "msgmaker/hangup_save.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
@@ -94,6 +95,10 @@ int save_dialogue() {
     con::console_write(kFileName);
     con::console_write(": ");
     write_line(error_text(r.error));
+    // The message is not lost with the file: it goes where a hang-up's
+    // goes, and the exit line says where. A file in place whose folder
+    // could not be synced holds it already.
+    if (!r.in_place) keep_in_rescue(g.lines, g.kept_lines);
     return 1;
   }
   g.written = true;

@@ -64,11 +64,16 @@ class MsgmakerSave : public Msgmaker {
       *save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     }
     if (last_line) {
+      // The last row with text, and the one above it.
       last_line->clear();
-      for (int r = term.rows(); r >= 1 && last_line->empty(); --r) {
-        *last_line = term.row_text(r);
-        while (!last_line->empty() && last_line->back() == ' ') last_line->pop_back();
-      }
+      int r = term.rows();
+      auto text = [&](int row) {
+        std::string line = term.row_text(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+      };
+      while (r >= 1 && text(r).empty()) --r;
+      if (r >= 1) *last_line = (r > 1 ? text(r - 1) + "\n" : "") + text(r);
     }
     return status;
   }
@@ -89,7 +94,8 @@ class MsgmakerSave : public Msgmaker {
 };
 
 // Each call of the save failing in turn: the old file stays whole, the
-// error line shows, the status is 1 and no temporary file is left.
+// error line shows, the message is kept in the rescue and the exit line
+// says so, the status is 1 and no temporary file is left.
 TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
   struct Case {
     const char* op;
@@ -106,8 +112,12 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
     write_file("vorntal2.dat", "the old file");
     std::string last;
     EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=" + fault}, 0, 0, nullptr, &last), 1);
-    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err));
+    // The message is kept as a hang-up keeps it; the exit line says where.
+    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err) +
+                        "\nThe message was kept in vorntal2.dat.save");
     EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
+    EXPECT_EQ(read_file("vorntal2.dat.save"), kShort.bytes);
+    std::filesystem::remove(dir + "/vorntal2.dat.save");
     EXPECT_EQ(temp_files(), 0);
   }
 
@@ -115,7 +125,7 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
   // and the user is told it may not last.
   std::string last;
   EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=fsync:2:5"}, 0, 0, nullptr, &last), 1);
-  EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(EIO));
+  EXPECT_EQ(last, std::string("\nCould not write vorntal2.dat: ") + std::strerror(EIO));
   EXPECT_EQ(read_file("vorntal2.dat"), kShort.bytes);
   EXPECT_EQ(temp_files(), 0);
 }

@@ -51,8 +51,8 @@ class SaveFaults : public Editor {
 };
 
 // Every step of the save failing in turn, over an old file and over none:
-// the data file stays whole, the error line shows, the status is 1 and no
-// temporary file is left.
+// the data file stays whole, the error line shows, the status is 1, the
+// message is kept in the rescue and no temporary file is left.
 TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
   struct Case {
     Op op;
@@ -70,6 +70,7 @@ TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
       SCOPED_TRACE(std::string(faults::op_name(c.op)) + " #" + std::to_string(c.nth) + " " + std::strerror(c.err) +
                    (had_old ? ", old file" : ", no file"));
       start();
+      con::set_exit_note(nullptr);
       std::filesystem::remove("vorntal2.dat");
       if (had_old) {
         dir.write("vorntal2.dat", kOld);
@@ -88,6 +89,10 @@ TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
       } else {
         EXPECT_FALSE(exists());
       }
+      // The message is kept where a hang-up keeps it, and nothing else is left.
+      EXPECT_EQ(dir.read("vorntal2.dat.save"), kNew);
+      EXPECT_STREQ(con::exit_note(), "The message was kept in vorntal2.dat.save");
+      std::filesystem::remove("vorntal2.dat.save");
       EXPECT_EQ(dir.others("vorntal2.dat"), 0) << "a temporary file was left";
     }
   }
