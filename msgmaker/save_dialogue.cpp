@@ -89,6 +89,9 @@ int save_dialogue() {
   keep_lines(g.lines, g.kept_lines);
   g.text_length = static_cast<int16_t>(message_text_length(g.lines, g.kept_lines));
 
+  // Once the save has begun, a break waits for it to end: the report and
+  // the status then tell what was written, not a "^C" over a saved file.
+  con::state().settings.break_check = false;
   const WriteResult r = write_message_file(g.signature, g.exec_name, g.lines, g.kept_lines);
   if (!r.ok()) {
     con::console_write("\r\nCould not write ");
