@@ -110,10 +110,24 @@ int folder_length(const wchar_t* path) {
   return n;
 }
 
+// A save's temporary file is at most this old when it is moved into place
+// (in 100 ns units: ten minutes).
+constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;
+
+// Whether a file was last written longer ago than any save takes.
+bool older_than_a_save(const FILETIME& written) {
+  FILETIME now_ft{};
+  GetSystemTimeAsFileTime(&now_ft);
+  const uint64_t now = (static_cast<uint64_t>(now_ft.dwHighDateTime) << 32) | now_ft.dwLowDateTime;
+  const uint64_t then = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return now > then && now - then > kSaveSpan;
+}
+
 // Removes what killed saves left in the folder (prefix of `folder` chars
 // of path): plain files of the temporary pattern. A running save holds
 // its file open without sharing it for deletion, so the deletion fails for
-// it and its file stays.
+// it; between its close and its move the file is unheld, so only one older
+// than any save takes is taken for a killed save's.
 void remove_stale_temps(const wchar_t* path, int folder) {
   wchar_t name[kWidePathMax];
   const int prefix = static_cast<int>(sizeof kTempPrefix - 1);
@@ -132,6 +146,7 @@ void remove_stale_temps(const wchar_t* path, int folder) {
       continue;
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
       continue;
+    if (!older_than_a_save(found.ftLastWriteTime)) continue;
     const std::size_t len = wcslen(found.cFileName);
     if (static_cast<std::size_t>(folder) + len >= kWidePathMax) continue;
     wmemcpy(name + folder, found.cFileName, len + 1);

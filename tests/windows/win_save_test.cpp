@@ -92,21 +92,40 @@ TEST_F(WinSave, ADirectoryOfTheFilesNameIsRefused) {
   EXPECT_EQ(dir.others("vorntal2.dat"), 0);
 }
 
-// A temporary file nobody holds is what a killed save left: it goes. One
-// that a running save holds open stays, and so does a file of another name.
+// A temporary file nobody holds, older than any save takes, is what a
+// killed save left: it goes. One that a running save holds open stays, as
+// does a fresh one (a save between its close and its move) and a file of
+// another name.
 TEST_F(WinSave, RemovesWhatKilledSavesLeftAndNothingElse) {
   const std::string stale = std::string(mm::kTempPrefix) + "ab12CD";
   const std::string held = std::string(mm::kTempPrefix) + "zz99ZZ";
+  const std::string fresh = std::string(mm::kTempPrefix) + "fr35hh";
   const std::string other = std::string(mm::kTempPrefix) + "toolong1";
   dir.write(stale, "left by a killed save");
   dir.write(held, "being written");
+  dir.write(fresh, "about to be moved");
   dir.write(other, "mine");
+  for (const std::string* name : {&stale, &held}) {
+    // Written an hour ago.
+    HANDLE f = CreateFileA(name->c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{};
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 3600ULL * 10000000;
+    const FILETIME hour_ago{t.LowPart, t.HighPart};
+    ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &hour_ago));
+    CloseHandle(f);
+  }
   HANDLE h = CreateFileA(held.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(save("hi").ok());
   CloseHandle(h);
   EXPECT_EQ(attrs(stale.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(dir.read(held), "being written");
+  EXPECT_EQ(dir.read(fresh), "about to be moved");
   EXPECT_EQ(dir.read(other), "mine");
   EXPECT_EQ(dir.read("vorntal2.dat"), header("sig", "EXECTEST", 2) + "hi");
 }
