@@ -177,6 +177,28 @@ TEST_F(SaveLinks, OnlyARegularFileIsReplacedNamedDirectly) {
   EXPECT_EQ(leftovers(".", device ? 4 : 3), 0) << "a temporary file was left";
 }
 
+// The chain changed between the save's walk and the system's (another
+// link put in its place): refused, nothing written anywhere.
+TEST_F(SaveLinks, AChainChangedDuringTheSaveIsRefused) {
+  shared.write("msg.dat", "old");
+  shared.write("other.dat", "other");
+  ASSERT_EQ(::symlink(shared.path("msg.dat").c_str(), "vorntal2.dat"), 0);
+  Injector inj;
+  inj.before_open = [this](const char*) {
+    std::filesystem::remove("vorntal2.dat");
+    ::symlink(shared.path("other.dat").c_str(), "vorntal2.dat");
+  };
+  mm::WriteResult r;
+  {
+    faults::ScopedFaults swap(inj);
+    r = write_hi();
+  }
+  EXPECT_EQ(r.error, mm::kLinkChanged);
+  EXPECT_EQ(shared.read("msg.dat"), "old");
+  EXPECT_EQ(shared.read("other.dat"), "other");
+  EXPECT_EQ(leftovers(shared.path(), 2), 0);
+}
+
 // Root (the only user who can plant a link for another) saves where another
 // user made vorntal2.dat a link to a file of root's: in a sticky
 // world-writable folder, as /tmp, and in that user's own folder, where the
