@@ -1,21 +1,29 @@
 #include "datafile/check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
-namespace msgtool {
+namespace mm {
 
 namespace {
 
-constexpr int kMaxText = mm::kLineCount * mm::kLineWidth;
+constexpr int kMaxText = kLineCount * kLineWidth;
 
 template <std::size_t Cap>
 void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& out) {
@@ -30,15 +38,80 @@ bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width,
   return true;
 }
 
+// Whether a save could have written the file: the lines as F5 takes them,
+// the save's rule applied, encoded again, the bytes compared. The save kept
+// the row after the last whole one (empty when the text ends on a row's
+// end), or row 20 when the text fills the window. Called once the header's
+// fields are known to be as a save writes them.
+bool written_by_save(const FileBytes& f, const Contents& c) {
+  LineTable lines = c.lines;
+  const int kept = keep_lines(lines, std::min(c.text_length / kLineWidth + 1, kLineCount));
+  static uint8_t again[kHeaderBytes + kMaxText];
+  std::size_t size = 0;
+  encode_message_file(c.signature, c.exec_name, lines, kept, [&](const uint8_t* data, long n) {
+    std::memcpy(again + size, data, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
+    return true;
+  });
+  return size == f.size && std::memcmp(again, f.data, size) == 0;
+}
+
+#ifndef _WIN32
+// The descriptor of path for reading; -1 with errno, or -2 when it is not
+// the regular file that regular_only asks for. The type is looked at before
+// the open, which waits for nothing and takes no terminal, and again on
+// what was opened: opening a FIFO with no writer would wait for ever,
+// opening a device may have effects of its own.
+int open_to_read(const char* path, bool regular_only) {
+  struct stat before{};
+  if (regular_only) {
+    if (::stat(path, &before) != 0) return -1;
+    if (S_ISDIR(before.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+    if (!S_ISREG(before.st_mode)) return -2;
+  }
+  const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
+  if (fd < 0 || !regular_only) return fd;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+    ::close(fd);
+    return -2;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+#endif
+
 }  // namespace
 
-int read_file_bytes(const char* path, FileBytes& out) {
+int read_file_bytes(const char* path, FileBytes& out, bool regular_only) {
   const bool std_in = path[0] == '-' && path[1] == 0;
 #ifdef _WIN32
   if (std_in) _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  std::FILE* fp = std_in ? stdin : std::fopen(path, "rb");
+  // A UTF-8 name, opened through the wide-character call: no code page.
+  wchar_t wide[4096];
+  if (!std_in && !widen_path(path, wide, 4096)) return ENOENT;
+  std::FILE* fp = std_in ? stdin : _wfopen(wide, L"rb");
   if (fp == nullptr) return errno;
+  if (!std_in && regular_only && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(fp)))) != FILE_TYPE_DISK) {
+    std::fclose(fp);
+    return kNotRegularFile;
+  }
+#else
+  std::FILE* fp = stdin;
+  if (!std_in) {
+    const int fd = open_to_read(path, regular_only);
+    if (fd < 0) return fd == -1 ? errno : kNotRegularFile;
+    fp = ::fdopen(fd, "rb");
+    if (fp == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+  }
+#endif
   out.size = std::fread(out.data, 1, kReadCap, fp);
   out.more = out.size == kReadCap && std::fgetc(fp) != EOF;
   const int err = std::ferror(fp) ? (errno != 0 ? errno : EIO) : 0;
@@ -48,30 +121,30 @@ int read_file_bytes(const char* path, FileBytes& out) {
 
 void decode_contents(const FileBytes& f, Contents& c) {
   take_field(f, 0, c.signature);
-  take_field(f, mm::kSignatureSize, c.exec_name);
-  c.has_header = f.size >= static_cast<std::size_t>(mm::kHeaderBytes);
-  c.text_bytes = c.has_header ? f.size - mm::kHeaderBytes : 0;
+  take_field(f, kSignatureSize, c.exec_name);
+  c.has_header = f.size >= static_cast<std::size_t>(kHeaderBytes);
+  c.text_bytes = c.has_header ? f.size - kHeaderBytes : 0;
   if (!c.has_header) {
-    mm::blank_lines(c.lines);
+    blank_lines(c.lines);
     c.text_length = 0;
     c.rows = 0;
     return;
   }
-  const auto& header = *reinterpret_cast<const uint8_t(*)[mm::kHeaderBytes]>(f.data);
-  c.text_length = mm::header_text_length(header);
-  std::size_t at = mm::kHeaderBytes;
+  const auto& header = *reinterpret_cast<const uint8_t(*)[kHeaderBytes]>(f.data);
+  c.text_length = header_text_length(header);
+  std::size_t at = kHeaderBytes;
   int got = 0;
-  mm::decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
+  decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
     for (int i = 0; i < n && at < f.size; ++i, ++got) buf[i] = f.data[at++];
   });
-  c.rows = (got + mm::kLineWidth - 1) / mm::kLineWidth;
+  c.rows = (got + kLineWidth - 1) / kLineWidth;
 }
 
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
   const std::size_t n = c.text_length > 0 ? static_cast<std::size_t>(c.text_length) : 0;
   if (!c.has_header)
     std::snprintf(out.reason, sizeof out.reason, "%d byte%s, shorter than the %d-byte header", static_cast<int>(f.size),
-                  f.size == 1 ? "" : "s", mm::kHeaderBytes);
+                  f.size == 1 ? "" : "s", kHeaderBytes);
   else if (c.text_length < 0)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is negative", c.text_length);
   else if (c.text_length > kMaxText)
@@ -90,20 +163,20 @@ bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out) {
   if (load_fault(f, c, out)) return true;
   const char* what = nullptr;
-  const mm::ExecName& name = c.exec_name;
-  if (!field_tail_clean(f, 0, mm::kSignatureSize, c.signature.len))
+  const ExecName& name = c.exec_name;
+  if (!field_tail_clean(f, 0, kSignatureSize, c.signature.len))
     what = "the signature field holds bytes after the zero that ends it";
-  else if (!field_tail_clean(f, mm::kSignatureSize, mm::kExecNameSize, name.len))
+  else if (!field_tail_clean(f, kSignatureSize, kExecNameSize, name.len))
     what = "the program name field holds bytes after the zero that ends it";
   else if (textutil::str_upper(name) != textutil::Str255(name))
     what = "the program name has a lower-case letter";
   else if (textutil::trim(name) != textutil::Str255(name))
     what = "the program name has a blank at either end";
-  else if (c.text_length % mm::kLineWidth != 0 && f.data[mm::kHeaderBytes + c.text_length - 1] == textutil::kBlank)
+  else if (!written_by_save(f, c))
     what = "the last row ends in a blank";
   if (what == nullptr) return false;
   std::snprintf(out.reason, sizeof out.reason, "%s", what);
   return true;
 }
 
-}  // namespace msgtool
+}  // namespace mm

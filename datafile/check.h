@@ -1,4 +1,4 @@
-// A data file as msgtool reads it: its bytes, what F5 would take from them,
+// A data file as a tool reads it: its bytes, what F5 would take from them,
 // and what is wrong with them, if anything.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "datafile/message_file.h"
 
-namespace msgtool {
+namespace mm {
 
 // More than any data file holds (80 + 32767 bytes): a file that fills it
 // is too long for every length its header can give.
@@ -19,7 +19,9 @@ struct FileBytes {
   bool more = false;  // the file goes on past kReadCap
 };
 // Reads the file at path ("-": standard input); 0 or the error number.
-int read_file_bytes(const char* path, FileBytes& out);
+// With regular_only, anything but a regular file is refused unopened
+// (kNotRegularFile, EISDIR for a folder), as F5 refuses it.
+int read_file_bytes(const char* path, FileBytes& out, bool regular_only = false);
 
 // What F5 takes from the file: the header's fields up to their first zero
 // byte, N, and the text read over blank rows (at most 20 of them).
@@ -27,9 +29,9 @@ struct Contents {
   bool has_header = false;
   int text_length = 0;  // N as the header gives it
   std::size_t text_bytes = 0;  // bytes after the header
-  mm::Signature signature;
-  mm::ExecName exec_name;
-  mm::LineTable lines;
+  Signature signature;
+  ExecName exec_name;
+  LineTable lines;
   int rows = 0;  // rows the text reaches, 0-20
 };
 void decode_contents(const FileBytes& f, Contents& c);
@@ -44,4 +46,4 @@ bool load_fault(const FileBytes& f, const Contents& c, Fault& out);
 // load_fault, or fields and text other than the save writes them.
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out);
 
-}  // namespace msgtool
+}  // namespace mm

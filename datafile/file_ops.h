@@ -24,7 +24,8 @@ struct FileOps {
   // folder; null when there is none.
   const char* (*home_dir)();
   const char* (*temp_dir)();
-  // The load's open of the data file (open).
+  // The load's open of the data file, and the save's open of a link's
+  // chain to check where it ends (open).
   int (*open_file)(const char* name, int flags);
   // A second name for a file; never replaces or follows what is there.
   int (*link)(const char* from, const char* to);

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "datafile/file_ops.h"
+#include "datafile/message_file.h"
 #include "datafile/temp_name.h"
 
 namespace mm {
@@ -50,6 +52,9 @@ int follow_links(const char* name, char* out, std::size_t cap) {
     struct stat st{};
     // A name that is not there (yet) ends the chain: the save creates it.
     if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    // Another user's link could point a save of this user anywhere: the
+    // kernel follows it in a folder that user owns, this save never does.
+    if (st.st_uid != ::geteuid()) return kOthersLink;
     if (hops == kMaxLinks) break;
     char link[kPathMax];
     const ssize_t n = ::readlink(out, link, sizeof link - 1);
@@ -76,13 +81,12 @@ mode_t new_file_mode(const struct stat* old) {
 
 namespace {
 
-// Lock held on the temporary file while a save writes it: a lock nobody
-// holds tells a later save that the file was left by one that was killed.
+// Lock held on the temporary file while a save writes and renames it: a
+// lock nobody holds tells a later save that the file was left by one that
+// was killed. flock, whose lock belongs to the open file and so outlives
+// the close of one descriptor while another is kept (see hold_temp).
 bool lock_temp(int fd) {
-  struct flock l{};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  return retry_eintr([&] { return ::fcntl(fd, F_SETLKW, &l); }) == 0;
+  return retry_eintr([&] { return ::flock(fd, LOCK_EX); }) == 0;
 }
 
 }  // namespace
@@ -104,11 +108,8 @@ void remove_stale_temps(const char* folder) {
     const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st{}, now{};
-    struct flock l{};
-    l.l_type = F_RDLCK;
-    l.l_whence = SEEK_SET;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        ::fcntl(fd, F_SETLK, &l) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
+        ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino) {
       retry_eintr([&] { return file_ops->unlink(name); });
     }
@@ -149,6 +150,12 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
   return -1;
 }
 
+int hold_temp(int fd) {
+  int hold;
+  do hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  while (hold < 0 && errno == EINTR);
+  return hold;
+}
 
 int sync_dir(const char* dir) {
   const int fd = file_ops->open_dir(dir);

@@ -29,7 +29,8 @@ bool write_full(int fd, const uint8_t* buf, long n);
 
 // The file a save of `name` replaces: name itself, or the end of the chain
 // of links it starts (which need not exist yet). 0, or ELOOP or
-// ENAMETOOLONG, or the error of reading a link.
+// ENAMETOOLONG, kOthersLink for a link of another user, or the error of
+// reading a link.
 int follow_links(const char* name, char* out, std::size_t cap);
 
 // The folder of path: "." for a bare name, "/" for one in the root.
@@ -52,6 +53,12 @@ void remove_stale_temps(const char* folder);
 // digits) in folder, its path in name; -1 with errno on failure. The lock
 // lasts while the file stays open.
 int create_temp(const char* folder, char* name, std::size_t cap);
+
+// A second descriptor of the temporary file fd, that keeps its lock when
+// fd is closed: a save closes fd (whose close may report a write error)
+// and keeps the lock until its rename is done, so that no sweep takes the
+// finished file for a stale one in between. -1 when there is none.
+int hold_temp(int fd);
 
 // Makes a rename or a new name in dir durable. A folder that cannot be
 // opened for this, or a file system without folder syncs, is no failure.

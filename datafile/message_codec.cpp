@@ -1,5 +1,7 @@
 #include "datafile/message_codec.h"
 
+#include <cstring>
+
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -15,8 +17,32 @@ void blank_lines(LineTable& lines) {
   }
 }
 
+int keep_lines(LineTable& lines, int kept_lines) {
+  if (kept_lines == 0) {
+    for (int k = 1; k <= kLineCount; ++k)
+      for (int x = 0; x < lines[k].len; ++x)
+        if (lines[k].chars[x] != textutil::kBlank) kept_lines = k;
+    if (kept_lines == 0) return 0;
+  }
+  lines[kept_lines] = textutil::trim_right(lines[kept_lines]);
+  return kept_lines;
+}
+
 int message_text_length(const LineTable& lines, int kept_lines) {
   return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
+
+const char* error_text(int error) {
+  switch (error) {
+    case kNotRegularFile:
+      return "Not a regular file";
+    case kOthersLink:
+      return "A symbolic link of another user, not followed";
+    case kLinkChanged:
+      return "The symbolic link changed during the save";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace mm

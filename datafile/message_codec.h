@@ -36,6 +36,13 @@ struct EncodedField {
   }
 };
 
+// The message as a save stores it: of the first kept_lines slots, the last
+// without its trailing blanks. kept_lines 0 keeps the slots up to the last
+// that holds anything but blanks (none, when all are blank). Returns the
+// count kept. The dialogue, the rescue and msgtool's import all store
+// through here.
+int keep_lines(LineTable& lines, int kept_lines);
+
 // N, the characters of the first kept_lines slots: each but the last counts
 // 40, the last its own length.
 int message_text_length(const LineTable& lines, int kept_lines);

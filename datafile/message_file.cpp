@@ -114,9 +114,22 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   struct stat old{};
   const bool existed = ::lstat(path, &old) == 0;
   const bool regular = existed && S_ISREG(old.st_mode);
-  // A device, FIFO or folder that a link names is left as it is.
-  if (linked && existed && !regular) return {S_ISDIR(old.st_mode) ? EISDIR : EINVAL};
+  // A device, FIFO, socket or folder is left as it is, named directly or
+  // through a link.
+  if (existed && !regular) return {S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile};
   if (regular && (is_read_only(old) || ::access(path, W_OK) != 0)) return {EACCES};
+  // The system's own walk of the chain, with its checks for links in
+  // shared folders in force, must end at the file found by hand; a chain
+  // changed in between is refused, not followed blind. Opened for writing,
+  // which the save needs anyway; the open itself changes nothing.
+  if (linked && existed) {
+    const int fd = file_ops->open_file(target, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    struct stat end{};
+    const bool same = ::fstat(fd, &end) == 0 && end.st_dev == old.st_dev && end.st_ino == old.st_ino;
+    ::close(fd);
+    if (!same) return {kLinkChanged};
+  }
 
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
@@ -142,6 +155,7 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
   ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
   int err = ok ? 0 : errno;
+  const int hold = hold_temp(fd);
   // An interrupted close has still released the file, and its data is on
   // disk already: only other errors fail the save.
   if (file_ops->close(fd) != 0 && errno != EINTR && ok) {
@@ -152,13 +166,12 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     ok = false;
     err = errno;
   }
-  if (!ok) {
-    retry_eintr([&] { return file_ops->unlink(tmp_name); });
-    return {err ? err : EIO};
-  }
+  if (!ok) retry_eintr([&] { return file_ops->unlink(tmp_name); });
+  if (hold >= 0) ::close(hold);
+  if (!ok) return {err ? err : EIO};
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
-  return {sync_dir(folder)};
+  return {sync_dir(folder), true};
 }
 
 }  // namespace mm

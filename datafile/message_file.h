@@ -47,18 +47,35 @@ struct LoadResult {
 // Fills slots 1-20 of lines from the file; on failure lines is unchanged.
 LoadResult read_message_file(LineTable& lines);
 
-// Result of writing the data file: 0, or the system's error number.
+// Errors of the file code's own, beside the system's error numbers.
+constexpr int kNotRegularFile = -1;  // a device, FIFO or socket where a file was meant
+constexpr int kOthersLink = -2;      // a symbolic link another user made
+constexpr int kLinkChanged = -3;     // the link's chain changed while the save looked at it
+// The text of an error number or of one of the above, for an error line.
+const char* error_text(int error);
+
+// Result of writing the data file: 0, or the error number.
 struct WriteResult {
   int error = 0;
+  bool in_place = false;  // the new file has replaced the old (its folder's sync may have failed)
   bool ok() const { return error == 0; }
 };
 // Writes to `target`, the data file unless told otherwise, through a
 // temporary file beside it that is synced and renamed over it. When target
 // is a symbolic link, the file the link names is replaced that way, in its
-// own folder, and the link stays; only a regular file (or none) is
-// replaced through a link.
+// own folder, and the link stays. A link is followed only when the user
+// running the program made it (kOthersLink otherwise), and the system's own
+// walk of the chain must reach the same file. Only a regular file (or
+// none) is replaced: a folder is EISDIR, anything else kNotRegularFile.
+// On Windows target is UTF-8.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
+
+#ifdef _WIN32
+// A UTF-8 name as the system's wide-character calls take it; false when it
+// is no UTF-8 or does not fit in cap.
+bool widen_path(const char* utf8, wchar_t* out, int cap);
+#endif
 
 // Where the message goes when the terminal is lost while it is edited or
 // in the dialogue: beside the data file, never over it.
@@ -74,9 +91,13 @@ struct RescueResult {
 // over another and never through a link, in the first place that takes it:
 //   1. kSaveName in the current folder, or the first free kSaveName.1,
 //      kSaveName.2, ... there;
-//   2. the user's home folder, then the system's temporary folder, as
-//      kSaveName-<the current folder, '/' written as '-'> and the same
-//      numbers (mode 0600 in the temporary folder).
+//   2. the user's home folder, as kSaveName-<the current folder, '/'
+//      written as '-'> and the same numbers;
+//   3. the system's temporary folder, shared with other users: the same
+//      name with '.' and six random letters or digits that nobody can take
+//      in advance, mode 0600.
+// The mode is the data file's; through a link, that of the regular file at
+// its end, 0600 when that cannot be read; never a set-id bit.
 // Each file is complete on disk before the next place is tried; one that
 // failed part-way is removed.
 // On Windows only the first place, numbers included.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
@@ -98,41 +99,85 @@ LoadResult read_message_file(LineTable& lines) {
 
 namespace {
 
-// Removes what killed saves left: plain files of the temporary pattern.
-// A running save holds its file open without sharing it for deletion, so
-// the deletion fails for it and its file stays.
-void remove_stale_temps() {
-  WIN32_FIND_DATAA found{};
-  char pattern[sizeof kTempPrefix + 1];
-  std::strcpy(pattern, kTempPrefix);
-  std::strcat(pattern, "*");
-  HANDLE find = FindFirstFileA(pattern, &found);
+// Room for a path as the wide-character calls take it.
+constexpr int kWidePathMax = 4096;
+
+// The folder part of a wide path, separator included ("" for a bare name).
+int folder_length(const wchar_t* path) {
+  int n = 0;
+  for (int i = 0; path[i] != 0; ++i)
+    if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') n = i + 1;
+  return n;
+}
+
+// A save's temporary file is at most this old when it is moved into place
+// (in 100 ns units: ten minutes).
+constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;
+
+// Whether a file was last written longer ago than any save takes.
+bool older_than_a_save(const FILETIME& written) {
+  FILETIME now_ft{};
+  GetSystemTimeAsFileTime(&now_ft);
+  const uint64_t now = (static_cast<uint64_t>(now_ft.dwHighDateTime) << 32) | now_ft.dwLowDateTime;
+  const uint64_t then = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return now > then && now - then > kSaveSpan;
+}
+
+// Removes what killed saves left in the folder (prefix of `folder` chars
+// of path): plain files of the temporary pattern. A running save holds
+// its file open without sharing it for deletion, so the deletion fails for
+// it; between its close and its move the file is unheld, so only one older
+// than any save takes is taken for a killed save's.
+void remove_stale_temps(const wchar_t* path, int folder) {
+  wchar_t name[kWidePathMax];
+  const int prefix = static_cast<int>(sizeof kTempPrefix - 1);
+  if (folder + prefix + 8 > kWidePathMax) return;
+  wmemcpy(name, path, static_cast<std::size_t>(folder));
+  for (int i = 0; i < prefix; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
+  name[folder + prefix] = L'*';
+  name[folder + prefix + 1] = 0;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(name, &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    if (!is_temp_name(found.cFileName)) continue;
+    char narrow[MAX_PATH * 3];
+    if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, narrow, sizeof narrow, nullptr, nullptr) == 0 ||
+        !is_temp_name(narrow))
+      continue;
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
       continue;
-    DeleteFileA(found.cFileName);
-  } while (FindNextFileA(find, &found));
+    if (!older_than_a_save(found.ftLastWriteTime)) continue;
+    const std::size_t len = wcslen(found.cFileName);
+    if (static_cast<std::size_t>(folder) + len >= kWidePathMax) continue;
+    wmemcpy(name + folder, found.cFileName, len + 1);
+    DeleteFileW(name);
+  } while (FindNextFileW(find, &found));
   FindClose(find);
 }
 
-// Creates a fresh temporary file, shared with nobody while it is written.
-HANDLE create_temp(char* name) {
+// Creates a fresh temporary file in the folder (the first `folder` chars
+// of path), shared with nobody while it is written; its path in name.
+HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const int prefix = static_cast<int>(sizeof kTempPrefix - 1);
+  if (folder + prefix + 7 > kWidePathMax) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
   uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   seed ^= static_cast<uint64_t>(now.QuadPart);
+  wmemcpy(name, path, static_cast<std::size_t>(folder));
+  for (int i = 0; i < prefix; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::strcpy(name, kTempPrefix);
-    char* p = name + std::strlen(name);
+    wchar_t* p = name + folder + prefix;
     for (int i = 0; i < 6; ++i) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      *p++ = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+      *p++ = static_cast<wchar_t>(kLetters[(seed >> 33) % (sizeof kLetters - 1)]);
     }
-    *p = '\0';
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *p = 0;
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
   SetLastError(ERROR_FILE_EXISTS);
@@ -141,18 +186,29 @@ HANDLE create_temp(char* name) {
 
 }  // namespace
 
+bool widen_path(const char* utf8, wchar_t* out, int cap) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out, cap) > 0;
+}
+
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
+  // Names are UTF-8 here and UTF-16 to the system: no code page between.
+  wchar_t path[kWidePathMax];
+  if (!widen_path(target, path, kWidePathMax))
+    return {GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EILSEQ};
+  const int folder = folder_length(path);
+  if (path[folder] == 0) return {EISDIR};
+
   // The new content goes to a temporary file beside the old one, which is
   // replaced only once the new one is complete on disk: at every moment
-  // "vorntal2.dat" is the whole old file or the whole new one.
-  const DWORD old_attrs = GetFileAttributesA(target);
+  // the target is the whole old file or the whole new one.
+  const DWORD old_attrs = GetFileAttributesW(path);
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
 
-  remove_stale_temps();
-  char tmp_name[sizeof kTempPrefix + 6];
-  HANDLE h = create_temp(tmp_name);
+  remove_stale_temps(path, folder);
+  wchar_t tmp_name[kWidePathMax];
+  HANDLE h = create_temp(path, folder, tmp_name);
   if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
 
   bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
@@ -167,17 +223,17 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   // The hidden and archive marks of the old file stay with the new one.
   if (ok && existed) {
     const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (keep != 0) SetFileAttributesA(tmp_name, keep);
+    if (keep != 0) SetFileAttributesW(tmp_name, keep);
   }
-  if (ok && !MoveFileExA(tmp_name, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     err = GetLastError();
   }
   if (!ok) {
-    DeleteFileA(tmp_name);
+    DeleteFileW(tmp_name);
     return {err ? errno_of(err) : EIO};
   }
-  return {0};
+  return {0, true};
 }
 
 }  // namespace mm
@@ -193,12 +249,14 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
   for (int n = 0; n <= 999; ++n) {
     if (n == 0) std::snprintf(r.path, sizeof r.path, "%s", kSaveName);
     else std::snprintf(r.path, sizeof r.path, "%s.%d", kSaveName, n);
-    HANDLE h = CreateFileA(r.path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    wchar_t wide[64];
+    widen_path(r.path, wide, 64);
+    HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS || e == ERROR_ACCESS_DENIED) {
         // A folder of that name answers "access denied".
-        if (e != ERROR_ACCESS_DENIED || (GetFileAttributesA(r.path) != INVALID_FILE_ATTRIBUTES)) continue;
+        if (e != ERROR_ACCESS_DENIED || (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES)) continue;
       }
       r.error = errno_of(e);
       break;
@@ -209,7 +267,7 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     const DWORD err = ok ? 0 : GetLastError();
     if (!CloseHandle(h) && ok) ok = false;
     if (ok) return r;
-    DeleteFileA(r.path);
+    DeleteFileW(wide);
     r.error = err ? errno_of(err) : EIO;
     break;
   }

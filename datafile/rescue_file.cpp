@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "datafile/file_ops.h"
 #include "datafile/file_place.h"
@@ -53,6 +55,15 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
   return err;
 }
 
+// Six letters or digits from the system's random source.
+std::array<char, 7> random_part() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::random_device source;
+  std::array<char, 7> part{};
+  for (int i = 0; i < 6; ++i) part[i] = kLetters[source() % (sizeof kLetters - 1)];
+  return part;
+}
+
 bool links_unsupported(int err) {
   if (err == EPERM || err == ENOTSUP || err == ENOSYS || err == EMLINK) return true;
 #if EOPNOTSUPP != ENOTSUP
@@ -66,7 +77,10 @@ bool links_unsupported(int err) {
 // written whole under a temporary name first, then given the free name
 // with link(), which takes a name only when nothing at all has it and
 // never follows a link: a rescue name never holds part of a message.
-int write_in(const char* folder, const char* base, mode_t mode, const Content& c, char* out, std::size_t cap) {
+// In a folder others may write (shared), base gets '.' and six random
+// letters or digits instead of the numbers: names nobody can take first.
+int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
+             std::size_t cap) {
   remove_stale_temps(folder);
   char tmp[kPathMax];
   const int fd = create_temp(folder, tmp, sizeof tmp);
@@ -79,7 +93,8 @@ int write_in(const char* folder, const char* base, mode_t mode, const Content& c
       break;
     }
     char name[kNameMax + 1];
-    if (n == 0) std::snprintf(name, sizeof name, "%s", base);
+    if (shared) std::snprintf(name, sizeof name, "%s.%s", base, random_part().data());
+    else if (n == 0) std::snprintf(name, sizeof name, "%s", base);
     else std::snprintf(name, sizeof name, "%s.%d", base, n);
     if (std::strcmp(folder, ".") == 0) std::snprintf(out, cap, "%s", name);
     else if (!join_path(folder, name, out, cap)) err = ENAMETOOLONG;
@@ -117,8 +132,8 @@ void name_from_here(char* out, std::size_t cap) {
     else len += static_cast<std::size_t>(std::snprintf(escaped + len, 4, "%%%02X", ch));
   }
   escaped[len] = '\0';
-  // Room for the name, "-" and a number.
-  const std::size_t room = kNameMax - (sizeof kSaveName - 1) - 1 - 4;
+  // Room for the name, "-" and a number or the random part.
+  const std::size_t room = kNameMax - (sizeof kSaveName - 1) - 1 - 7;
   const char* tail = escaped;
   if (len > room) {
     std::size_t from = len - room;
@@ -136,24 +151,31 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
                                int kept_lines) {
   const Content c{signature, exec_name, lines, kept_lines};
   RescueResult r;
-  // The mode of the data file when it is a regular file: the rescue is as
-  // private as the message it stands in for.
+  // The mode of the data file: the rescue is as private as the message it
+  // stands in for. Through a link, the mode of the regular file at its end,
+  // or 0600 when that cannot be told.
   struct stat data{};
-  const bool regular = ::lstat(kFileName, &data) == 0 && S_ISREG(data.st_mode);
-  const mode_t mode = new_file_mode(regular ? &data : nullptr);
+  const bool exists = ::lstat(kFileName, &data) == 0;
+  mode_t mode = new_file_mode(exists && S_ISREG(data.st_mode) ? &data : nullptr);
+  if (exists && S_ISLNK(data.st_mode)) {
+    char end[kPathMax];
+    struct stat st{};
+    const bool known = follow_links(kFileName, end, sizeof end) == 0 && ::lstat(end, &st) == 0 && S_ISREG(st.st_mode);
+    mode = known ? new_file_mode(&st) : 0600;
+  }
 
-  r.error = write_in(".", kSaveName, mode, c, r.path, sizeof r.path);
+  r.error = write_in(".", kSaveName, false, mode, c, r.path, sizeof r.path);
   if (r.ok()) return r;
 
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
   if (const char* home = file_ops->home_dir()) {
-    r.error = write_in(home, named, mode, c, r.path, sizeof r.path);
+    r.error = write_in(home, named, false, mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   // Others may read the temporary folder: only the user reads the file.
   if (const char* temp = file_ops->temp_dir()) {
-    r.error = write_in(temp, named, 0600, c, r.path, sizeof r.path);
+    r.error = write_in(temp, named, true, 0600, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';

@@ -12,14 +12,31 @@
 #include <cstring>
 
 #include "console/pc/console.h"
+#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
-#include "msgmaker/screen_layout.h"
 #include "msgmaker/hangup_save.h"
+#include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {
+
+void keep_in_rescue(const LineTable& lines, int kept) {
+  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
+  // Once kept, a later hang-up has nothing more to keep.
+  if (r.ok()) g.written = true;
+  // Shown below the picture once the terminal is given back, where it can
+  // still be seen (after SIGTERM; a terminal that went away shows nothing).
+  static char note[sizeof r.path + 40];
+  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
+  // The home folder's name comes from the system's records; no control
+  // code in it reaches the terminal.
+  for (char* p = note; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
+  con::set_exit_note(note);
+}
 
 void save_on_hangup() {
   if (g.written) return;
@@ -34,28 +51,12 @@ void save_on_hangup() {
   }
   // The rows up to the last one holding anything but blanks, as the
   // dialogue would keep them all.
-  int kept = 0;
-  for (int y = 1; y <= kWinHeight; ++y)
-    for (int x = 0; x < lines[y].len; ++x)
-      if (lines[y].chars[x] != ' ') kept = y;
+  const int kept = keep_lines(lines, 0);
   if (kept == 0) return;
-  textutil::Str255 last;
-  last.assign(lines[kept]);
-  lines[kept].assign(textutil::trim_right(last));
 
   // The answers as the dialogue has stored them: one still being typed is
   // not an answer yet.
-  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
-  // Shown below the picture once the terminal is given back, where it can
-  // still be seen (after SIGTERM; a terminal that went away shows nothing).
-  static char note[sizeof r.path + 40];
-  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
-  else std::snprintf(note, sizeof note, "The message could not be kept: %s", std::strerror(r.error));
-  // The home folder's name comes from the system's records; no control
-  // code in it reaches the terminal.
-  for (char* p = note; *p != '\0'; ++p)
-    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
-  con::set_exit_note(note);
+  keep_in_rescue(lines, kept);
 }
 
 }  // namespace mm

@@ -7,6 +7,7 @@
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor_screen.h"
+#include "msgmaker/hangup_save.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"
@@ -85,15 +86,22 @@ int save_dialogue() {
   g.exec_name = exec_name;
   g.exec_name = textutil::trim(textutil::str_upper(g.exec_name));
 
-  g.lines[g.kept_lines] = textutil::trim_right(g.lines[g.kept_lines]);
+  keep_lines(g.lines, g.kept_lines);
   g.text_length = static_cast<int16_t>(message_text_length(g.lines, g.kept_lines));
 
+  // Once the save has begun, a break waits for it to end: the report and
+  // the status then tell what was written, not a "^C" over a saved file.
+  con::state().settings.break_check = false;
   const WriteResult r = write_message_file(g.signature, g.exec_name, g.lines, g.kept_lines);
   if (!r.ok()) {
     con::console_write("\r\nCould not write ");
     con::console_write(kFileName);
     con::console_write(": ");
-    write_line(std::strerror(r.error));
+    write_line(error_text(r.error));
+    // The message is not lost with the file: it goes where a hang-up's
+    // goes, and the exit line says where. A file in place whose folder
+    // could not be synced holds it already.
+    if (!r.in_place) keep_in_rescue(g.lines, g.kept_lines);
     return 1;
   }
   g.written = true;

@@ -41,8 +41,6 @@ void canvas_clear(Canvas& c);
 void canvas_put(Canvas& c, int row, int col, uint8_t code);
 // Whether the picture fits the part (with the picture's size in err if not).
 bool canvas_fits(const Canvas& c, InputError& err);
-// The last row holding a code other than a blank; 0 when all are blank.
-int canvas_last_row(const Canvas& c);
 
 // The stand-ins export writes for the two codes whose glyphs look blank
 // without being the blank; import maps them back.

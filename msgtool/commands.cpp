@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "datafile/check.h"
+#include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 #include "msgtool/output.h"
 #include "msgtool/render.h"
 #include "msgtool/sauce.h"
-#include "msgtool/save_target.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -17,8 +18,8 @@ namespace msgtool {
 namespace {
 
 // One file at a time: the buffers are large and needed once.
-FileBytes file_bytes;
-Contents contents;
+mm::FileBytes file_bytes;
+mm::Contents contents;
 
 const char* display_name(const char* name) {
   return name[0] == '-' && name[1] == 0 ? "standard input" : name;
@@ -34,12 +35,14 @@ void report_input(const char* name, const InputError& err, bool lines = true) {
 
 // Reads and decodes a data file; false (reported) when it cannot be read.
 bool load(const char* file) {
-  const int err = read_file_bytes(file, file_bytes);
+  // Only a regular file is opened, as F5 opens one: a FIFO with no writer
+  // would wait for ever.
+  const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err != 0) {
-    report(file, std::strerror(err));
+    report(file, mm::error_text(err));
     return false;
   }
-  decode_contents(file_bytes, contents);
+  mm::decode_contents(file_bytes, contents);
   return true;
 }
 
@@ -55,8 +58,8 @@ int finish_output(int status) {
 // Shown or exported as far as it goes; a file F5 would refuse or cut is
 // named with what is wrong.
 int after_render(const char* file) {
-  Fault fault;
-  const bool faulty = load_fault(file_bytes, contents, fault);
+  mm::Fault fault;
+  const bool faulty = mm::load_fault(file_bytes, contents, fault);
   const int status = finish_output(faulty ? kExitFailed : kExitOk);
   if (faulty) report(file, fault.reason);
   return status;
@@ -70,7 +73,7 @@ bool ends_with_ans(const char* name) {
 }
 
 // ESC [ in a text read as plain text.
-bool looks_like_art(const FileBytes& f) {
+bool looks_like_art(const mm::FileBytes& f) {
   for (std::size_t i = 0; i + 1 < f.size; ++i)
     if (f.data[i] == 0x1B && f.data[i + 1] == '[') return true;
   return false;
@@ -135,17 +138,17 @@ int export_command(const char* file, bool ansi) {
 
 int textconv_command(const char* file) {
   out_open(false);
-  const int err = read_file_bytes(file, file_bytes);
+  const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err != 0) {
     out_text("(not read: ");
-    out_text(std::strerror(err));
+    out_text(mm::error_text(err));
     out_text(")\n");
     return finish_output(kExitOk);
   }
-  decode_contents(file_bytes, contents);
+  mm::decode_contents(file_bytes, contents);
   render_show(contents, false);
-  Fault fault;
-  if (load_fault(file_bytes, contents, fault)) {
+  mm::Fault fault;
+  if (mm::load_fault(file_bytes, contents, fault)) {
     out_text("(not a whole message: ");
     out_text(fault.reason);
     out_text(")\n");
@@ -166,9 +169,9 @@ int import_command(const char* text, const ImportOptions& opt) {
     return kExitFailed;
   }
 
-  const int read_err = read_file_bytes(text, file_bytes);
+  const int read_err = mm::read_file_bytes(text, file_bytes);
   if (read_err != 0) {
-    report(text, std::strerror(read_err));
+    report(text, mm::error_text(read_err));
     return kExitFailed;
   }
   if (file_bytes.more) {
@@ -210,15 +213,14 @@ int import_command(const char* text, const ImportOptions& opt) {
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
-  int kept = opt.lines != 0 ? opt.lines : note.lines;
-  if (kept == 0) kept = canvas_last_row(canvas) > 0 ? canvas_last_row(canvas) : 1;
-  lines[kept] = textutil::trim_right(lines[kept]);
+  int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : note.lines);
+  if (kept == 0) kept = mm::keep_lines(lines, 1);
   const mm::Signature sig(signature);
   const mm::ExecName exec(textutil::trim(textutil::str_upper(program)));
 
-  const int save_err = save_message_to(opt.output, sig, exec, lines, kept);
+  const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
   if (save_err != 0) {
-    report(opt.output, std::strerror(save_err));
+    report(opt.output, mm::error_text(save_err));
     return kExitFailed;
   }
   return kExitOk;
@@ -231,8 +233,8 @@ int check_command(int count, char* const* files) {
       status = kExitFailed;
       continue;
     }
-    Fault fault;
-    if (check_fault(file_bytes, contents, fault)) {
+    mm::Fault fault;
+    if (mm::check_fault(file_bytes, contents, fault)) {
       report(files[i], fault.reason);
       status = kExitFailed;
     }

@@ -236,5 +236,12 @@ int wmain(int argc, wchar_t** wargv) {
   return msgtool::run(n, argv);
 }
 #else
-int main(int argc, char** argv) { return msgtool::run(argc, argv); }
+#include <csignal>
+
+int main(int argc, char** argv) {
+  // A reader that went away is an output error like any other, reported
+  // with status 1, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  return msgtool::run(argc, argv);
+}
 #endif

@@ -38,7 +38,7 @@ void put_count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-void render_show(const Contents& c, bool ascii) {
+void render_show(const mm::Contents& c, bool ascii) {
   out_text("Signature: ");
   put_glyphs(c.signature, ascii);
   out_text("\nProgram:   ");
@@ -63,7 +63,7 @@ void render_show(const Contents& c, bool ascii) {
   }
 }
 
-void render_export(const Contents& c) {
+void render_export(const mm::Contents& c) {
   for (int y = 1; y <= c.rows; ++y) {
     const textutil::Str255 row = textutil::trim_right(c.lines[y]);
     for (int i = 0; i < row.len; ++i) put_char(export_char(row.chars[i]));
@@ -92,7 +92,7 @@ void comment_line(uint8_t line[kCommentLine], const char* label, const uint8_t* 
 
 // The rows the save dialogue wrote: a text that ends with a full row ending
 // in a blank had a blank row after it, trimmed away.
-int saved_rows(const Contents& c) {
+int saved_rows(const mm::Contents& c) {
   const int n = c.text_length;
   if (n <= 0) return 1;
   if (n >= kCanvasRows * kCanvasCols) return kCanvasRows;
@@ -105,7 +105,7 @@ int saved_rows(const Contents& c) {
 
 }  // namespace
 
-void render_export_ansi(const Contents& c) {
+void render_export_ansi(const mm::Contents& c) {
   std::size_t size = 0;
   const auto put = [&size](std::string_view s) {
     out_text(s);

@@ -50,13 +50,6 @@ bool canvas_fits(const Canvas& c, InputError& err) {
   return false;
 }
 
-int canvas_last_row(const Canvas& c) {
-  for (int r = kCanvasRows; r >= 1; --r)
-    for (uint8_t cell : c.cells[r - 1])
-      if (cell != textutil::kBlank) return r;
-  return 0;
-}
-
 int code_of(char32_t u) {
   if (u == kNulStandIn) return 0;
   if (u == kFFStandIn) return 255;

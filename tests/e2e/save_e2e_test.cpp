@@ -3,6 +3,7 @@
 // inside it.
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -32,7 +33,8 @@ class MsgmakerSave : public Msgmaker {
   int temp_files() const { return folder.others("vorntal2.dat"); }
 
   // Runs the program through the dialogue with the shim's settings; with
-  // sig, sends it delay_us after the last answer. Returns the exit status,
+  // sig, sends it delay_us after the last answer (a negative delay: once
+  // the save's temporary file is there). Returns the exit status,
   // or -1 when the program could not be driven to the save.
   int run(const Message& m, const std::vector<std::string>& shim, int sig = 0, long delay_us = 0,
           long* save_us = nullptr, std::string* last_line = nullptr) {
@@ -54,7 +56,12 @@ class MsgmakerSave : public Msgmaker {
     if (!shows("Filename to exec: ")) return -1;
     const auto t0 = std::chrono::steady_clock::now();
     term.send("\r");
-    if (sig) {
+    if (sig && delay_us < 0) {
+      // Sent once the save has made its temporary file: inside the save.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (temp_files() == 0 && std::chrono::steady_clock::now() < limit) ::usleep(200);
+      ::kill(term.pid(), sig);
+    } else if (sig) {
       timespec ts{delay_us / 1000000, (delay_us % 1000000) * 1000};
       while (::nanosleep(&ts, &ts) != 0) {}
       ::kill(term.pid(), sig);
@@ -64,11 +71,16 @@ class MsgmakerSave : public Msgmaker {
       *save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     }
     if (last_line) {
+      // The last row with text, and the one above it.
       last_line->clear();
-      for (int r = term.rows(); r >= 1 && last_line->empty(); --r) {
-        *last_line = term.row_text(r);
-        while (!last_line->empty() && last_line->back() == ' ') last_line->pop_back();
-      }
+      int r = term.rows();
+      auto text = [&](int row) {
+        std::string line = term.row_text(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+      };
+      while (r >= 1 && text(r).empty()) --r;
+      if (r >= 1) *last_line = (r > 1 ? text(r - 1) + "\n" : "") + text(r);
     }
     return status;
   }
@@ -89,7 +101,8 @@ class MsgmakerSave : public Msgmaker {
 };
 
 // Each call of the save failing in turn: the old file stays whole, the
-// error line shows, the status is 1 and no temporary file is left.
+// error line shows, the message is kept in the rescue and the exit line
+// says so, the status is 1 and no temporary file is left.
 TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
   struct Case {
     const char* op;
@@ -106,8 +119,12 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
     write_file("vorntal2.dat", "the old file");
     std::string last;
     EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=" + fault}, 0, 0, nullptr, &last), 1);
-    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err));
+    // The message is kept as a hang-up keeps it; the exit line says where.
+    EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(c.err) +
+                        "\nThe message was kept in vorntal2.dat.save");
     EXPECT_EQ(read_file("vorntal2.dat"), "the old file");
+    EXPECT_EQ(read_file("vorntal2.dat.save"), kShort.bytes);
+    std::filesystem::remove(dir + "/vorntal2.dat.save");
     EXPECT_EQ(temp_files(), 0);
   }
 
@@ -115,7 +132,18 @@ TEST_F(MsgmakerSave, EachCallFailingKeepsTheOldFile) {
   // and the user is told it may not last.
   std::string last;
   EXPECT_EQ(run(kShort, {"SAVE_SHIM_FAIL=fsync:2:5"}, 0, 0, nullptr, &last), 1);
-  EXPECT_EQ(last, std::string("Could not write vorntal2.dat: ") + std::strerror(EIO));
+  EXPECT_EQ(last, std::string("\nCould not write vorntal2.dat: ") + std::strerror(EIO));
+  EXPECT_EQ(read_file("vorntal2.dat"), kShort.bytes);
+  EXPECT_EQ(temp_files(), 0);
+}
+
+// A break (SIGINT, a Ctrl+C from outside) once the save has begun waits
+// for it: the file is written, the report shows and the status is 0.
+TEST_F(MsgmakerSave, BreakDuringTheSaveWaitsForIt) {
+  write_file("vorntal2.dat", "the old file");
+  std::string last;
+  EXPECT_EQ(run(kShort, {"SAVE_SHIM_PAUSE_US=20000"}, SIGINT, -1, nullptr, &last), 0);
+  EXPECT_EQ(last, "\nWrote 83 bytes (3 chars) to VORNtal2.Dat");
   EXPECT_EQ(read_file("vorntal2.dat"), kShort.bytes);
   EXPECT_EQ(temp_files(), 0);
 }
@@ -132,19 +160,45 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
   ASSERT_EQ(temp_files(), 0);
 
   SeededRandom rng(SeededRandom::fresh());
-  const int sigs[] = {SIGKILL, SIGTERM, SIGHUP};
+  const int sigs[] = {SIGKILL, SIGTERM, SIGHUP, SIGINT};
+  const std::vector<std::string> failing = {"SAVE_SHIM_PAUSE_US=300", "SAVE_SHIM_FAIL=write:3:28"};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  int runs = 0, kept[2] = {};
+  int runs = 0, kept[2] = {}, rescued = 0;
   for (; runs < 200 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const Message& m = current == kShort.bytes ? kLong : kShort;
-    const int sig = sigs[runs % 3];
+    const int sig = sigs[runs % 4];
+    // Every fifth save cannot write: the message goes to the rescue.
+    const bool fails = rng() % 5 == 0;
     const long delay = static_cast<long>(rng() % static_cast<unsigned>(span_us + 1));
-    const int status = run(m, slow, sig, delay);
-    const std::string what =
-        "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " + std::to_string(delay) + " us";
+    const int status = run(m, fails ? failing : slow, sig, delay);
+    const std::string what = "run " + std::to_string(runs) + ", signal " + std::to_string(sig) + " after " +
+                             std::to_string(delay) + " us" + (fails ? ", failing save" : "");
     ASSERT_NE(status, -1) << what << ": the program could not be driven";
+    // A rescue holds the message whole; it is taken away for the next run.
+    std::string rescue;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("vorntal2.dat.save", 0) != 0) continue;
+      EXPECT_TRUE(rescue.empty()) << what << ": two rescues";
+      rescue = read_file(name);
+      std::filesystem::remove(e.path());
+    }
+    if (!rescue.empty()) {
+      EXPECT_EQ(rescue, m.bytes) << what << ": the rescue holds part of a message";
+      ++rescued;
+    }
     const int outcome = check(m, what);
-    if (status == 0) {
+    if (fails) {
+      // The old file stays; a failed save that ran to its end kept the
+      // message aside; a break before the save began ends with 255.
+      EXPECT_EQ(outcome, 0) << what;
+      if (status == 1) EXPECT_FALSE(rescue.empty()) << what << ": the message was lost";
+      else EXPECT_TRUE(status == 128 + sig || (sig == SIGINT && status == 255)) << what << ": status " << status;
+    } else if (sig == SIGINT) {
+      // A break waits for a save that has begun; before that, nothing is written.
+      EXPECT_TRUE(status == 0 || status == 255) << what << ": status " << status;
+      EXPECT_EQ(outcome, status == 0 ? 1 : 0) << what;
+    } else if (status == 0) {
       // Finished first, or caught SIGTERM or SIGHUP during the save, which
       // runs to its end before the program acts on the signal.
       EXPECT_EQ(outcome, 1) << what;
@@ -155,6 +209,7 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
   }
   EXPECT_GT(kept[0], 0);
   EXPECT_GT(kept[1], 0);
+  EXPECT_GT(rescued, 0);
 
   // The next save removes what the last killed one left.
   const Message& m = current == kShort.bytes ? kLong : kShort;

@@ -73,6 +73,7 @@ TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
         elsewhere.write("program", "shared");
         ::chmod(elsewhere.path("program").c_str(), 04755);
         std::filesystem::create_symlink(elsewhere.path("program"), s.path("vorntal2.dat"));
+        want_mode = 0755;  // the bits of the file at the link's end, set-id dropped
         break;
       case Place::kDataGroupOnly:
         s.write_file("vorntal2.dat", "old");

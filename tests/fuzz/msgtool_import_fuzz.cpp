@@ -34,8 +34,8 @@ std::string exported(const msgtool::Canvas& c) {
   return s;
 }
 
-msgtool::FileBytes file;
-msgtool::Contents contents;
+mm::FileBytes file;
+mm::Contents contents;
 
 }  // namespace
 
@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(std::memcmp(canvas.cells, again.cells, sizeof canvas.cells) == 0, "exported rows read back otherwise");
   }
 
-  file.size = size < msgtool::kReadCap ? size : msgtool::kReadCap;
+  file.size = size < mm::kReadCap ? size : mm::kReadCap;
   std::memcpy(file.data, data, file.size);
   file.more = false;
-  msgtool::decode_contents(file, contents);
-  msgtool::Fault fault;
-  const bool faulty = msgtool::check_fault(file, contents, fault);
+  mm::decode_contents(file, contents);
+  mm::Fault fault;
+  const bool faulty = mm::check_fault(file, contents, fault);
   check(!faulty || fault.reason[0] != 0, "a fault without a reason");
   check(contents.rows >= 0 && contents.rows <= msgtool::kCanvasRows, "rows outside the window");
   return 0;

@@ -127,7 +127,7 @@ TEST(MsgtoolArt, SauceAndComments) {
         << err.reason;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[0]), 40), c.row1 + std::string(40 - c.row1.size(), ' '));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[1]), 40), c.row2 + std::string(40 - c.row2.size(), ' '));
-    EXPECT_EQ(canvas_last_row(canvas), c.row2.empty() ? 1 : 2);
+    EXPECT_EQ(canvas.height, c.row2.empty() ? 1 : 2);  // nothing drawn below
     EXPECT_EQ(s.width, c.width);
   }
 }

@@ -21,7 +21,15 @@ TEST(MsgtoolCheck, GoodShortOddAndLyingFiles) {
       {"the header alone", data_file("", "", ""), ""},
       {"N odd", data_file("s", "P", std::string(85, 'x')), ""},
       {"a full window", data_file(std::string(40, 's'), std::string(38, 'P'), std::string(800, '\xdb')), ""},
+      // A text that ends on a row's end was saved with one more row kept,
+      // a blank one, which adds nothing: its last full row may end in blanks.
       {"a blank last row kept as 40 blanks", data_file("s", "P", std::string(40, 'x') + std::string(40, ' ')), ""},
+      {"40 characters ending in a blank", data_file("s", "P", "a" + std::string(39, ' ')), ""},
+      // Row 20 is always the kept row of a full window, so it was trimmed.
+      {"a full window whose row 20 ends in a blank", data_file("s", "P", std::string(799, 'x') + " "),
+       "the last row ends in a blank"},
+      {"a full window whose row 19 ends in a blank",
+       data_file("s", "P", std::string(759, 'x') + " " + std::string(40, 'x')), ""},
       {"codes 0 and 255 at the end", data_file("s", "P", std::string("ab\0\xff", 4)), ""},
       {"shorter than its header", "only a signature", "16 bytes, shorter than the 80-byte header"},
       {"empty", std::string(), ""},

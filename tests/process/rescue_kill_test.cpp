@@ -190,8 +190,8 @@ TEST(RescueKilled, LinksAndRescuesAtRandomMoments) {
           ++fresh;
           EXPECT_EQ(bytes, m.bytes) << key << " holds part of a message";
           const mode_t mode = mode_of(folder + "/" + name) & 07777;
-          // The data file is a link: its target lends no bits.
-          EXPECT_EQ(mode, folder == temp.path() ? 0600u : 0666u & ~mask) << key;
+          // The data file is a link: the file at its end lends its bits.
+          EXPECT_EQ(mode, folder == temp.path() ? 0600u : mode_of(shared.path("msg.dat")) & 0777) << key;
           rescues[key] = bytes;
         }
       }

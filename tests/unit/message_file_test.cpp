@@ -228,7 +228,7 @@ TEST_F(MessageFile, WriterKeepsTheOwnerOfTheOldFile) {
 
 // The mode of the new file: the old one's permission bits when it is a
 // regular file, without set-id or sticky bits; 0666 less the umask when
-// there was none or something else stood there.
+// there was none.
 TEST_F(MessageFile, WriterTakesOnlyTheBitsOfAnOldRegularFile) {
   TempDir elsewhere;
   struct Case {
@@ -244,7 +244,6 @@ TEST_F(MessageFile, WriterTakesOnlyTheBitsOfAnOldRegularFile) {
       {"group file", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0640); }, 077, 0640},
       {"world-writable file, umask ignored", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0666); },
        077, 0666},
-      {"a FIFO", [] { ::mkfifo("vorntal2.dat", 0666); }, 027, 0640},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

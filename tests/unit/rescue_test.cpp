@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -203,7 +205,11 @@ TEST_F(Rescue, OtherPlacesInOrder) {
        [](Rescue& t) {
          t.fail_create_where(EACCES, [&t](const std::string& n) { return n.rfind(t.temp.path(), 0) != 0; });
        },
-       [](Rescue& t) { ::symlink("/etc/passwd", t.temp.path(named_after(t.dir.path())).c_str()); }, 2, name + ".1"},
+       [](Rescue& t) {
+         ::symlink("/etc/passwd", t.temp.path(named_after(t.dir.path())).c_str());
+         ::symlink("/etc/passwd", t.temp.path(named_after(t.dir.path()) + ".1").c_str());
+       },
+       2, name},
       {"nowhere", [](Rescue& t) { t.current_folder_fails(ENOSPC); t.inj.home = nullptr; t.inj.temp = nullptr; },
        [](Rescue&) {}, 0, ""},
   };
@@ -227,9 +233,21 @@ TEST_F(Rescue, OtherPlacesInOrder) {
       continue;
     }
     const TempDir& where = c.place == 1 ? home : temp;
-    EXPECT_EQ(where.read(c.file), kMessage);
-    EXPECT_EQ(mode_of(where.path(c.file)) & 07777, c.place == 1 ? 0644u : 0600u);
-    EXPECT_EQ(note(), "The message was kept in " + where.path(c.file));
+    // In the shared temporary folder the name ends in '.' and six random
+    // letters or digits, which no one could take before.
+    std::string file = c.file;
+    if (c.place == 2) {
+      file.clear();
+      for (const auto& e : std::filesystem::directory_iterator(temp.path())) {
+        const std::string n = e.path().filename().string();
+        if (n.size() == c.file.size() + 7 && n.rfind(c.file + ".", 0) == 0 && !e.is_symlink()) file = n;
+      }
+      ASSERT_FALSE(file.empty()) << "no rescue of the random form in the temporary folder";
+      EXPECT_TRUE(std::all_of(file.end() - 6, file.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); }));
+    }
+    EXPECT_EQ(where.read(file), kMessage);
+    EXPECT_EQ(mode_of(where.path(file)) & 07777, c.place == 1 ? 0644u : 0600u);
+    EXPECT_EQ(note(), "The message was kept in " + where.path(file));
     if (c.place == 2) {
       EXPECT_EQ(home.others(""), 0);
     }
@@ -238,8 +256,8 @@ TEST_F(Rescue, OtherPlacesInOrder) {
 }
 
 // A rescue is as private as the message it stands for: the bits of the
-// data file when that is a regular file (never set-id or sticky), else
-// 0666 less the umask.
+// data file when that is a regular file, or of the regular file a link
+// names (never set-id or sticky); 0666 less the umask without a data file.
 TEST_F(Rescue, ModeFollowsOnlyARegularDataFile) {
   struct Case {
     const char* name;
@@ -249,14 +267,36 @@ TEST_F(Rescue, ModeFollowsOnlyARegularDataFile) {
       {"no data file", [] {}, 0640},
       {"a private data file", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 0600); }, 0600},
       {"a setgid group file", [&] { dir.write("vorntal2.dat", "x"); ::chmod("vorntal2.dat", 02660); }, 0660},
+      // Through a link, the bits of the regular file at its end: a message
+      // kept private in a private folder stays so.
+      {"a link to a private file in a private folder",
+       [&] {
+         std::filesystem::create_directory(elsewhere.path("private"));
+         elsewhere.write("private/msg", "x");
+         ::chmod(elsewhere.path("private/msg").c_str(), 0600);
+         ::chmod(elsewhere.path("private").c_str(), 0700);
+         ::symlink(elsewhere.path("private/msg").c_str(), "vorntal2.dat");
+       },
+       0600},
       {"a link to a world-writable file",
        [&] {
          elsewhere.write("open", "x");
          ::chmod(elsewhere.path("open").c_str(), 0666);
          ::symlink(elsewhere.path("open").c_str(), "vorntal2.dat");
        },
-       0640},
-      {"a link to a setuid program", [] { ::symlink("/usr/bin/passwd", "vorntal2.dat"); }, 0640},
+       0666},
+      {"a link to a link to a group file",
+       [&] {
+         elsewhere.write("group", "x");
+         ::chmod(elsewhere.path("group").c_str(), 02660);
+         ::symlink(elsewhere.path("group").c_str(), elsewhere.path("hop").c_str());
+         ::symlink(elsewhere.path("hop").c_str(), "vorntal2.dat");
+       },
+       0660},
+      {"a link to a setuid program", [] { ::symlink("/usr/bin/passwd", "vorntal2.dat"); }, 0755},
+      // What the link names cannot be told: as private as can be.
+      {"a dangling link", [] { ::symlink("/nonexistent/msg", "vorntal2.dat"); }, 0600},
+      {"a link to a folder", [] { ::symlink("/tmp", "vorntal2.dat"); }, 0600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,8 +346,8 @@ TEST_F(Rescue, NameOfALongOrOddFolder) {
     current_folder_fails(EROFS);
     rescue();
     std::string want = named_after(here);
-    if (want.size() > 251) {
-      want = "vorntal2.dat.save-" + want.substr(want.size() - (251 - 18));
+    if (want.size() > 248) {
+      want = "vorntal2.dat.save-" + want.substr(want.size() - (248 - 18));
     }
     EXPECT_EQ(home.read(want), kMessage);
     for (const auto& e : std::filesystem::directory_iterator(home.path())) std::filesystem::remove(e.path());

@@ -197,13 +197,17 @@ TEST_F(SaveDialogue, ControlCodesReachTheFileUnchanged) {
 }
 
 TEST_F(SaveDialogue, ReadOnlyFileGivesTheErrorLineAndStatus1) {
+  con::set_exit_note(nullptr);
   dir.write("vorntal2.dat", "old bytes");
   ::chmod("vorntal2.dat", 0444);
   put_row(1, "new");
   EXPECT_EQ(save("1\r\r\r"), 1);
   EXPECT_EQ(last_line(), "Could not write vorntal2.dat: Permission denied");
   EXPECT_EQ(file(), "old bytes");
-  EXPECT_EQ(dir.others("vorntal2.dat"), 0);
+  // The message with its answers is not lost: kept as a hang-up keeps it.
+  EXPECT_EQ(dir.read("vorntal2.dat.save"), header("", "", 3) + "new");
+  EXPECT_STREQ(con::exit_note(), "The message was kept in vorntal2.dat.save");
+  EXPECT_EQ(dir.others("vorntal2.dat"), 1);
 }
 
 TEST_F(SaveDialogue, CtrlCDuringAnAnswerLeavesTheOldFile) {

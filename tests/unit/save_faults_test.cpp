@@ -1,6 +1,7 @@
 // The save with each of its system calls failing, interrupted or acting
 // partly, and with files left behind by saves that were killed.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +51,8 @@ class SaveFaults : public Editor {
 };
 
 // Every step of the save failing in turn, over an old file and over none:
-// the data file stays whole, the error line shows, the status is 1 and no
-// temporary file is left.
+// the data file stays whole, the error line shows, the status is 1, the
+// message is kept in the rescue and no temporary file is left.
 TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
   struct Case {
     Op op;
@@ -69,6 +70,7 @@ TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
       SCOPED_TRACE(std::string(faults::op_name(c.op)) + " #" + std::to_string(c.nth) + " " + std::strerror(c.err) +
                    (had_old ? ", old file" : ", no file"));
       start();
+      con::set_exit_note(nullptr);
       std::filesystem::remove("vorntal2.dat");
       if (had_old) {
         dir.write("vorntal2.dat", kOld);
@@ -87,6 +89,10 @@ TEST_F(SaveFaults, EachStepFailingKeepsTheOldFile) {
       } else {
         EXPECT_FALSE(exists());
       }
+      // The message is kept where a hang-up keeps it, and nothing else is left.
+      EXPECT_EQ(dir.read("vorntal2.dat.save"), kNew);
+      EXPECT_STREQ(con::exit_note(), "The message was kept in vorntal2.dat.save");
+      std::filesystem::remove("vorntal2.dat.save");
       EXPECT_EQ(dir.others("vorntal2.dat"), 0) << "a temporary file was left";
     }
   }
@@ -186,10 +192,7 @@ class LockHolder {
       ::close(ready[0]);
       ::close(go_[1]);  // else the read below never sees the end
       const int fd = ::open(name, O_RDWR);
-      struct flock l{};
-      l.l_type = F_WRLCK;
-      l.l_whence = SEEK_SET;
-      const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0 ? 'y' : 'n';
+      const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
       (void)!::write(ready[1], &ok, 1);
       char c;
       (void)!::read(go_[0], &c, 1);  // until the test closes its end

@@ -38,6 +38,7 @@ set(unit_test_unix_sources
   fault_ops.cpp
   save_faults_test.cpp
   save_links_test.cpp
+  save_race_test.cpp
   rescue_test.cpp
   load_types_test.cpp)
 list(TRANSFORM unit_test_sources PREPEND ${unit_test_dir}/)
