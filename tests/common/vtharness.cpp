@@ -116,6 +116,8 @@ void Term::hang_up() {
 void Term::on_output(const char* s, std::size_t len, void* user) {
   auto* t = static_cast<Term*>(user);
   if (!t->answer_ && !t->typing_) return;
+  if (!t->answer_attributes_ && !t->typing_ && len > 3 && std::string_view(s, 3) == "\x1b[?" && s[len - 1] == 'c')
+    return;
   int row = 0, col = 0;
   char final = 0;
   if (!t->typing_ && t->wide_extra_ > 0 &&

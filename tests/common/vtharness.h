@@ -79,6 +79,9 @@ class Term {
   // reports, device attributes...), so the program sees a terminal that
   // never answers; send(), key() and unichar() still go through.
   void answer_queries(bool on);
+  // On by default. Off drops only the device attributes answer (ESC [ ? ...
+  // c), as a terminal that answers cursor reports but not that question.
+  void answer_attributes(bool on) { answer_attributes_ = on; }
   // Off by default. On, the terminal has kitty's progressive keyboard
   // enhancement: it answers ESC [ ? u with ESC [ ? flags u (the flags on top
   // of its stack) and keeps the stack that ESC [ > flags u pushes and
@@ -183,6 +186,7 @@ class Term {
   mutable bool reaped_ = false;
   mutable int status_ = -1;
   bool answer_ = true;
+  bool answer_attributes_ = true;
   // Output scanned for the queries the harness answers itself.
   void scan(unsigned char b);
   enum class Scan { kText, kEsc, kCsi } scan_state_ = Scan::kText;
