@@ -89,7 +89,7 @@ TEST(Wait, KeyConsumedWholeAndUnechoed) {
       {"\x1b]52;c;" + std::string(64 * 1024, 'Q') + "\x07kq", "q"},
       {"\x1bP" + std::string(8192, '7') + "\x1b\\kq", "q"},
       {"\x1b]0;abc\x1b[31m def\x07kq", "q"},
-      {"\x1b]0;a\x1b]0;b\x07c\x07kq", "q"},
+      {"\x1b]0;a\x1b]0;b\x07" "c\x07kq", "q"},
       {"\x1b]0;a\x18kq", "q"},  // cancelled by CAN
   };
   for (const Case& c : cases) {
