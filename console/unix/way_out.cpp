@@ -104,11 +104,12 @@ void restore_terminal() {
     t.out.put("\r\n");
   }
   std::size_t sent = 0;
-  bool taken = tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
+  const bool taken = tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
   t.out.len = 0;
   if (!taken) {
+    // Not waited for to drain either: the terminal may still not read.
     tcflush(t.fd, TCOFLUSH);
-    taken = tty_write(t.fd, resets.data, resets.len, clock_ms() + kResetsWriteMs, nullptr, sent) == Written::kAll;
+    (void)tty_write(t.fd, resets.data, resets.len, clock_ms() + kResetsWriteMs, nullptr, sent);
   }
   raw_mode_restore(t.raw, taken);
 }

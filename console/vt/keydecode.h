@@ -42,7 +42,7 @@ inline constexpr int kSequenceWaitMs = 500;
 inline constexpr int kPasteWaitMs = 3000;
 
 // A string the terminal sends (OSC, DCS, APC, PM or SOS: ESC and ] P _ ^
-// or X, up to ESC \\ or, for OSC, BEL) is never keys, however long: all
+// or X, up to ESC \ or, for OSC, BEL) is never keys, however long: all
 // of it is dropped up to its terminator, or CAN or SUB, which cancel it.
 // Once one has begun, its next byte may lag this long; past that it is
 // over, and dropped as it stands.
@@ -83,7 +83,7 @@ struct KeyDecoder {
   // begin ST is dropped with it; ESC and an introducer opens a string
   // inside it, whose kind goes on string_outer.
   uint8_t string_kind = 0;  // 0 outside one
-  bool string_esc = false;  // its last byte was ESC: '\\' ends it
+  bool string_esc = false;  // its last byte was ESC: '\' ends it
   uint8_t string_outer[kStringNestMax];
   int string_depth = 0;  // strings that enclose this one
   // The last byte was a CR, and no wait has run out since: an LF now is
@@ -114,9 +114,8 @@ int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]);
 // How long to wait for the next byte before decoder_timeout: -1 for no
 // limit (nothing held, or part of a UTF-8 character), else kEscWaitMs (also
 // right after a CR, for an LF of the same line end), kAnswerWaitMs for what
-// begins like an answer,
-// kSequenceWaitMs inside a mouse report, kStringWaitMs inside a string,
-// kPasteWaitMs inside a paste.
+// begins like an answer, kSequenceWaitMs inside a mouse report,
+// kStringWaitMs inside a string, kPasteWaitMs inside a paste.
 int decoder_wait_ms(const KeyDecoder& d);
 
 // True while bytes of an unfinished form are held, or a paste or a string
