@@ -4,6 +4,8 @@
 // is drawn as soon as the terminal reads again, without a key.
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -48,10 +50,14 @@ TEST_F(StalledOutput, EndingSignalsAndBreaksEndTheProgramAndResetTheModes) {
     EXPECT_TRUE(during.app_cursor);
     EXPECT_TRUE(during.app_keypad);
     ASSERT_TRUE(stall(s.t)) << "the output never blocked";
+    const auto sent = std::chrono::steady_clock::now();
     if (c.sig) kill(s.t.pid(), c.sig);
     s.t.send(c.typed);
     // A generous limit, only so that a program that stays cannot hang the test.
     ASSERT_TRUE(ends_unread(s.t, 10000)) << "still running with its output blocked";
+    const auto took = std::chrono::steady_clock::now() - sent;
+    std::printf("%s: ended %lld ms after it\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     // The modes went back without waiting for the output to drain.
     termios after{};
     ASSERT_TRUE(s.t.slave_modes(after));
