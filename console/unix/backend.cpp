@@ -108,6 +108,8 @@ bool is_break_key(const InputEvent& e) {
   return e.kind == InputEvent::kKey && e.key.code == kCodeCtrlC && e.key.scan == 0;
 }
 
+}  // namespace
+
 // Reads what the terminal has sent during a pause behind what is still to
 // be decoded, and looks through all of it, in a copy of the decoder, for a
 // Ctrl+C. The keys themselves are decoded in turn later, in their order.
@@ -130,8 +132,6 @@ void read_ahead() {
     for (int i = 0; i < n; ++i) t.break_typed = t.break_typed || is_break_key(got[i]);
   }
 }
-
-}  // namespace
 
 // Keys, clicks and the pieces of a paste go on; answers nobody waits for
 // any more are dropped. An attributes answer is the last of those due.

@@ -20,10 +20,18 @@ void ask(AnswerReader& r, int reports, OutBuf& out, void (*send)(OutBuf&), Termi
   traits.asked_ms = clock_ms();
 }
 
-// Reads until every report asked for has come or the wait has passed.
+// Reads until every report asked for and the attributes answer have come
+// or the wait has passed; the attributes answer is given a short time
+// after the reports.
 void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
-  const long deadline = clock_ms() + kProbeWaitMs;
-  while (!answers_complete(r)) {
+  long deadline = clock_ms() + kProbeWaitMs;
+  bool reports_in = false;
+  while (!answers_complete(r) || r.decoder.attributes_due > 0) {
+    if (answers_complete(r) && !reports_in) {
+      reports_in = true;
+      const long lag_end = clock_ms() + kAttributesLagMs;
+      if (lag_end < deadline) deadline = lag_end;
+    }
     const Ready ready = tty_wait(fd, POLLIN, deadline);
     if (ready == Ready::kSignal) continue;  // acted on once the questions are over
     if (ready != Ready::kFd) break;
@@ -34,6 +42,7 @@ void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
     for (ssize_t at = 0; at < n; ++at) answers_feed(r, chunk[at], typed);
   }
   answers_end(r, typed);
+  answers_no_attributes(r);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Frames to the terminal. A terminal may stop reading (a frozen ssh link, a
 // stopped terminal window): a write then waits on it and on the ending
 // signals together, so those end the program even while output is blocked.
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cstring>
 
 #include "console/pc/backend.h"
+#include "console/pc/console.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
 #include "console/vt/notice.h"
@@ -15,17 +17,34 @@ namespace {
 
 Tty& t = g_tty;
 
+// How often a blocked write looks at what was typed meanwhile.
+constexpr int kStalledKeysMs = 200;
+
+// A break ends the program while output is blocked, as the ending signals
+// do, when a break would end it at all.
+bool break_ends() { return state().settings.break_check && (signal_caught(SIGINT) || t.break_typed); }
+
+bool stop_writing() { return ending_signal_caught() || break_ends(); }
+
 }  // namespace
 
 void tty_send(OutBuf& out) {
-  if (out.len == 0) return;
-  std::size_t sent = 0;
-  const Written w = tty_write(t.fd, out.data, out.len, -1, ending_signal_caught, sent);
-  // What the terminal did not take stays, for the way out to finish.
-  std::memmove(out.data, out.data + sent, out.len - sent);
-  out.len -= sent;
+  Written w = Written::kAll;
+  while (out.len > 0) {
+    std::size_t sent = 0;
+    w = tty_write(t.fd, out.data, out.len, clock_ms() + kStalledKeysMs, stop_writing, sent);
+    // What the terminal did not take stays, for the way out to finish.
+    std::memmove(out.data, out.data + sent, out.len - sent);
+    out.len -= sent;
+    if (w != Written::kTimeout) break;
+    // Stalled: a Ctrl+C typed meanwhile is looked for among the keys.
+    pollfd in{t.fd, POLLIN, 0};
+    if (poll(&in, 1, 0) == 1 && (in.revents & POLLIN)) read_ahead();
+    if (break_ends()) break;
+  }
   if (w == Written::kAll) return;
-  if (w == Written::kStopped) end_by_signal();
+  if (ending_signal_caught()) end_by_signal();
+  if (break_ends()) end_by_break();
   terminal_lost();
 }
 

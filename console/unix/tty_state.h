@@ -66,9 +66,11 @@ void draw();
 bool ending_signal_caught();
 [[noreturn]] void end_by_signal();  // the first ending signal caught
 [[noreturn]] void terminal_lost();
+[[noreturn]] void end_by_break();
 void restore_terminal();
 
 // backend.cpp
 void queue_events(const InputEvent* ev, int n);
+void read_ahead();  // the keys typed so far read ahead, break_typed set by a Ctrl+C
 
 }  // namespace con

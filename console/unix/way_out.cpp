@@ -23,8 +23,20 @@ Tty& t = g_tty;
 
 // How long after the last start-up question its answers may still come.
 constexpr int kLateAnswerWaitMs = 2000;
-// How long the restore may wait for a terminal to take its bytes.
-constexpr int kRestoreWriteMs = 500;
+// How long the restore may wait for a terminal to take its bytes; then
+// the resets alone get a short while more.
+constexpr int kRestoreWriteMs = 1000;
+constexpr int kResetsWriteMs = 200;
+
+// What a terminal must get back on every way out, behind a CAN that ends
+// whatever sequence the output was cut in.
+template <typename Buf>
+void put_resets(Buf& out) {
+  out.put("\x18\x1b[0m\x1b[?25h");
+  out.put(kKeypadOff);
+  if (t.kitty_on) out.put(kKittyPop);
+  if (t.pointer_on) out.put(kPointerOff);
+}
 
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
@@ -74,24 +86,40 @@ void restore_terminal() {
     frame_move(t.mirror, 1, place.row, t.out);
     if (place.line_feed) t.out.put("\r\n");
   }
+  // The resets go out whatever happens below: a terminal that does not
+  // take all of it in time has its output queue dropped, so that at least
+  // they reach it and the shell never gets mouse reports or paste brackets.
+  textutil::OutBuf<64> resets;
+  put_resets(resets);
   t.out.put("\x1b[0m\x1b[?25h");
   t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
+  if (t.pointer_on) t.out.put(kPointerOff);
   t.kitty_on = false;
   t.decoder.kitty = false;
-  if (t.pointer_on) t.out.put(kPointerOff);
   t.pointer_on = false;
   if (t.vt) linux_console_tone(t.fd, 0);
   if (const char* note = exit_note()) {
     t.out.put(note);
     t.out.put("\r\n");
   }
-  // A terminal that does not take it in time never gets it: the modes
-  // then go back at once, without waiting for output to drain.
   std::size_t sent = 0;
   const bool taken = tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
   t.out.len = 0;
+  if (!taken) {
+    // Not waited for to drain either: the terminal may still not read.
+    tcflush(t.fd, TCOFLUSH);
+    (void)tty_write(t.fd, resets.data, resets.len, clock_ms() + kResetsWriteMs, nullptr, sent);
+  }
   raw_mode_restore(t.raw, taken);
+}
+
+// A break (SIGINT or a typed Ctrl+C) while the terminal is not reading:
+// the program ends as at any break, without the caret that cannot be
+// shown, once the terminal is restored.
+void end_by_break() {
+  restore_terminal();
+  _exit(255);
 }
 
 // SIGTERM and SIGHUP keep the message aside first (the hang-up save, a
@@ -118,9 +146,7 @@ void end_by_signal() {
 void terminal_lost() {
   run_hangup_save();
   t.out.len = 0;
-  t.out.put(kKeypadOff);
-  if (t.kitty_on) t.out.put(kKittyPop);
-  if (t.pointer_on) t.out.put(kPointerOff);
+  put_resets(t.out);
   (void)!::write(t.fd, t.out.data, t.out.len);
   raw_mode_restore(t.raw, false);
   _exit(1);

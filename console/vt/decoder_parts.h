@@ -11,6 +11,9 @@
 namespace con {
 
 inline constexpr uint8_t kEsc = kCodeEsc;
+// CAN and SUB cancel a sequence or a string under way.
+inline constexpr uint8_t kCan = 0x18;
+inline constexpr uint8_t kSub = 0x1A;
 
 // Marks a sequence too long to hold: no parameter byte is DEL, so what is
 // kept of it can never parse as a key, and it is dropped whole at its end.
@@ -58,6 +61,6 @@ CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
 // for what a timeout makes of them.
 bool mouse_report_begun(const KeyDecoder& d);    // ESC [ <
 bool report_begun(const KeyDecoder& d);          // a cursor report's start
-bool attributes_begun(const KeyDecoder& d);      // a device attributes answer's, while due
+bool answer_begun(const KeyDecoder& d);          // a private-marker answer's (device attributes...)
 
 }  // namespace con

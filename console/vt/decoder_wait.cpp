@@ -25,12 +25,14 @@ bool report_begun(const KeyDecoder& d) {
   return true;
 }
 
-// ESC [ ? and digits and ';' while a device attributes answer is due: the
-// answer begun, which a slow link cut.
-bool attributes_begun(const KeyDecoder& d) {
-  if (d.attributes_due == 0 || d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || d.buf[2] != '?') return false;
+// ESC [ and a private marker (? > =), then parameter and intermediate
+// bytes: an answer begun, due or not, which a slow link cut. No key starts
+// so (kitty's keys have no marker, mouse reports '<').
+bool answer_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || (d.buf[2] != '?' && d.buf[2] != '>' && d.buf[2] != '='))
+    return false;
   for (std::size_t i = 3; i < d.len; ++i)
-    if ((d.buf[i] < '0' || d.buf[i] > '9') && d.buf[i] != ';' && d.buf[i] != kOverflow) return false;
+    if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
   return true;
 }
 
@@ -38,8 +40,9 @@ int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
   if (d.string_kind != 0) return kStringWaitMs;
-  if (d.len == 0 || d.buf[0] != kEsc) return -1;
-  if ((d.reports_due > 0 && report_begun(d)) || attributes_begun(d)) return kAnswerWaitMs;
+  if (d.len == 0) return d.after_cr ? kEscWaitMs : -1;
+  if (d.buf[0] != kEsc) return -1;
+  if ((d.reports_due > 0 && report_begun(d)) || answer_begun(d)) return kAnswerWaitMs;
   return kEscWaitMs;
 }
 

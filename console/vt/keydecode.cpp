@@ -17,12 +17,16 @@ void hold(KeyDecoder& d, uint8_t b) {
 }
 
 int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
+  const bool cr_before = d.after_cr;
+  d.after_cr = false;
   if (b == kEsc) {
     d.buf[0] = b;
     d.len = 1;
     return 0;
   }
   if (b < 0x80) {
+    if (b == kCodeLineFeed && cr_before) return 0;  // CR LF: one line end
+    d.after_cr = b == kCodeEnter;
     out[0] = byte_key(b);
     return 1;
   }
@@ -108,45 +112,49 @@ bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b
 void end_string(KeyDecoder& d) {
   d.string_kind = 0;
   d.string_esc = false;
-  d.string_len = 0;
+  d.string_depth = 0;
   d.len = 0;
+}
+
+// The string's terminator: the string it was inside goes on.
+void close_string(KeyDecoder& d) {
+  if (d.string_depth == 0) {
+    end_string(d);
+    return;
+  }
+  d.string_kind = d.string_outer[--d.string_depth];
+}
+
+// The next byte of a string, dropped: its text, its terminator, or CAN or
+// SUB, which cancel all of it as they cancel any sequence. An ESC that
+// does not begin ST belongs to the string, and so does what follows it,
+// but ESC and an introducer, which opens a string inside it.
+int feed_string(KeyDecoder& d, uint8_t b) {
+  if (b == kCan || b == kSub) {
+    end_string(d);
+    return 0;
+  }
+  const bool esc_before = d.string_esc;
+  d.string_esc = b == kEsc;
+  if (!esc_before) {
+    if (b == kCodeBell && d.string_kind == ']') close_string(d);  // OSC may end with BEL
+    return 0;
+  }
+  if (b == '\\') {
+    close_string(d);
+  } else if (string_introducer(b) && d.string_depth < kStringNestMax) {
+    d.string_outer[d.string_depth++] = d.string_kind;
+    d.string_kind = b;
+  } else if (b == kCodeBell && d.string_kind == ']') {
+    close_string(d);
+  }
+  return 0;
 }
 
 int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event);
 
-// The next byte of a string: skipped, or its end. Only the first bytes are
-// held (hold() marks the rest as overflow), all are counted.
-int feed_string(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
-  if (d.string_esc) {
-    d.string_esc = false;
-    const bool terminated = b == '\\';
-    // ESC and anything but '\' begins a new sequence, which cuts the
-    // string short: dropped, as any form a new ESC cuts.
-    end_string(d);
-    if (terminated) return 0;
-    d.buf[0] = kEsc;
-    d.len = 1;
-    return feed_byte(d, b, out, event);
-  }
-  if (b == kEsc) {
-    d.string_esc = true;
-    return 0;
-  }
-  if (b == kCodeBell && d.string_kind == ']') {  // OSC may end with BEL
-    end_string(d);
-    return 0;
-  }
-  if (d.string_len == kStringMax) {  // given up: the byte is read afresh
-    end_string(d);
-    return feed_byte(d, b, out, event);
-  }
-  ++d.string_len;
-  hold(d, b);
-  return 0;
-}
-
 // The byte after ESC and a string introducer.
-int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   if (b == kEsc) {  // ESC and the key, then a new ESC
     const uint8_t key = d.buf[1];
     d.len = 0;
@@ -157,17 +165,18 @@ int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
   }
   d.string_kind = d.buf[1];
   d.string_esc = false;
-  d.string_len = 0;
-  return feed_string(d, b, out, event);
+  d.string_depth = 0;
+  d.len = 0;
+  return feed_string(d, b);
 }
 
 // One byte on: 0-2 keys into out, or -1 and an event.
 int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
-  if (d.string_kind != 0) return feed_string(d, b, out, event);
+  if (d.string_kind != 0) return feed_string(d, b);
   if (d.len == 0) return feed_fresh(d, b, out);
   if (d.buf[0] != kEsc) return feed_utf8(d, b, out);
   if (d.len > 1) {
-    if (string_introducer(d.buf[1])) return begin_string(d, b, out, event);
+    if (string_introducer(d.buf[1])) return begin_string(d, b, out);
     return feed_sequence(d, b, out, event);
   }
   if (b == '[' || b == 'O' || string_introducer(b)) {
@@ -182,28 +191,6 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
     return 1;
   }
   return escape_then_byte(d, b, out);
-}
-
-// A string the wait ended, unterminated: its keys, if it was typed.
-int string_timeout(KeyDecoder& d, KeyEvent keys[kDecoderHold]) {
-  int n = 0;
-  if (d.string_esc) {
-    // The user's ESC after a string that never ended.
-    keys[n++] = code_key(kEsc);
-  } else {
-    bool typed = d.len < sizeof d.buf;  // all of it held
-    for (std::size_t i = 2; i < d.len; ++i) typed = typed && d.buf[i] >= 0x20 && d.buf[i] < 0x7F;
-    if (typed) {
-      uint8_t held[kDecoderHold] = {};
-      const std::size_t len = d.len;
-      for (std::size_t i = 0; i < len; ++i) held[i] = d.buf[i];
-      d.len = 0;
-      n = escape_then_byte(d, held[1], keys);
-      for (std::size_t i = 2; i < len; ++i) keys[n++] = byte_key(held[i]);
-    }
-  }
-  end_string(d);
-  return n;
 }
 
 // The byte of an old-style mouse report: taken whatever its value, so none
@@ -272,7 +259,8 @@ int decoder_feed(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
 }
 
 int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
-  if (d.x10_need > 0 || mouse_report_begun(d) || attributes_begun(d)) {
+  d.after_cr = false;
+  if (d.x10_need > 0 || mouse_report_begun(d) || answer_begun(d)) {
     // A mouse report or an answer cut short: dropped whole, never typed.
     d.x10_need = 0;
     d.len = 0;
@@ -284,8 +272,11 @@ int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
     d.in_paste = false;
     return paste_events(text, n, true, out);
   }
+  if (d.string_kind != 0) {  // never ended: dropped as it stands
+    end_string(d);
+    return 0;
+  }
   KeyEvent keys[kDecoderHold];
-  if (d.string_kind != 0) return key_events(keys, string_timeout(d, keys), out);
   if (d.len == 0 || d.buf[0] != kEsc) return 0;  // a character's rest is waited for
   const std::size_t n = d.len;
   d.len = 0;

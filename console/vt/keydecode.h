@@ -37,13 +37,15 @@ inline constexpr int kSequenceWaitMs = 500;
 inline constexpr int kPasteWaitMs = 3000;
 
 // A string the terminal sends (OSC, DCS, APC, PM or SOS: ESC and ] P _ ^
-// or X, up to ESC \ or, for OSC, BEL) is never keys. Once one has begun,
-// its next byte may lag this long; past that it is over.
+// or X, up to ESC \ or, for OSC, BEL) is never keys, however long: all
+// of it is dropped up to its terminator, or CAN or SUB, which cancel it.
+// Once one has begun, its next byte may lag this long; past that it is
+// over, and dropped as it stands.
 inline constexpr int kStringWaitMs = 2000;
 
-// A string longer than this is given up: longer than any a terminal sends
-// unasked, so the bytes after it are read afresh.
-inline constexpr int kStringMax = 4096;
+// Strings opened inside a string (ESC ] inside an OSC) that are counted,
+// each closed by its own terminator; those nested deeper are its text.
+inline constexpr int kStringNestMax = 8;
 
 // The most events one byte or one timeout completes: the keys of a form
 // given up, or a paste's characters and its end.
@@ -64,19 +66,24 @@ struct KeyDecoder {
   int reports_due = 0;
   // Device attributes answers asked for and not yet come. CSI ? ... c is
   // always an answer, so it is taken whatever this says; each one read
-  // counts it down to 0, and while it is above 0 an answer begun waits
-  // kAnswerWaitMs for its rest and one cut short is dropped, never typed.
+  // counts it down to 0. An answer begun (ESC [ and ? > or =, which no key
+  // starts with) waits kAnswerWaitMs for its rest, due or not, and one cut
+  // short is dropped, never typed.
   int attributes_due = 0;
   // An old-style mouse report, ESC [ M and three bytes of any value.
   uint8_t x10[3];
   int x10_need = 0;
   // Inside a string from the terminal, begun by ESC and string_kind: its
-  // bytes are skipped up to its terminator, and string_len counts them.
-  // Its first bytes stay in buf after the ESC and string_kind, to give
-  // back as keys if it turns out typed (see decoder_timeout).
+  // bytes are dropped up to its terminator. An ESC in it that does not
+  // begin ST is dropped with it; ESC and an introducer opens a string
+  // inside it, whose kind goes on string_outer.
   uint8_t string_kind = 0;  // 0 outside one
   bool string_esc = false;  // its last byte was ESC: '\' ends it
-  int string_len = 0;
+  uint8_t string_outer[kStringNestMax];
+  int string_depth = 0;  // strings that enclose this one
+  // The last byte was a CR, and no wait has run out since: an LF now is
+  // the rest of the same line end (a paste without bracketed paste).
+  bool after_cr = false;
   // Inside a bracketed paste: bytes are text until ESC [ 201 ~.
   bool in_paste = false;
   PasteDecoder paste;
@@ -89,10 +96,8 @@ int decoder_feed(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents])
 // No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
 // an unfinished sequence ESC followed by its bytes as keys; a mouse report
 // or an answer cut short is dropped, and a paste ends with what it holds.
-// An unterminated string is dropped too, but for one short enough to hold
-// and all printable: that is Alt+] (or ESC and ]) and keys typed faster than
-// the escape wait, given back as ESC and its bytes. Returns the number of
-// events (at most kDecoderMaxEvents).
+// An unterminated string is dropped too. Returns the number of events (at
+// most kDecoderMaxEvents).
 int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
 
 // The same two for a reader that wants keys only: the events but keys
@@ -102,10 +107,10 @@ int decoder_feed_keys(KeyDecoder& d, uint8_t byte, KeyEvent out[2]);
 int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]);
 
 // How long to wait for the next byte before decoder_timeout: -1 for no
-// limit (nothing held, or part of a UTF-8 character), else kEscWaitMs,
-// kAnswerWaitMs for what begins like an answer while one is due,
-// kSequenceWaitMs inside a mouse report, kStringWaitMs inside a string,
-// kPasteWaitMs inside a paste.
+// limit (nothing held, or part of a UTF-8 character), else kEscWaitMs (also
+// right after a CR, for an LF of the same line end), kAnswerWaitMs for what
+// begins like an answer, kSequenceWaitMs inside a mouse report,
+// kStringWaitMs inside a string, kPasteWaitMs inside a paste.
 int decoder_wait_ms(const KeyDecoder& d);
 
 // True while bytes of an unfinished form are held, or a paste or a string

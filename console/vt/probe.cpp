@@ -87,8 +87,14 @@ void answers_expect(AnswerReader& r, int reports) {
   r.got = 0;
 }
 
+void answers_no_attributes(AnswerReader& r) {
+  if (!answers_complete(r)) return;
+  r.decoder.attributes_due = 0;
+  r.attributes_stale = 0;
+}
+
 void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
-  if (answers_complete(r)) {
+  if (answers_complete(r) && r.decoder.attributes_due == 0) {
     answers_end(r, typed);
     keep(typed, &b, 1);
     return;

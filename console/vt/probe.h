@@ -91,6 +91,15 @@ void answers_expect(AnswerReader& r, int reports);
 // True once every report asked for has come.
 inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
 
+// A terminal sends the attributes answer right behind the reports; one whose
+// reports have all come and whose attributes answer has not within this
+// does not answer that question (some never do).
+inline constexpr int kAttributesLagMs = 150;
+
+// The reports have all come and the attributes answer not within
+// kAttributesLagMs: none is waited for any more, now or on the way out.
+void answers_no_attributes(AnswerReader& r);
+
 // One byte from the terminal.
 void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed);
 

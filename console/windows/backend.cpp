@@ -313,6 +313,8 @@ InputEvent backend_next_input(bool paste_welcome) {
     DWORD got = 0;
     if (!ReadConsoleInputW(w.in, recs, 16, &got)) console_lost();
     for (DWORD i = 0; i < got; ++i) take_record(recs[i]);
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(w.in, &waiting) || waiting == 0) queue_burst_end(w.queue);
   }
 }
 

@@ -1,8 +1,14 @@
 #include "console/windows/input_queue.h"
 
+#include "console/pc/keycodes.h"
+
 namespace con {
 
 void queue_push(InputQueue& q, const InputEvent& e, bool paste_key) {
+  const bool key = e.kind == InputEvent::kKey && !e.key.brk && e.key.scan == 0;
+  const bool cr_before = q.after_cr;
+  q.after_cr = key && e.key.code == kCodeEnter;
+  if (key && e.key.code == kCodeLineFeed && cr_before) return;
   if (q.count < InputQueue::kSize) q.items[q.count++] = InputQueue::Entry{e, paste_key};
 }
 

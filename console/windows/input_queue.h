@@ -20,10 +20,16 @@ struct InputQueue {
   int count = 0;
   char32_t paste[kPasteMax];
   int paste_len = 0, paste_at = -1;  // -1: no paste being handed out
+  bool after_cr = false;  // the last input of this burst was Enter
 };
 
-// Adds an input at the end; one past the queue's room is dropped.
+// Adds an input at the end; one past the queue's room is dropped. An LF
+// right after an Enter in the same burst is the rest of that line end (the
+// console's own paste sends a CR record, then an LF record): dropped.
 void queue_push(InputQueue& q, const InputEvent& e, bool paste_key = false);
+
+// The console has no more records waiting: the next LF is a key again.
+inline void queue_burst_end(InputQueue& q) { q.after_cr = false; }
 
 // The next input: the rest of a paste being handed out (its characters,
 // then its end), else the first one waiting. A paste key taken while

@@ -84,7 +84,32 @@ Term::~Term() {
 
 int Term::on_termprop(VTermProp prop, VTermValue* val, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Term*>(user)->cursor_visible_ = val->boolean != 0;
+  if (prop == VTERM_PROP_MOUSE) static_cast<Term*>(user)->mouse_ = val->number != VTERM_PROP_MOUSE_NONE;
   return 1;
+}
+
+Term::InputModes Term::input_modes() {
+  InputModes m{};
+  m.mouse = mouse_;
+  capturing_ = true;
+  captured_.clear();
+  // libvterm 0.1.4 keeps no bracketed paste mode: its last set or reset
+  // in the output tells.
+  for (std::size_t at = output_.find("\x1b[?"); at != std::string::npos; at = output_.find("\x1b[?", at + 3)) {
+    std::size_t end = at + 3;
+    while (end < output_.size() && ((output_[end] >= '0' && output_[end] <= '9') || output_[end] == ';')) ++end;
+    if (end == output_.size() || (output_[end] != 'h' && output_[end] != 'l')) continue;
+    const std::string params = ";" + output_.substr(at + 3, end - at - 3) + ";";
+    if (params.find(";2004;") != std::string::npos) m.paste = output_[end] == 'h';
+  }
+  vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+  m.app_cursor = captured_ == "\x1bOA";
+  captured_.clear();
+  vterm_keyboard_key(vt_, VTERM_KEY_KP_0, VTERM_MOD_NONE);
+  m.app_keypad = captured_ == "\x1bOp";
+  captured_.clear();
+  capturing_ = false;
+  return m;
 }
 
 bool Term::pen_is_default() const {
@@ -136,7 +161,13 @@ void Term::hang_up() {
 
 void Term::on_output(const char* s, std::size_t len, void* user) {
   auto* t = static_cast<Term*>(user);
+  if (t->capturing_) {
+    t->captured_.append(s, len);
+    return;
+  }
   if (!t->answer_ && !t->typing_) return;
+  if (!t->answer_attributes_ && !t->typing_ && len > 3 && std::string_view(s, 3) == "\x1b[?" && s[len - 1] == 'c')
+    return;
   int row = 0, col = 0;
   char final = 0;
   if (!t->typing_ && t->wide_extra_ > 0 &&

@@ -79,6 +79,9 @@ class Term {
   // reports, device attributes...), so the program sees a terminal that
   // never answers; send(), key() and unichar() still go through.
   void answer_queries(bool on);
+  // On by default. Off drops only the device attributes answer (ESC [ ? ...
+  // c), as a terminal that answers cursor reports but not that question.
+  void answer_attributes(bool on) { answer_attributes_ = on; }
   // Off by default. On, the terminal has kitty's progressive keyboard
   // enhancement: it answers ESC [ ? u with ESC [ ? flags u (the flags on top
   // of its stack) and keeps the stack that ESC [ > flags u pushes and
@@ -154,6 +157,14 @@ class Term {
   // bold, blink, reverse) is the default one.
   bool cursor_visible() const { return cursor_visible_; }
   bool pen_is_default() const;
+  // The input modes the terminal is in now, as libvterm keeps them: mouse
+  // reports, bracketed paste, application cursor keys and keypad. Read by
+  // having libvterm encode two keys, which go nowhere; bracketed paste, which
+  // libvterm does not keep, from its last set or reset in the output.
+  struct InputModes {
+    bool mouse, paste, app_cursor, app_keypad;
+  };
+  InputModes input_modes();
   // CPU time the program used, user and system, once it was reaped (for
   // a job: its parent's, which includes the job it waited for).
   long cpu_ms() const { return cpu_ms_; }
@@ -183,6 +194,10 @@ class Term {
   mutable bool reaped_ = false;
   mutable int status_ = -1;
   bool answer_ = true;
+  bool answer_attributes_ = true;
+  bool mouse_ = false;          // mouse reports on, by VTERM_PROP_MOUSE
+  bool capturing_ = false;      // libvterm's own output goes to captured_
+  std::string captured_;
   // Output scanned for the queries the harness answers itself.
   void scan(unsigned char b);
   enum class Scan { kText, kEsc, kCsi } scan_state_ = Scan::kText;

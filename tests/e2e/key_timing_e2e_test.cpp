@@ -106,6 +106,42 @@ TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
   }
 }
 
+// Strings however long, with sequences and strings inside them, a string
+// the time limit ends, and an answer nobody asked for cut in two: none of
+// it is typed, nothing beeps, and the keys around them are the keys.
+TEST_F(KeyTiming, LongAndNestedStringsAndUnaskedAnswersAreNoKeys) {
+  std::string base64;
+  for (int i = 0; i < 8192; ++i) base64 += "QUJD"[i % 4];
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // sent gap_ms apart
+    int gap_ms = 30;
+  };
+  const Case cases[] = {
+      {"an 8 KB clipboard answer", {"a" + E + "]52;c;" + base64 + "\a" + "b"}},
+      {"a megabyte of OSC", {"a" + E + "]" + std::string(1 << 20, 'x') + E + "\\" + "b"}},
+      {"a colour sequence inside a title", {"a" + E + "]0;abc" + E + "[31m def\a" + "b"}},
+      {"a title inside a title", {"a" + E + "]0;a" + E + "]0;b\a" + "c\a" + "b"}},
+      {"an OSC never ended", {"a" + E + "]11;rgb:0000/0000/0000", "b"}, 2500},
+      {"attributes answered unasked, in two pieces", {"a" + E + "[?62;", "22c" + std::string("b")}, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::Term term;
+    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
+    for (const std::string& piece : c.pieces) {
+      term.send(piece);
+      term.settle(c.gap_ms);
+    }
+    term.settle(300);
+    EXPECT_EQ(term.row_text(3).substr(19, 40), "ab" + std::string(38, ' '));
+    EXPECT_EQ(term.bells(), 0);
+    term.send("\x03");
+    EXPECT_EQ(term.wait_exit(), 255);
+  }
+}
+
 // Late answers at a question of the dialogue leave the answer as typed.
 TEST_F(KeyTiming, LateAnswersAtAQuestion) {
   t.answer_queries(false);

@@ -4,6 +4,8 @@
 // is drawn as soon as the terminal reads again, without a key.
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,30 +20,56 @@ using stalled::stall;
 
 class StalledOutput : public Msgmaker {};
 
-TEST_F(StalledOutput, EndingSignalsEndTheProgramAndKeepTheMessage) {
+// Ending signals and breaks while nothing is read: the program ends within
+// a bounded wait, and once the terminal reads again it is back in the modes
+// it had before (no mouse reports, paste brackets or application keys for
+// the shell), whatever of the last frame it got.
+TEST_F(StalledOutput, EndingSignalsAndBreaksEndTheProgramAndResetTheModes) {
   const struct {
     const char* name;
-    int sig;
+    int sig;             // sent from outside, or
+    const char* typed;   // typed
+    int status;
     bool kept;  // vorntal2.dat.save holds the message
   } cases[] = {
-      {"SIGTERM", SIGTERM, true},
-      {"SIGHUP", SIGHUP, true},
-      {"SIGQUIT", SIGQUIT, false},
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM, true},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP, true},
+      {"SIGQUIT", SIGQUIT, "", 128 + SIGQUIT, false},
+      {"SIGINT", SIGINT, "", 255, false},
+      {"typed Ctrl+C", 0, "\x03", 255, false},
+      {"keys, then a typed Ctrl+C", 0, "ab\x03", 255, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     harness::MsgmakerSession s;
     ASSERT_TRUE(s.start()) << s.t.screen_dump();
     s.keys("some text");
+    const harness::Term::InputModes during = s.t.input_modes();
+    EXPECT_TRUE(during.mouse);
+    EXPECT_TRUE(during.paste);
+    EXPECT_TRUE(during.app_cursor);
+    EXPECT_TRUE(during.app_keypad);
     ASSERT_TRUE(stall(s.t)) << "the output never blocked";
-    kill(s.t.pid(), c.sig);
+    const auto sent = std::chrono::steady_clock::now();
+    if (c.sig) kill(s.t.pid(), c.sig);
+    s.t.send(c.typed);
     // A generous limit, only so that a program that stays cannot hang the test.
     ASSERT_TRUE(ends_unread(s.t, 10000)) << "still running with its output blocked";
+    const auto took = std::chrono::steady_clock::now() - sent;
+    std::printf("%s: ended %lld ms after it\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     // The modes went back without waiting for the output to drain.
     termios after{};
     ASSERT_TRUE(s.t.slave_modes(after));
     EXPECT_EQ(harness::mode_differences(s.t.modes_at_start(), after), "");
-    EXPECT_EQ(s.t.wait_exit(), 128 + c.sig);
+    EXPECT_EQ(s.t.wait_exit(), c.status);
+    const harness::Term::InputModes left = s.t.input_modes();
+    EXPECT_FALSE(left.mouse);
+    EXPECT_FALSE(left.paste);
+    EXPECT_FALSE(left.app_cursor);
+    EXPECT_FALSE(left.app_keypad);
+    EXPECT_TRUE(s.t.cursor_visible());
+    EXPECT_TRUE(s.t.pen_is_default());
     if (c.kept) {
       EXPECT_EQ(s.read_file("vorntal2.dat.save"), header("", "", 9) + "some text");
     } else {

@@ -61,6 +61,25 @@ TEST_F(WayOut, LateAnswersNeverReachTheShell) {
   }
 }
 
+// A terminal that answers the cursor reports but never the device
+// attributes question: a break right after the start ends the program
+// without waiting for an answer that will not come (the late answers' wait
+// is 2 s), and nothing reaches the shell.
+TEST_F(WayOut, NoWaitForAnAttributesAnswerThatNeverComes) {
+  harness::Term term;
+  term.answer_attributes(false);
+  term.hold_terminal(true);
+  ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+  ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
+  const auto asked = std::chrono::steady_clock::now();
+  term.send("\x03");
+  EXPECT_EQ(term.wait_exit(8000), 255) << term.screen_dump();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  // Far above what the way out takes, far below the wait it no longer makes.
+  EXPECT_LT(took.count(), 1500);
+  EXPECT_EQ(term.leftover(), "");
+}
+
 // 1,000 Right arrows at once (a paste in a terminal that does not bracket
 // it), 200 of them beeping at the window's last cell for 100 ms each, then a
 // break or an ending signal: the program ends in the first pause after it,

@@ -1,9 +1,10 @@
 // Seeded random runs of msgmaker ended at the worst moment: a hang-up
 // signal, SIGTERM or the terminal closed, in the editor or at the dialogue's
-// last question, some with the output stalled, among links and rescues left
-// by earlier runs. Every run keeps the message whole in the next free
-// rescue, with no mode bit the user did not have, and leaves every other
-// file as it was.
+// last question, some with the output stalled, or SIGINT with the output
+// stalled, among links and rescues left by earlier runs. Every run but the
+// break keeps the message whole in the next free rescue, with no mode bit
+// the user did not have; the break ends with status 255, the terminal's
+// modes reset; every run leaves every other file as it was.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -29,11 +30,11 @@ enum class Place {
   kRescueLinked,        // vorntal2.dat.save a link to a file of another's elsewhere
   kCount
 };
-enum class Ending { kHangUpSignal, kTerm, kTerminalClosed, kCount };
+enum class Ending { kHangUpSignal, kTerm, kTerminalClosed, kStalledBreak, kCount };
 
 const char* const kPlaceNames[] = {"nothing there", "vorntal2.dat linked to a setuid file", "vorntal2.dat 0640",
                                    "vorntal2.dat.save taken", "vorntal2.dat.save a link"};
-const char* const kEndingNames[] = {"SIGHUP", "SIGTERM", "terminal closed"};
+const char* const kEndingNames[] = {"SIGHUP", "SIGTERM", "terminal closed", "SIGINT"};
 
 mode_t mode_of(const std::string& path, bool follow = false) {
   struct stat st{};
@@ -56,8 +57,9 @@ TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
   for (; runs < 30 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const auto place = static_cast<Place>(rng.below(static_cast<unsigned>(Place::kCount)));
     const auto ending = static_cast<Ending>(rng.below(static_cast<unsigned>(Ending::kCount)));
-    const bool in_dialogue = rng.below(3) == 0;
-    const bool stall = !in_dialogue && rng.below(2) == 0;
+    const bool brk = ending == Ending::kStalledBreak;
+    const bool in_dialogue = !brk && rng.below(3) == 0;
+    const bool stall = brk || (!in_dialogue && rng.below(2) == 0);
     const std::string text = letters(rng, rng.in(1, 40));
     SCOPED_TRACE("run " + std::to_string(runs) + ": " + kPlaceNames[static_cast<int>(place)] + ", " +
                  kEndingNames[static_cast<int>(ending)] + (in_dialogue ? ", in the dialogue" : "") +
@@ -115,16 +117,25 @@ TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
     switch (ending) {
       case Ending::kHangUpSignal: ::kill(s.t.pid(), SIGHUP); break;
       case Ending::kTerm: ::kill(s.t.pid(), SIGTERM); break;
+      case Ending::kStalledBreak: ::kill(s.t.pid(), SIGINT); break;
       default: s.t.hang_up(); break;
     }
     // A generous limit, only so that a program that stays cannot hang the test.
     ASSERT_TRUE(stalled::ends_unread(s.t, 10000)) << "still running";
 
-    // The message, whole, in the next free rescue.
-    EXPECT_EQ(s.read_file(rescue), data_file(signature, "", text));
-    const mode_t m = mode_of(s.path(rescue));
-    EXPECT_TRUE(S_ISREG(m)) << rescue;
-    EXPECT_EQ(m & 07777, want_mode) << rescue << " has mode " << std::oct << (m & 07777);
+    if (brk) {
+      // A break saves nothing; the terminal reads again in its old modes.
+      EXPECT_EQ(s.t.wait_exit(), 255);
+      EXPECT_FALSE(std::filesystem::exists(s.path(rescue)));
+      const harness::Term::InputModes left = s.t.input_modes();
+      EXPECT_FALSE(left.mouse || left.paste || left.app_cursor || left.app_keypad);
+    } else {
+      // The message, whole, in the next free rescue.
+      EXPECT_EQ(s.read_file(rescue), data_file(signature, "", text));
+      const mode_t m = mode_of(s.path(rescue));
+      EXPECT_TRUE(S_ISREG(m)) << rescue;
+      EXPECT_EQ(m & 07777, want_mode) << rescue << " has mode " << std::oct << (m & 07777);
+    }
     // Everything else as it was.
     switch (place) {
       case Place::kDataLinkedToSetuid:

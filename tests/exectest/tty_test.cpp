@@ -85,6 +85,12 @@ TEST(Wait, KeyConsumedWholeAndUnechoed) {
       {"\x1bP>|xterm(388)\x1b\\\x1b_Gi=1;OK\x1b\\kq", "q"},
       {"\x1b[Aq", "q"},
       {"xy", "y"},
+      // however long, and with strings or sequences inside it
+      {"\x1b]52;c;" + std::string(64 * 1024, 'Q') + "\x07kq", "q"},
+      {"\x1bP" + std::string(8192, '7') + "\x1b\\kq", "q"},
+      {"\x1b]0;abc\x1b[31m def\x07kq", "q"},
+      {"\x1b]0;a\x1b]0;b\x07" "c\x07kq", "q"},
+      {"\x1b]0;a\x18kq", "q"},  // cancelled by CAN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));

@@ -76,7 +76,9 @@ std::size_t g_since_empty = 0;
 void feed(con::KeyDecoder& d, uint8_t b) {
   con::InputEvent out[con::kDecoderMaxEvents];
   con::KeyEvent lone;
-  const bool fresh = !con::decoder_pending(d) && lone_key(b, lone);
+  // An LF right after a CR is the rest of that line end, no key.
+  const bool line_end_rest = !con::decoder_pending(d) && b == '\n' && d.after_cr;
+  const bool fresh = !con::decoder_pending(d) && lone_key(b, lone) && !line_end_rest;
   if (!con::decoder_pending(d)) g_since_empty = 0;
   ++g_since_empty;
   const int due = d.reports_due;
@@ -121,6 +123,7 @@ void feed(con::KeyDecoder& d, uint8_t b) {
   check(d.reports_due == due - reports, "the reports due changed without a report");
   check(d.attributes_due == (attributes_due > attributes ? attributes_due - attributes : 0),
         "the device attributes due changed without their answer");
+  if (line_end_rest) check(n == 0 && !con::decoder_pending(d), "the LF of a CR LF gave something");
   if (fresh) {
     check(n == 1 && out[0].kind == con::InputEvent::kKey && out[0].key == lone, "a lone byte was not its own key");
     check(!con::decoder_pending(d), "a lone byte was held");

@@ -159,28 +159,37 @@ TEST(KeyDecode, DeviceAttributesAreAnAnswer) {
   }
 }
 
-// While the answer is due, one begun waits the answer's wait for its rest,
-// and one cut short even so is dropped rather than typed; with none due the
-// same bytes are ESC and keys typed, as any unfinished sequence.
+// An answer begun waits the answer's wait for its rest, and one cut short
+// even so is dropped rather than typed, due or not: no key starts ESC [ ?.
+// Its rest within the wait completes it, and an answer no question asked
+// for leaves the count at 0.
 TEST(KeyDecode, DeviceAttributesCutShortAreNeverTyped) {
   for (const std::string& part : {E + "[?", E + "[?6", E + "[?62;2", E + "[?62;22;"}) {
-    SCOPED_TRACE(printable(part));
-    KeyDecoder d;
-    d.attributes_due = 1;
-    Keys got;
-    feed(d, part, got);
-    EXPECT_EQ(decoder_wait_ms(d), con::kAnswerWaitMs);
-    timeout(d, got);
-    EXPECT_EQ(show(got), show({}));
-    EXPECT_FALSE(decoder_pending(d));
-    EXPECT_EQ(d.attributes_due, 1);
+    for (const int due : {1, 0}) {
+      SCOPED_TRACE(printable(part) + ", " + std::to_string(due) + " due");
+      KeyDecoder d;
+      d.attributes_due = due;
+      Keys got;
+      feed(d, part, got);
+      EXPECT_EQ(decoder_wait_ms(d), con::kAnswerWaitMs);
+      timeout(d, got);
+      EXPECT_EQ(show(got), show({}));
+      EXPECT_FALSE(decoder_pending(d));
+      EXPECT_EQ(d.attributes_due, due);
 
-    KeyDecoder none;
-    feed(none, part, got);
-    EXPECT_EQ(decoder_wait_ms(none), con::kEscWaitMs);
-    timeout(none, got);
-    ASSERT_EQ(got.size(), part.size());
-    EXPECT_EQ(show({got[0]}), show({K(27)}));
+      std::vector<InputEvent> events;
+      const std::string whole = E + "[?62;22;c";
+      for (unsigned char b : part + whole.substr(part.size()) + "k") {
+        InputEvent out[con::kDecoderMaxEvents];
+        const int n = decoder_feed(d, b, out);
+        events.insert(events.end(), out, out + n);
+      }
+      ASSERT_EQ(events.size(), 2u);
+      EXPECT_EQ(events[0].kind, InputEvent::kDeviceAttributes);
+      EXPECT_EQ(events[1].kind, InputEvent::kKey);
+      EXPECT_EQ(events[1].key.code, 'k');
+      EXPECT_EQ(d.attributes_due, 0);
+    }
   }
 }
 

@@ -119,4 +119,29 @@ TEST(WinInputQueue, LongPasteIsCut) {
   EXPECT_EQ(chars, InputQueue::kPasteMax);
 }
 
+// The console's own paste sends a CR record, then an LF record, for each
+// line break: one Enter. An LF after the burst ended, or after anything
+// else, is Ctrl+Enter. '|' marks the burst's end.
+TEST(WinInputQueue, CrThenLfInOneBurstIsOneEnter) {
+  const struct {
+    std::string keys;
+    std::string want;
+  } cases[] = {
+      {"a\r\nb\r\n", " k97 k13 k98 k13"},
+      {"\r|\n", " k13 k10"},
+      {"\n\r", " k10 k13"},
+      {"\r\r\n\n", " k13 k13 k10"},
+      {"\rx\n", " k13 k120 k10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    InputQueue q;
+    for (char k : c.keys) {
+      if (k == '|') con::queue_burst_end(q);
+      else con::queue_push(q, key(static_cast<uint8_t>(k)));
+    }
+    EXPECT_EQ(drain(q, {}), c.want);
+  }
+}
+
 }  // namespace

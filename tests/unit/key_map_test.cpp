@@ -43,6 +43,7 @@ const Case kCases[] = {
     {"Enter", {true, vk::kReturn, 0x1C, u'\r', 0}, "13"},
     {"keypad Enter", {true, vk::kReturn, 0x1C, u'\r', kGrey}, "13"},
     {"Ctrl+Enter", {true, vk::kReturn, 0x1C, u'\n', kCtrl}, "10"},
+    {"the console paste's LF record", {true, 0xE4, 0, u'\n', 0}, "10"},
     {"Alt+Enter", {true, vk::kReturn, 0x1C, u'\r', kAlt}, "0+28"},
     {"Backspace", {true, vk::kBack, 0x0E, 8, 0}, "8"},
     {"Ctrl+Backspace", {true, vk::kBack, 0x0E, 127, kCtrl}, "127"},

@@ -378,9 +378,12 @@ TEST(KeyDecode, BackToBackKeysInOneBurst) {
     Keys want;
     const int n = 2 + round % 6;
     for (int i = 0; i < n; ++i) {
-      const Case& c = cases[rng.below(static_cast<unsigned>(cases.size()))];
-      bytes += c.bytes;
-      want.insert(want.end(), c.keys.begin(), c.keys.end());
+      const Case* c = &cases[rng.below(static_cast<unsigned>(cases.size()))];
+      // CR then LF in one burst is one line end, not two keys.
+      while (!bytes.empty() && bytes.back() == '\r' && c->bytes[0] == '\n')
+        c = &cases[rng.below(static_cast<unsigned>(cases.size()))];
+      bytes += c->bytes;
+      want.insert(want.end(), c->keys.begin(), c->keys.end());
     }
     SCOPED_TRACE(printable(bytes));
     EXPECT_EQ(show(decode(bytes)), show(want));

@@ -103,7 +103,8 @@ TEST(KeyDecode, IncompleteSequences) {
       {E + "[2", {K(27), K('['), K('2')}},
       {E + "[[", {K(27), K('['), K('[')}},
       {E + "O5", {K(27), K('O'), K('5')}},
-      {E + "[?", {K(27), K('['), K('?')}},
+      {E + "[?", {}},  // an answer's start, which no key has: dropped
+      {E + "[>0;", {}},
       {E + "[ ", {K(27), K('['), K(' ')}},
       {E + "[1" + E + "[A", {X(72)}},  // a new ESC drops the unfinished one
       {E + "[1;5\r", {K(13)}},         // so does a control byte
@@ -137,7 +138,9 @@ TEST(KeyDecode, HowLongToWaitForTheRest) {
       {E + "[12;40", 0, con::kEscWaitMs},
       {E + "[;", 1, con::kEscWaitMs},
       {E + "[1;2;", 1, con::kEscWaitMs},
-      {E + "[?1", 1, con::kEscWaitMs},
+      {E + "[?1", 1, con::kAnswerWaitMs},  // an answer, due or not
+      {E + "[?62;", 0, con::kAnswerWaitMs},
+      {E + "[>1;10", 0, con::kAnswerWaitMs},
       {E + "O1", 1, con::kEscWaitMs},
       {"\xc3", 0, -1},
       {"\xf0\x9f", 1, -1},
@@ -163,6 +166,40 @@ TEST(KeyDecode, HowLongToWaitForTheRest) {
   feed(d, "40R", got);
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(d.reports_due, 0);
+}
+
+// An LF right after a CR, before any wait ran out, is the rest of the same
+// line end (a paste in a terminal without bracketed paste); after a wait,
+// or after any other byte, it is Ctrl+Enter. '|' marks a wait run out.
+TEST(KeyDecode, CrThenLfIsOneLineEnd) {
+  const struct {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\r\n", {K(13)}},
+      {"a\r\nb\r\n", {K('a'), K(13), K('b'), K(13)}},
+      {"\r|\n", {K(13), K(10)}},
+      {"\n\r", {K(10), K(13)}},
+      {"\r\r\n", {K(13), K(13)}},
+      {"\r\n\n", {K(13), K(10)}},
+      {"\rx\n", {K(13), K('x'), K(10)}},
+      {"\r" + E + "[A\n", {K(13), X(72), K(10)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(printable(c.bytes));
+    KeyDecoder d;
+    Keys got;
+    for (char b : c.bytes) {
+      if (b == '|') {
+        EXPECT_EQ(decoder_wait_ms(d), con::kEscWaitMs);
+        timeout(d, got);
+      } else {
+        feed(d, std::string(1, b), got);
+      }
+    }
+    EXPECT_EQ(show(got), show(c.keys));
+    EXPECT_FALSE(decoder_pending(d));
+  }
 }
 
 // Whatever arrives, the decoder ends up holding nothing after a timeout and

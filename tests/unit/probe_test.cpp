@@ -75,16 +75,17 @@ TEST(ProbeAnswers, AnswersComeOutAndTypedBytesStayAsTheyCame) {
       {"keys around and between", 3,
        "x" + E + "[?1u" + E + "[1;1R" + "\xe4" + E + "[1;3R" + E + "[A" + E + "[1;7R",
        "x\xe4" + E + "[A", {1, 3, 7}, true, true},
-      {"after the last report all is typed", 1, E + "[2;5R" + "ab" + E + "[1;2R" + E + "[?1u",
-       "ab" + E + "[1;2R" + E + "[?1u", {5}, false, true},
+      // Until the attributes answer, answers after the last report are still
+      // the round's; a report no longer due is Shift+F3.
+      {"after the last report keys are typed", 1, E + "[2;5R" + "ab" + E + "[1;2R" + E + "[?1u",
+       "ab" + E + "[1;2R", {5}, true, true},
       {"Shift+F3 while a report is due is the report", 1, E + "[1;2R", "", {2}, false, true},
       {"a lone ESC before a report", 1, E + E + "[2;5R", E, {5}, false, true},
       {"a key cut by a report", 1, E + "[" + E + "[2;5R", E + "[", {5}, false, true},
       {"a UTF-8 lead cut by a report", 1, "\xc3" + E + "[2;5R", "\xc3", {5}, false, true},
       {"a report cut off by the wait", 2, E + "[2;5R" + E + "[2;", E + "[2;", {5}, false, false},
       {"other replies are typed", 1, E + "[>41;379;0c" + E + "[2;5R", E + "[>41;379;0c", {5}, false, true},
-      // ... is the key decoder's to drop, as any answer after the round.
-      {"the attributes answer after the reports", 1, E + "[2;5R" + E + "[?62;22c", E + "[?62;22c", {5}, false, true},
+      {"the attributes answer after the reports", 1, E + "[2;5R" + E + "[?62;22c", "", {5}, false, true},
       {"the attributes answer ends the round", 2, E + "[2;5R" + E + "[?1;2c" + "ab", "ab", {5}, false, true},
       {"nothing after the attributes answer is an answer", 1, E + "[?62;22cx" + E + "[2;5R",
        "x" + E + "[2;5R", {}, false, true},
@@ -162,6 +163,29 @@ TEST(ProbeAnswers, AnAttributesAnswerEndsItsRound) {
   EXPECT_EQ(r.decoder.attributes_due, 0);
   EXPECT_EQ(r.got, 1);
   EXPECT_EQ(in.typed.len, 0u);
+}
+
+// Reports all in and no attributes answer behind them: the terminal does
+// not answer that question, and none is due any more; keys typed behind
+// the reports meanwhile are typed ahead. While reports are missing the
+// answer stays due.
+TEST(ProbeAnswers, NoAttributesAnswerBehindTheReports) {
+  Reader in;
+  con::AnswerReader& r = in.r;
+  con::answers_expect(r, 2);
+  in.feed(E + "[1;1R");
+  con::answers_no_attributes(r);
+  EXPECT_EQ(r.decoder.attributes_due, 1);
+  in.feed(E + "[1;3Rk");
+  EXPECT_TRUE(con::answers_complete(r));
+  EXPECT_EQ(r.decoder.attributes_due, 1);
+  con::answers_end(r, in.typed);
+  con::answers_no_attributes(r);
+  EXPECT_EQ(r.decoder.attributes_due, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.buf), in.typed.len), "k");
+  // The next round waits for its own answer only.
+  con::answers_expect(r, 1);
+  EXPECT_EQ(r.decoder.attributes_due, 1);
 }
 
 // Typed bytes beyond the room there is are dropped, never written past it.

@@ -46,9 +46,9 @@ const struct {
 };
 
 // Keys after the string, each a form of its own kind: a letter, a
-// sequence, a UTF-8 character, ESC, then Alt+] (or ESC and ]) and P typed
-// faster than the escape wait, which only the wait tells from a string.
-const std::string kAfter = "x" + E + "[A" + "\xc3\xa9" + E + E + "]" + "P";
+// sequence, a UTF-8 character, ESC, then Alt+] (or ESC and ]), which only
+// the wait tells from a string's start.
+const std::string kAfter = "x" + E + "[A" + "\xc3\xa9" + E + E + "]";
 const Keys kAfterKeys = {K('x'), X(72), K(130), K(27)};
 
 TEST(TerminalString, DroppedWholeAtEverySplitWithTheKeysAfterUnchanged) {
@@ -75,7 +75,6 @@ TEST(TerminalString, DroppedWholeAtEverySplitWithTheKeysAfterUnchanged) {
         want.insert(want.end(), kAfterKeys.begin(), kAfterKeys.end());
         if (kitty) want.push_back(X(27));
         else want.insert(want.end(), {K(27), K(']')});
-        want.push_back(K('P'));
         EXPECT_EQ(show(got), show(want));
         EXPECT_FALSE(con::decoder_pending(d));
       }
@@ -113,23 +112,22 @@ TEST(TerminalString, IntroducerAloneIsTheKey) {
   }
 }
 
-// A string that never ends is over kStringWaitMs after its last byte.
-// Short and printable, it is what Alt+] and keys typed faster than the
-// escape wait send, and comes back as those keys; otherwise it is dropped.
+// A string that never ends is over kStringWaitMs after its last byte, and
+// dropped as it stands, however short and printable: Alt+] and keys typed
+// faster than the escape wait look the same, and go with it.
 TEST(TerminalString, CutOffByTheTimeLimit) {
-  const std::string long_body(con::kDecoderHold, '1');
+  const std::string long_body(20000, '1');
   const struct {
     const char* name;
     std::string bytes;
-    Keys keys;
   } cases[] = {
-      {"Alt+] and keys", E + "]ab", {K(27), K(']'), K('a'), K('b')}},
-      {"a colour report cut short", E + "]11;rgb:00", {K(27), K(']'), K('1'), K('1'), K(';'), K('r'),
-                                                       K('g'), K('b'), K(':'), K('0'), K('0')}},
-      {"longer than the decoder holds", E + "]" + long_body, {}},
-      {"with a character no key types alone", E + "P\xc3\xa9", {}},
-      {"with a control byte", E + "_a\rb", {}},
-      {"ending in ESC: the ESC key", E + "]11;rgb" + E, {K(27)}},
+      {"Alt+] and keys", E + "]ab"},
+      {"a colour report cut short", E + "]11;rgb:0000/0000/0000"},
+      {"longer than any string a terminal sends", E + "]" + long_body},
+      {"with a character no key types alone", E + "P\xc3\xa9"},
+      {"with a control byte", E + "_a\rb"},
+      {"ending in ESC", E + "]11;rgb" + E},
+      {"inside a string inside it", E + "]0;a" + E + "Pb" + ST},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,49 +137,76 @@ TEST(TerminalString, CutOffByTheTimeLimit) {
     EXPECT_EQ(show(got), "(none)");
     EXPECT_EQ(con::decoder_wait_ms(d), con::kStringWaitMs);
     timeout(d, got);
-    EXPECT_EQ(show(got), show(c.keys));
+    EXPECT_EQ(show(got), "(none)");
     EXPECT_FALSE(con::decoder_pending(d));
     // The next key is read afresh.
-    got.clear();
     feed_events(d, "z", got);
     EXPECT_EQ(show(got), show({K('z')}));
   }
 }
 
-// A string may be long, but not endless: up to kStringMax bytes of it are
-// skipped, the bytes after that read afresh.
-TEST(TerminalString, OverLongStringIsGivenUp) {
-  const std::string body(con::kStringMax, '7');
-  KeyDecoder d;
-  Keys got;
-  feed_events(d, E + "]" + body.substr(1) + ST + "a", got);  // as long as a string may be
-  EXPECT_EQ(show(got), show({K('a')}));
-  EXPECT_FALSE(con::decoder_pending(d));
-
-  feed_events(d, E + "P" + body + "bc" + E + "[B", got);  // longer: what follows is read afresh
-  EXPECT_EQ(show(got), show({K('a'), K('b'), K('c'), X(80)}));
-  EXPECT_FALSE(con::decoder_pending(d));
-}
-
-// A new sequence inside a string cuts it short: the string is dropped, the
-// sequence read.
-TEST(TerminalString, NewSequenceCutsItShort) {
+// However long a string is (an 8 KB clipboard answer, a megabyte of DCS),
+// all of it is dropped up to its end, and the keys after it are the keys.
+TEST(TerminalString, LongStringsAreDroppedWhole) {
+  std::string base64;
+  for (int i = 0; i < 8192; ++i) base64 += "QUJD"[i % 4];
+  const std::string mega(1 << 20, '7');
   const struct {
+    const char* name;
     std::string bytes;
-    Keys keys;
   } cases[] = {
-      {E + "]11;rgb" + E + "[A", {X(72)}},
-      {E + "P>|xt" + E + E + "[B", {K(27), X(80)}},  // the user's ESC, then Down
-      {E + "_G" + E + "]0;t" + ST + "q", {K('q')}},   // a string after a string
+      {"OSC 52 answer, BEL", E + "]52;c;" + base64 + "\a"},
+      {"OSC 52 answer, ST", E + "]52;c;" + base64 + ST},
+      {"1 MB DCS, ST", E + "P" + mega + ST},
+      {"1 MB OSC, BEL", E + "]" + mega + "\a"},
+      {"cancelled by CAN", E + "P" + mega + "\x18"},
+      {"cancelled by SUB", E + "_" + base64 + "\x1a"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(printable(c.bytes));
+    SCOPED_TRACE(c.name);
     KeyDecoder d;
     Keys got;
-    feed_events(d, c.bytes, got);
-    EXPECT_EQ(show(got), show(c.keys));
+    feed_events(d, c.bytes + "b" + E + "[B", got);
+    EXPECT_EQ(show(got), show({K('b'), X(80)}));
     EXPECT_FALSE(con::decoder_pending(d));
   }
+}
+
+// An ESC inside a string that does not begin ST is dropped with the string
+// and whatever follows it; ESC and an introducer opens a string inside it,
+// closed by its own terminator, and the outer one goes on to its own.
+TEST(TerminalString, EscInsideAStringStaysInIt) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a colour sequence in a title", E + "]0;abc" + E + "[31m def\a"},
+      {"a key's sequence", E + "]11;rgb" + E + "[A" + ST},
+      {"ESC ESC", E + "P>|xt" + E + E + "[B" + ST},
+      {"OSC in OSC, BEL", E + "]0;a" + E + "]0;b\a c\a"},
+      {"OSC in APC, ST", E + "_G" + E + "]0;t" + ST + "q" + ST},
+      {"BEL ends only the OSC", E + "]0;" + E + "Pq\a" + ST + "r\a"},
+      {"CAN cancels all of them", E + "]0;a" + E + "Pb" + E + "_c\x18"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder d;
+    Keys got;
+    feed_events(d, c.bytes + "z", got);
+    EXPECT_EQ(show(got), show({K('z')}));
+    EXPECT_FALSE(con::decoder_pending(d));
+  }
+  // Strings opened deeper than are counted are text of the deepest one:
+  // the time limit still ends them all.
+  KeyDecoder d;
+  Keys got;
+  std::string deep;
+  for (int i = 0; i < 3 * con::kStringNestMax; ++i) deep += E + "]" + std::to_string(i);
+  feed_events(d, deep, got);
+  EXPECT_TRUE(con::decoder_pending(d));
+  timeout(d, got);
+  EXPECT_EQ(show(got), "(none)");
+  EXPECT_FALSE(con::decoder_pending(d));
 }
 
 // Answers and a paste around strings keep their meaning.
