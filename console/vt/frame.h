@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/pc/console.h"
+#include "console/vt/colour_way.h"
 #include "console/pc/viewport.h"
 #include "textutil/outbuf.h"
 
@@ -25,6 +26,8 @@ struct Mirror {
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)
+  bool rep_wide = false;    // ... a non-ASCII one too (tmux repeats ASCII only)
+  ColourWay colours = ColourWay::kTheme16;
   // The part of the screen shown: rows top .. top + rows - 1 on a terminal
   // of fewer than 25 rows, as terminal rows 1 .. rows.
   int top = 1;
@@ -38,8 +41,9 @@ struct Mirror {
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out);
 
 // Appends the colour sequence that changes the terminal from attribute
-// `from` (-1 unknown) to `to`.
-void frame_sgr(int from, uint8_t to, OutBuf& out);
+// `from` (-1 unknown) to `to`, the colours sent the given way: only the
+// half of them that changed, when `from` is known.
+void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);

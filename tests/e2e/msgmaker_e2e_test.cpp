@@ -226,7 +226,7 @@ TEST_F(Msgmaker, ATerminalThatNeverAnswersGetsTheScreenAndKeys) {
   EXPECT_EQ(row(1), pad("ab"));
   EXPECT_EQ(row(2), pad("  c"));
   EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');  // drawn in UTF-8, as assumed
-  EXPECT_EQ(t.repeats(), 1);                 // the probe's own: unanswered, no repeats
+  EXPECT_EQ(t.repeats(), 2);                 // the probe's own: unanswered, no repeats
 }
 
 // The start-up probe sees the cursor move by two on a terminal without

@@ -46,6 +46,7 @@ struct Term {
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
   bool rep = false;         // it repeats the last glyph (CSI n b)
+  bool rep_ascii_only = false;  // ... an ASCII one only, as tmux does
   // Without background colour erase (screen), an erase paints the default
   // colours, not the current ones.
   bool bce = true;
@@ -170,6 +171,7 @@ struct Term {
         EXPECT_TRUE(rep) << "REP to a terminal without it";
         EXPECT_EQ(params.size(), 1u);
         EXPECT_NE(glyph, 0u) << "REP not straight after a glyph";
+        EXPECT_FALSE(rep_ascii_only && glyph >= 0x80) << "REP of a non-ASCII glyph where only ASCII repeats";
         const int count = arg(0, 1);
         EXPECT_FALSE(wrap_pending) << "REP with a wrap pending";
         EXPECT_LE(x + count - 1, kCols) << "REP past the row's end";

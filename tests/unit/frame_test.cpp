@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,7 @@ TEST(Frame, RepeatsRunsWhereShorter) {
     Mirror m;
     m.utf8 = c.utf8;
     m.rep = c.rep;
+    m.rep_wide = c.rep;
     Term t;
     t.ascii_only = !c.utf8;
     t.rep = c.rep;
@@ -285,6 +287,41 @@ TEST(Frame, RepeatsRunsWhereShorter) {
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
     EXPECT_EQ(t.finals[static_cast<int>('b')] > repeats_before, std::string(c.want).find('b') != std::string::npos);
+  }
+}
+
+// Where the terminal repeats ASCII glyphs only, a run of another glyph goes
+// as text, whatever it costs; ASCII runs and stand-ins still repeat.
+TEST(Frame, RepeatsOnlyAsciiWhereOnlyAsciiRepeats) {
+  const struct {
+    const char* name;
+    bool utf8;
+    uint8_t code;
+    const char* want;
+  } cases[] = {
+      {"full block", true, 0xDB, "\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88"},
+      {"light shade", true, 0xB0, "\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91"},
+      {"2-byte glyph", true, 0x84, "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"},
+      {"ASCII", true, 'x', "x\x1b[5b"},
+      {"ASCII stand-in of a double line", false, 0xCD, "=\x1b[5b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mirror m;
+    m.utf8 = c.utf8;
+    m.rep = true;
+    Term t;
+    t.ascii_only = !c.utf8;
+    t.rep = true;
+    t.rep_ascii_only = true;
+    Screen s;
+    s.fill('.', 7);
+    frame(m, t, s, 1, 1);
+    for (int k = 0; k < 6; ++k) s.set(10 + k, 10, c.code, 7);
+    const std::string bytes = frame(m, t, s, 16, 10);
+    EXPECT_TRUE(shows(t, s.b, 16, 10, c.utf8));
+    ASSERT_GE(bytes.size(), std::strlen(c.want));
+    EXPECT_EQ(bytes.substr(bytes.size() - std::strlen(c.want)), c.want);
   }
 }
 
