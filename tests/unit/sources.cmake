@@ -11,6 +11,7 @@ set(unit_test_sources
   decoder_answers_test.cpp
   terminal_string_test.cpp
   glyphs_test.cpp
+  colour_way_test.cpp
   probe_test.cpp
   console_test.cpp
   editor_test.cpp
