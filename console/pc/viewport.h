@@ -6,17 +6,17 @@
 
 namespace con {
 
-// The smallest terminal the picture fits: the editor's rows 1-22 and the
-// dialogue's 24 rows around its cursor.
+// The smallest terminal the picture fits: the editor's rows 1-22, and in
+// the dialogue the rows that hold its cursor.
 constexpr int kMinCols = kCols;
-constexpr int kMinRows = kRows - 1;
+constexpr int kMinRows = 22;
 
 // True when a terminal of cols x rows is too small for the picture: it
 // then shows the notice instead.
 bool view_too_small(int cols, int rows);
 
-// How many screen rows a terminal of `rows` rows shows: all 25, or the 24
-// it has room for.
+// How many screen rows a terminal of `rows` rows shows: all 25, or the 22
+// to 24 it has room for.
 int view_rows(int rows);
 
 // The first screen row to show on a terminal of shown_rows rows: the rows

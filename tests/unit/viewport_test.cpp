@@ -8,14 +8,15 @@
 
 namespace {
 
-TEST(Viewport, SizeRuleCutsAt80x24) {
+TEST(Viewport, SizeRuleCutsAt80x22) {
   const struct {
     int cols, rows;
     bool too_small;
     int shown;
   } cases[] = {
       {80, 25, false, 25}, {80, 24, false, 24}, {132, 50, false, 25}, {200, 24, false, 24},
-      {80, 23, true, 23},  {79, 24, true, 24},  {79, 25, true, 25},   {1, 1, true, 1},
+      {80, 23, false, 23}, {80, 22, false, 22}, {200, 22, false, 22}, {80, 21, true, 21},
+      {79, 24, true, 24},  {79, 25, true, 25},  {1, 1, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -27,7 +28,8 @@ TEST(Viewport, SizeRuleCutsAt80x24) {
 TEST(Viewport, TopFollowsTheCursorBelowTheRowsShown) {
   const struct {
     int shown, cursor_row, top;
-  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2}};
+  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2},
+               {22, 3, 1},  {22, 22, 1}, {22, 23, 2}, {22, 25, 4}, {23, 22, 1}, {23, 25, 3}};
   for (const auto& c : cases) {
     EXPECT_EQ(con::view_top(c.shown, c.cursor_row), c.top) << c.shown << " rows, cursor in row " << c.cursor_row;
   }
@@ -36,7 +38,7 @@ TEST(Viewport, TopFollowsTheCursorBelowTheRowsShown) {
 // Every cursor row is inside the rows shown, at the sizes that show the
 // picture.
 TEST(Viewport, CursorAlwaysInView) {
-  for (int rows : {24, 25, 26}) {
+  for (int rows : {22, 23, 24, 25, 26}) {
     const int shown = con::view_rows(rows);
     for (int cursor_row = 1; cursor_row <= con::kRows; ++cursor_row) {
       const int top = con::view_top(shown, cursor_row);
