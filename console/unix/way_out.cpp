@@ -26,6 +26,20 @@ constexpr int kLateAnswerWaitMs = 2000;
 // How long the restore may wait for a terminal to take its bytes.
 constexpr int kRestoreWriteMs = 500;
 
+// Below the notice, which leaves the cursor after its text: the rows of the
+// last words, each on a line of its own, and the shell on a fresh line.
+void put_last_words() {
+  t.out.put("\r\n");
+  const State& s = state();
+  const LastWords w = view_last_words(t.cells, s.win_x1, s.win_y1, s.win_x2, t.cur_row);
+  for (int row = w.first; row <= w.last; ++row) {
+    int end = w.x2;
+    while (end >= w.x1 && (t.cells[cell_offset(end, row)] == ' ' || t.cells[cell_offset(end, row)] == 0)) --end;
+    for (int col = w.x1; col <= end; ++col) frame_put_glyph(t.mirror, t.cells[cell_offset(col, row)], t.out);
+    t.out.put("\r\n");
+  }
+}
+
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
 void take(uint8_t b) {
@@ -75,6 +89,7 @@ void restore_terminal() {
     if (place.line_feed) t.out.put("\r\n");
   }
   t.out.put("\x1b[0m\x1b[?25h");
+  if (t.view.too_small && t.view.notice_rows > 0) put_last_words();
   t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   t.kitty_on = false;

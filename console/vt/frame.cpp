@@ -10,7 +10,9 @@ namespace {
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
+}  // namespace
+
+void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
   if (!m.utf8) {
     out.put(cp437_ascii_standin(c));
     return;
@@ -19,8 +21,6 @@ void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
   const int n = m.glyphs ? utf8_encode(m.glyphs[c], u) : cp437_utf8(c, u);
   out.put(u, static_cast<std::size_t>(n));
 }
-
-}  // namespace
 
 namespace {
 
@@ -220,7 +220,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       // only where the terminal does background colour erase, which screen
       // leaves off by default, so a blue blank could come out black.
       const std::size_t before = out.len;
-      put_glyph(m, cells[at], out);
+      frame_put_glyph(m, cells[at], out);
       const int glyph_bytes = static_cast<int>(out.len - before);
       m.cells[at] = cells[at];
       m.cells[at + 1] = cells[at + 1];

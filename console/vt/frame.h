@@ -45,6 +45,10 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
 // half of them that changed, when `from` is known.
 void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
+// Appends code c as the terminal draws it: its glyph in UTF-8, or its ASCII
+// stand-in.
+void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out);
+
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);
 

@@ -261,6 +261,39 @@ TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
 }
 
 
+// Leaving while the notice stands: the notice stays, the last words come
+// below it on lines of their own, and the shell goes on on a fresh line.
+TEST(MsgmakerNotice, LastWordsBelowTheNoticeOnEveryWayOut) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;  // after F10 unless the first is Ctrl+C
+    int status;
+    std::vector<std::string> last_words;
+  } cases[] = {
+      {"Ctrl+C", {"\x03"}, 255, {"before^C"}},
+      {"a blind save", {"1\r", "sig\r", "prog\r"}, 0, {"Wrote 86 bytes (6 chars) to VORNtal2.Dat"}},
+      {"nothing kept", {"0\r"}, 0, {"Number of lines to write: 0", "Not writing anything."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vt::MsgmakerSession s;
+    vt::Term& t = s.t;
+    ASSERT_TRUE(s.start()) << t.screen_dump();
+    s.keys("before");
+    t.resize(20, 70);
+    ASSERT_TRUE(t.wait_text(1, "(it is 70x20).")) << t.screen_dump();
+    if (c.keys[0] != "\x03") s.key(VTERM_KEY_FUNCTION(10));
+    for (const std::string& k : c.keys) s.keys(k);
+    EXPECT_EQ(t.wait_exit(), c.status);
+    EXPECT_EQ(t.row_text(1), "Please make the terminal at least 80x22 (it is 70x20)." + std::string(16, ' '));
+    for (std::size_t i = 0; i < c.last_words.size(); ++i) {
+      const std::string& w = c.last_words[i];
+      EXPECT_EQ(t.row_text(static_cast<int>(i) + 2), w + std::string(70 - w.size(), ' ')) << t.screen_dump();
+    }
+    EXPECT_EQ(t.cursor(), (std::pair{1, static_cast<int>(c.last_words.size()) + 2})) << t.screen_dump();
+  }
+}
+
 // The notice wraps to the width, so the sizes show on a narrow terminal.
 TEST_F(Msgmaker, NarrowTerminalShowsTheWholeNotice) {
   start();
