@@ -47,7 +47,7 @@ void draw() {
   if (!t.cells) return;
   if (t.view.too_small) {
     if (view_notice_due(t.view)) {
-      notice_encode(t.view.cols, t.view.rows, t.out);
+      notice_encode(t.view.cols, t.view.rows, t.out, t.mirror.colours);
       t.mirror.valid = false;
     }
     flush_out();  // with the modes asked for meanwhile

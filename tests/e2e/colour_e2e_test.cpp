@@ -71,6 +71,17 @@ TEST(MsgmakerColours, EveryScreenPaintedTheWayTheTerminalIsDescribed) {
     const std::string startup = startup_difference(s.t);
     EXPECT_TRUE(startup.empty()) << startup;
     EXPECT_EQ(way_fault(s.t, c.way), "") << "start-up screen";
+    // The size notice, where the PC's colours go the terminal's way too;
+    // with the 16 it keeps the terminal's own.
+    s.t.resize(20, 70);
+    ASSERT_TRUE(s.t.wait_text(1, "(it is 70x20).")) << s.t.screen_dump();
+    s.t.settle(40);
+    if (c.way != Way::k16) {
+      EXPECT_EQ(way_fault(s.t, c.way), "") << "size notice";
+    }
+    EXPECT_EQ(s.t.cursor(), (std::pair{55, 1}));
+    s.t.resize(25, 80);
+    ASSERT_TRUE(s.t.wait_for([&] { return vt::MsgmakerSession::editor_ready(s.t); })) << s.t.screen_dump();
     s.keys("Colours");
     EXPECT_EQ(s.window_row(1).substr(0, 7), "Colours");
     EXPECT_EQ(way_fault(s.t, c.way), "") << "after typing";
