@@ -20,6 +20,7 @@
 #include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
+#include "console/windows/palette.h"
 #include "console/windows/pointer_map.h"
 #include "console/windows/window_size.h"
 
@@ -53,9 +54,34 @@ struct Win {
   HANDLE break_event = nullptr;
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
+  PaletteKeep palette;  // the user's colour table, while the VGA one is set
 };
 
 Win w;
+
+bool console_table_get(uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(w.out, &info)) return false;
+  for (int i = 0; i < 16; ++i) table[i] = info.ColorTable[i];
+  return true;
+}
+
+// The call that sets the table takes the window's edges as exclusive (the
+// console's own reading gives them inclusive), so the window is put back
+// as it was after it.
+bool console_table_set(const uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(w.out, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  for (int i = 0; i < 16; ++i) info.ColorTable[i] = table[i];
+  if (!SetConsoleScreenBufferInfoEx(w.out, &info)) return false;
+  SetConsoleWindowInfo(w.out, TRUE, &window);
+  return true;
+}
+
+constexpr PaletteOps kConsoleTable = {console_table_get, console_table_set};
 
 volatile LONG g_break = 0;
 volatile LONG g_restored = 0;
@@ -66,7 +92,7 @@ volatile LONG g_closing = 0;
 // console before it ends the process.
 constexpr DWORD kCloseWaitMs = 4000;
 
-void restore_console();
+void restore_console(bool keep_palette = false);
 
 // Ctrl+C and Ctrl+Break are the break key. Closing the console, logging
 // off and shutting down end the program, the message kept aside first.
@@ -174,7 +200,8 @@ void draw() {
 
 // Leaves the picture readable, the cursor below it, the console as found.
 // Once only: the control handler's thread and the program may both come.
-void restore_console() {
+// keep_palette: the colour table is given back later, by the caller.
+void restore_console(bool keep_palette) {
   if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
   if (!w.view.too_small && w.shown_valid) {
     const ExitPlace place = view_exit_place(w.view, w.cells, w.cur_row);
@@ -185,6 +212,7 @@ void restore_console() {
     }
   }
   SetConsoleTextAttribute(w.out, w.saved_attr);
+  if (!keep_palette) palette_give_back(w.palette, kConsoleTable);
   SetConsoleCursorInfo(w.out, &w.saved_cursor);
   SetConsoleMode(w.in, w.saved_in_mode);
   SetConsoleMode(w.out, w.saved_out_mode);
@@ -275,6 +303,8 @@ BackendOpened backend_open() {
   SetConsoleCursorInfo(w.out, &cursor);
 
   grow_window(w.out);
+  // The PC's picture in the PC's colours, whatever the user's table.
+  palette_take(w.palette, kConsoleTable);
   read_size();
   return {w.view.rows, nullptr};
 }
@@ -351,8 +381,11 @@ void backend_wait_ms(int ms) {
 // the window then ends the program at once, as there is nothing to keep.
 void backend_exit(int status) {
   draw();
-  restore_console();
-  if (!hold_lone_window(w.close_event)) ExitProcess(static_cast<UINT>(status));
+  // The report keeps the PC's colours while it waits for the key.
+  restore_console(true);
+  const bool held = hold_lone_window(w.close_event);
+  palette_give_back(w.palette, kConsoleTable);
+  if (!held) ExitProcess(static_cast<UINT>(status));
   std::exit(status);
 }
 
