@@ -55,6 +55,7 @@ struct Win {
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
   PaletteKeep palette;  // the user's colour table, while the VGA one is set
+  FittedBuffer fit;     // the user's buffer, while one of the window's size is drawn on
 };
 
 Win w;
@@ -203,6 +204,11 @@ void draw() {
 // keep_palette: the colour table is given back later, by the caller.
 void restore_console(bool keep_palette) {
   if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
+  if (w.fit.fitted != INVALID_HANDLE_VALUE) {
+    // The user's buffer back, the picture in its window: the rest as ever.
+    w.out = fit_buffer_close(w.fit);
+    read_size();
+  }
   if (!w.view.too_small && w.shown_valid) {
     const ExitPlace place = view_exit_place(w.view, w.cells, w.cur_row);
     SetConsoleCursorPosition(w.out, at(1, place.row));
@@ -298,11 +304,12 @@ BackendOpened backend_open() {
 
   // Keys as records, Ctrl+C among them; quick edit as found.
   SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, false));
+  grow_window(w.out);
+  w.out = fit_buffer_open(w.out, w.fit);
   CONSOLE_CURSOR_INFO cursor = w.saved_cursor;
   cursor.bVisible = TRUE;
   SetConsoleCursorInfo(w.out, &cursor);
 
-  grow_window(w.out);
   // The PC's picture in the PC's colours, whatever the user's table.
   palette_take(w.palette, kConsoleTable);
   read_size();
