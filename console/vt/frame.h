@@ -12,8 +12,9 @@
 
 namespace con {
 
-// Room for a whole screen redrawn with a colour change at every cell.
-using OutBuf = textutil::OutBuf<1 << 16>;
+// Room for a whole screen redrawn with a colour change at every cell, in
+// 24-bit colour (some 40 bytes a cell).
+using OutBuf = textutil::OutBuf<1 << 17>;
 
 // Mirror::cur_x after a glyph in the last column: the cursor stands on it
 // with a wrap pending.

@@ -152,6 +152,30 @@ TEST(Frame, EveryColourChangeReachesItsTarget) {
   }
 }
 
+// Every way of sending the colours draws every cell of the first frame in
+// its own on a terminal without background colour erase (a light theme's
+// default colours showing through would be a fault), and brings every
+// attribute change to its target.
+TEST(Frame, EveryColourWayPaintsEveryCell) {
+  for (con::ColourWay way : {con::ColourWay::kTheme16, con::ColourWay::kCube256, con::ColourWay::kDirect24}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Mirror m;
+    m.colours = way;
+    auto t_owner = std::make_unique<Term>();
+    Term& t = *t_owner;
+    t.bce = false;
+    Screen s;
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) s.set(c, r, c % 7 ? ' ' : 'x', static_cast<uint8_t>((r * 16 + c) & 0xFF));
+    frame(m, t, s, 1, 1);
+    EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) s.set(c, r, 'y', static_cast<uint8_t>((r * 7 + c * 3) & 0xFF));
+    frame(m, t, s, 1, 1);
+    EXPECT_TRUE(shows(t, s.b, 1, 1, true));
+  }
+}
+
 TEST(Frame, CursorMovesLandOnTheCell) {
   const int cols[] = {1, 2, 3, 40, 78, 79, 80};
   const int rows[] = {1, 2, 13, 24, 25};
