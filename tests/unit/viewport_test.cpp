@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,42 @@ TEST(Viewport, FollowSaysWhenTheTopMoved) {
     SCOPED_TRACE("cursor in row " + std::to_string(s.cursor_row));
     EXPECT_EQ(con::view_follow(v, s.cursor_row), s.moved);
     EXPECT_EQ(v.top, s.top);
+  }
+}
+
+// The last words are the rows up to two above the cursor's and its own,
+// in the window's columns, without blank rows at either end.
+TEST(Viewport, LastWordsAroundTheCursor) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, const char*>> rows;  // screen row, text from column 20
+    int cursor_row, first, last;
+  } cases[] = {
+      {"^C below a message row", {{3, "before^C"}}, 4, 3, 3},
+      {"the report after a blank row", {{22, "Filename to exec: prog"}, {24, "Wrote 86 bytes"}}, 25, 24, 24},
+      {"prompt and answer, then a line", {{23, "Number of lines to write: 0"}, {24, "Not writing anything."}}, 25, 23, 24},
+      {"nothing written", {}, 10, 1, 0},
+      {"not above the window", {{2, "ruler"}, {3, "x"}}, 3, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t cells[con::kScreenBytes];
+    for (int i = 0; i < con::kScreenBytes; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x1C;
+    }
+    for (const auto& [row, text] : c.rows)
+      for (int k = 0; text[k]; ++k) cells[con::cell_offset(20 + k, row)] = static_cast<uint8_t>(text[k]);
+    const int y1 = c.cursor_row <= 4 ? 3 : 1;  // the edit window, or the whole screen
+    const con::LastWords w = con::view_last_words(cells, 20, y1, 59, c.cursor_row);
+    if (c.first > c.last) {
+      EXPECT_GT(w.first, w.last);
+    } else {
+      EXPECT_EQ(w.first, c.first);
+      EXPECT_EQ(w.last, c.last);
+    }
+    EXPECT_EQ(w.x1, 20);
+    EXPECT_EQ(w.x2, 59);
   }
 }
 
