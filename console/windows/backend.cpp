@@ -20,7 +20,7 @@
 #include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
-#include "console/windows/palette.h"
+#include "console/windows/console_palette.h"
 #include "console/windows/pointer_map.h"
 #include "console/windows/window_size.h"
 
@@ -59,30 +59,6 @@ struct Win {
 };
 
 Win w;
-
-bool console_table_get(uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(w.out, &info)) return false;
-  for (int i = 0; i < 16; ++i) table[i] = info.ColorTable[i];
-  return true;
-}
-
-// The call that sets the table takes the window's edges as exclusive (the
-// console's own reading gives them inclusive), so the window is put back
-// as it was after it.
-bool console_table_set(const uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(w.out, &info)) return false;
-  const SMALL_RECT window = info.srWindow;
-  for (int i = 0; i < 16; ++i) info.ColorTable[i] = table[i];
-  if (!SetConsoleScreenBufferInfoEx(w.out, &info)) return false;
-  SetConsoleWindowInfo(w.out, TRUE, &window);
-  return true;
-}
-
-constexpr PaletteOps kConsoleTable = {console_table_get, console_table_set};
 
 volatile LONG g_break = 0;
 volatile LONG g_restored = 0;
@@ -199,6 +175,28 @@ void draw() {
   w.shown_valid = true;
 }
 
+// Below the notice: the last words on lines of their own, then the shell
+// on a fresh line.
+void put_last_words() {
+  NoticeLines lines;
+  notice_lines(w.view.cols, w.view.rows, lines);
+  SetConsoleCursorPosition(w.out, at(1, lines.count > 0 ? lines.count : 1));
+  DWORD done = 0;
+  WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
+  const State& s = state();
+  const LastWords words = view_last_words(w.cells, s.win_x1, s.win_y1, s.win_x2, w.cur_row);
+  for (int row = words.first; row <= words.last; ++row) {
+    wchar_t text[kCols + 2];
+    int n = 0;
+    for (int col = words.x1; col <= words.x2; ++col)
+      text[n++] = static_cast<wchar_t>(cp437_to_unicode(w.cells[cell_offset(col, row)]));
+    while (n > 0 && (text[n - 1] == L' ' || text[n - 1] == 0)) --n;
+    text[n++] = L'\r';
+    text[n++] = L'\n';
+    WriteConsoleW(w.out, text, static_cast<DWORD>(n), &done, nullptr);
+  }
+}
+
 // Leaves the picture readable, the cursor below it, the console as found.
 // Once only: the control handler's thread and the program may both come.
 // keep_palette: the colour table is given back later, by the caller.
@@ -218,7 +216,8 @@ void restore_console(bool keep_palette) {
     }
   }
   SetConsoleTextAttribute(w.out, w.saved_attr);
-  if (!keep_palette) palette_give_back(w.palette, kConsoleTable);
+  if (w.view.too_small && w.view.notice_rows > 0 && w.cells) put_last_words();
+  if (!keep_palette) palette_give_back(w.palette, console_palette_ops(w.out));
   SetConsoleCursorInfo(w.out, &w.saved_cursor);
   SetConsoleMode(w.in, w.saved_in_mode);
   SetConsoleMode(w.out, w.saved_out_mode);
@@ -311,7 +310,7 @@ BackendOpened backend_open() {
   SetConsoleCursorInfo(w.out, &cursor);
 
   // The PC's picture in the PC's colours, whatever the user's table.
-  palette_take(w.palette, kConsoleTable);
+  palette_take(w.palette, console_palette_ops(w.out));
   read_size();
   return {w.view.rows, nullptr};
 }
@@ -391,7 +390,7 @@ void backend_exit(int status) {
   // The report keeps the PC's colours while it waits for the key.
   restore_console(true);
   const bool held = hold_lone_window(w.close_event);
-  palette_give_back(w.palette, kConsoleTable);
+  palette_give_back(w.palette, console_palette_ops(w.out));
   if (!held) ExitProcess(static_cast<UINT>(status));
   std::exit(status);
 }

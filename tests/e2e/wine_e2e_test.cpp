@@ -115,6 +115,12 @@ TEST_F(UnderWine, SmallTerminalShowsTheNotice) {
     nix.t.send("\x03");
     EXPECT_EQ(win.t.wait_exit(kStepMs), 255) << win.t.screen_dump();
     EXPECT_EQ(nix.t.wait_exit(), 255) << nix.t.screen_dump();
+    // The ^C on a line of its own below the notice, as on Unix.
+    const int below = static_cast<int>(c.lines.size()) + 1;
+    if (below <= c.rows) {
+      EXPECT_EQ(win.t.row_text(below).substr(0, 2), "^C") << win.t.screen_dump();
+      EXPECT_EQ(nix.t.row_text(below).substr(0, 2), "^C") << nix.t.screen_dump();
+    }
   }
 }
 
