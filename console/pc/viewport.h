@@ -66,12 +66,14 @@ ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row);
 // rows around the cursor, unseen. They go below the notice as lines of
 // their own: window columns x1 .. x2 of rows first .. last (none when
 // first > last), the rows up to two above the cursor's and its own, without
-// blank rows at either end.
+// blank rows at either end, nor rows as they were when the notice came
+// (`before`, may be null): what was on the screen then is no last word.
 struct LastWords {
   int x1 = 1, x2 = 0;
   int first = 1, last = 0;
 };
-LastWords view_last_words(const uint8_t* cells, int win_x1, int win_y1, int win_x2, int cursor_row);
+LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
+                          int cursor_row);
 
 // The notice's text wrapped to a width: line i is text[at[i] .. at[i] + len[i]).
 struct NoticeLines {

@@ -31,7 +31,7 @@ constexpr int kRestoreWriteMs = 500;
 void put_last_words() {
   t.out.put("\r\n");
   const State& s = state();
-  const LastWords w = view_last_words(t.cells, s.win_x1, s.win_y1, s.win_x2, t.cur_row);
+  const LastWords w = view_last_words(t.cells, t.at_notice, s.win_x1, s.win_y1, s.win_x2, t.cur_row);
   for (int row = w.first; row <= w.last; ++row) {
     int end = w.x2;
     while (end >= w.x1 && (t.cells[cell_offset(end, row)] == ' ' || t.cells[cell_offset(end, row)] == 0)) --end;

@@ -56,6 +56,7 @@ struct Win {
   int tone_hz = 0;
   PaletteKeep palette;  // the user's colour table, while the VGA one is set
   FittedBuffer fit;     // the user's buffer, while one of the window's size is drawn on
+  uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
 Win w;
@@ -116,7 +117,9 @@ void clear_window_rows() {
 }
 
 void show_notice() {
+  const bool first = w.view.notice_rows == 0;
   if (!view_notice_due(w.view)) return;
+  if (first) std::memcpy(w.at_notice, w.cells, kScreenBytes);
   clear_window_rows();
   NoticeLines lines;
   notice_lines(w.view.cols, w.view.rows, lines);
@@ -184,7 +187,7 @@ void put_last_words() {
   DWORD done = 0;
   WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
   const State& s = state();
-  const LastWords words = view_last_words(w.cells, s.win_x1, s.win_y1, s.win_x2, w.cur_row);
+  const LastWords words = view_last_words(w.cells, w.at_notice, s.win_x1, s.win_y1, s.win_x2, w.cur_row);
   for (int row = words.first; row <= words.last; ++row) {
     wchar_t text[kCols + 2];
     int n = 0;

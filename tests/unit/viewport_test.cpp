@@ -119,7 +119,7 @@ TEST(Viewport, LastWordsAroundTheCursor) {
     for (const auto& [row, text] : c.rows)
       for (int k = 0; text[k]; ++k) cells[con::cell_offset(20 + k, row)] = static_cast<uint8_t>(text[k]);
     const int y1 = c.cursor_row <= 4 ? 3 : 1;  // the edit window, or the whole screen
-    const con::LastWords w = con::view_last_words(cells, 20, y1, 59, c.cursor_row);
+    const con::LastWords w = con::view_last_words(cells, nullptr, 20, y1, 59, c.cursor_row);
     if (c.first > c.last) {
       EXPECT_GT(w.first, w.last);
     } else {
@@ -128,6 +128,9 @@ TEST(Viewport, LastWordsAroundTheCursor) {
     }
     EXPECT_EQ(w.x1, 20);
     EXPECT_EQ(w.x2, 59);
+    // Rows as they stood when the notice came are none.
+    const con::LastWords same = con::view_last_words(cells, cells, 20, y1, 59, c.cursor_row);
+    EXPECT_GT(same.first, same.last);
   }
 }
 
