@@ -28,6 +28,7 @@ set(unit_test_unix_sources
   frame_test.cpp
   frame_random_test.cpp
   frame_glyph_test.cpp
+  frame_ways_test.cpp
   hangup_save_test.cpp
   mouse_test.cpp
   paste_test.cpp
