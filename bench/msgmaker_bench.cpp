@@ -126,11 +126,12 @@ std::string twenty_lines() {
 
 // Starts msgmaker in the session's fresh directory, beside the data file,
 // and records the time and bytes to its first complete screen.
-void start_editor(harness::MsgmakerSession& s, const Options& o, const std::string& name) {
+void start_editor(harness::MsgmakerSession& s, const Options& o, const std::string& name,
+                  const std::vector<std::string>& env = {}) {
   harness::Term& t = s.t;
   s.write_file("vorntal2.dat", twenty_lines());
   const Clock::time_point t0 = Clock::now();
-  if (!t.spawn({o.msgmaker}, s.dir)) fail("cannot start " + o.msgmaker, t);
+  if (!t.spawn({o.msgmaker}, s.dir, env)) fail("cannot start " + o.msgmaker, t);
   Clock::time_point done{};
   if (!t.wait_for([&] {
         if (!harness::MsgmakerSession::editor_ready(t)) return false;
@@ -302,6 +303,23 @@ bool write_json(const Options& o) {
   return std::fclose(f) == 0;
 }
 
+// The three ways the colours go, each from its own start-up: the first
+// frame's bytes (the probe's questions included) and a row of typing.
+void colour_ways(const Options& o) {
+  const struct {
+    const char* name;
+    const char* env;
+  } ways[] = {{"16 colours", "TERM=xterm"}, {"256-colour cube", "TERM=xterm-256color"},
+              {"24-bit", "COLORTERM=truecolor"}};
+  for (const auto& w : ways) {
+    harness::MsgmakerSession s;
+    start_editor(s, o, std::string("first frame, ") + w.name, {w.env});
+    for (int i = 0; i < 39; ++i)
+      measure_bytes(s.t, o, std::string("type a character, ") + w.name, std::string(1, static_cast<char>('a' + i % 26)));
+    leave_editor(s);
+  }
+}
+
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: msgmaker_bench [-n ROUNDS] [-s STARTUP_ROUNDS] [-q QUIET_MS] [--json FILE]\n"
@@ -339,6 +357,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < o.startup_rounds; ++i) exectest_alone(o);
   for (int i = 0; i < o.rounds; ++i) {
     editing_job(o);
+    colour_ways(o);
     std::fprintf(stderr, "job %d of %d done\n", i + 1, o.rounds);
   }
   print_table(o);

@@ -16,6 +16,7 @@ namespace {
 struct Out {
   con::OutBuf buf;
   bool colours = false;
+  con::ColourWay way = con::ColourWay::kTheme16;  // as msgmaker paints them
   int error = 0;
 };
 Out out;
@@ -43,7 +44,10 @@ bool out_locale_utf8() {
   return utf8;
 }
 
-void out_open(bool colours) { out.colours = colours; }
+void out_open(bool colours) {
+  out.colours = colours;
+  if (colours) out.way = con::colour_way_from_environment(false);
+}
 
 void out_text(std::string_view utf8) {
   if (out.buf.len + utf8.size() > out.buf.capacity()) flush();
@@ -53,7 +57,7 @@ void out_text(std::string_view utf8) {
 void out_colour(int attr) {
   if (!out.colours) return;
   if (attr < 0) out_text("\x1b[0m");
-  else con::frame_sgr(-1, static_cast<uint8_t>(attr), out.buf);
+  else con::frame_sgr(-1, static_cast<uint8_t>(attr), out.buf, out.way);
 }
 
 int out_close() {

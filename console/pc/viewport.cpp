@@ -1,6 +1,7 @@
 #include "console/pc/viewport.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace con {
 
@@ -53,6 +54,34 @@ ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row) {
   const int row = exit_row(cells, cursor_row) - v.top + 1;
   if (row <= v.rows) return {row, false};
   return {v.rows, true};
+}
+
+namespace {
+
+bool row_blank(const uint8_t* cells, const uint8_t* before, int x1, int x2, int row) {
+  if (before && std::memcmp(cells + cell_offset(x1, row), before + cell_offset(x1, row),
+                            static_cast<std::size_t>(x2 - x1 + 1) * kCellBytes) == 0)
+    return true;
+  for (int col = x1; col <= x2; ++col) {
+    const uint8_t c = cells[cell_offset(col, row)];
+    if (c != ' ' && c != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
+                          int cursor_row) {
+  LastWords w;
+  if (!cells) return w;
+  w.x1 = win_x1;
+  w.x2 = win_x2;
+  w.first = cursor_row - 2 < win_y1 ? win_y1 : cursor_row - 2;
+  w.last = cursor_row;
+  while (w.first <= w.last && row_blank(cells, before, w.x1, w.x2, w.first)) ++w.first;
+  while (w.last >= w.first && row_blank(cells, before, w.x1, w.x2, w.last)) --w.last;
+  return w;
 }
 
 void notice_lines(int cols, int rows, NoticeLines& lines) {

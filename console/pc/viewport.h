@@ -6,17 +6,17 @@
 
 namespace con {
 
-// The smallest terminal the picture fits: the editor's rows 1-22 and the
-// dialogue's 24 rows around its cursor.
+// The smallest terminal the picture fits: the editor's rows 1-22, and in
+// the dialogue the rows that hold its cursor.
 constexpr int kMinCols = kCols;
-constexpr int kMinRows = kRows - 1;
+constexpr int kMinRows = 22;
 
 // True when a terminal of cols x rows is too small for the picture: it
 // then shows the notice instead.
 bool view_too_small(int cols, int rows);
 
-// How many screen rows a terminal of `rows` rows shows: all 25, or the 24
-// it has room for.
+// How many screen rows a terminal of `rows` rows shows: all 25, or the 22
+// to 24 it has room for.
 int view_rows(int rows);
 
 // The first screen row to show on a terminal of shown_rows rows: the rows
@@ -60,6 +60,20 @@ struct ExitPlace {
   bool line_feed = false;
 };
 ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row);
+
+// Leaving while the notice stands: the last words the program wrote (a
+// caret and C, the report, "Not writing anything.") are in the window's
+// rows around the cursor, unseen. They go below the notice as lines of
+// their own: window columns x1 .. x2 of rows first .. last (none when
+// first > last), the rows up to two above the cursor's and its own, without
+// blank rows at either end, nor rows as they were when the notice came
+// (`before`, may be null): what was on the screen then is no last word.
+struct LastWords {
+  int x1 = 1, x2 = 0;
+  int first = 1, last = 0;
+};
+LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
+                          int cursor_row);
 
 // The notice's text wrapped to a width: line i is text[at[i] .. at[i] + len[i]).
 struct NoticeLines {

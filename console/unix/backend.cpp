@@ -18,6 +18,7 @@
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
+#include "console/vt/colour_way.h"
 #include "console/vt/probe.h"
 
 namespace con {
@@ -84,6 +85,8 @@ void learn_terminal() {
   t.in_len = typed.len;
   t.mirror.utf8 = traits.utf8;
   t.mirror.rep = traits.rep;
+  t.mirror.rep_wide = traits.rep_wide;
+  t.mirror.colours = colour_way_from_environment(t.vt);
   t.decoder.utf8 = traits.utf8;
   t.kitty = traits.kitty;
   GlyphLimits limits = traits.limits;

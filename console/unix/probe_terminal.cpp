@@ -55,6 +55,7 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
   const bool answered = r.got >= 2;
   if (answered && !probe_utf8(r.cols)) traits.utf8 = false;
   traits.rep = probe_rep(r.cols, r.got);
+  traits.rep_wide = probe_rep_wide(r.cols, r.got);
   if (answered && traits.utf8) {
     // One round trip, and a second only for runs with a wide glyph in them.
     WidthProbe widths;

@@ -14,6 +14,7 @@ namespace con {
 struct TerminalTraits {
   bool utf8 = true;    // decodes UTF-8
   bool rep = false;    // repeats the last glyph (CSI n b)
+  bool rep_wide = false;  // ... one beyond ASCII too
   bool kitty = false;  // has kitty's keyboard enhancement
   GlyphLimits limits;  // the glyphs it draws two cells wide
   bool wide = false;   // ... and there are some

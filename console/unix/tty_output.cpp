@@ -65,8 +65,10 @@ void read_size() {
 void draw() {
   if (!t.cells) return;
   if (t.view.too_small) {
+    const bool first = t.view.notice_rows == 0;
     if (view_notice_due(t.view)) {
-      notice_encode(t.view.cols, t.view.rows, t.out);
+      if (first) std::memcpy(t.at_notice, t.cells, kScreenBytes);
+      notice_encode(t.view.cols, t.view.rows, t.out, t.mirror.colours);
       t.mirror.valid = false;
     }
     flush_out();  // with the modes asked for meanwhile

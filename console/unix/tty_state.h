@@ -52,6 +52,7 @@ struct Tty {
   bool kitty_on = false;  // ... and it is switched on now
   long asked_ms = 0;       // when the last start-up question went out
   char32_t glyphs[256];   // what the codes are drawn as, when not their glyphs
+  uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
 extern Tty g_tty;

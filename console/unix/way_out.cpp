@@ -38,6 +38,20 @@ void put_resets(Buf& out) {
   if (t.pointer_on) out.put(kPointerOff);
 }
 
+// Below the notice, which leaves the cursor after its text: the rows of the
+// last words, each on a line of its own, and the shell on a fresh line.
+void put_last_words() {
+  t.out.put("\r\n");
+  const State& s = state();
+  const LastWords w = view_last_words(t.cells, t.at_notice, s.win_x1, s.win_y1, s.win_x2, t.cur_row);
+  for (int row = w.first; row <= w.last; ++row) {
+    int end = w.x2;
+    while (end >= w.x1 && (t.cells[cell_offset(end, row)] == ' ' || t.cells[cell_offset(end, row)] == 0)) --end;
+    for (int col = w.x1; col <= end; ++col) frame_put_glyph(t.mirror, t.cells[cell_offset(col, row)], t.out);
+    t.out.put("\r\n");
+  }
+}
+
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
 void take(uint8_t b) {
@@ -92,6 +106,7 @@ void restore_terminal() {
   textutil::OutBuf<64> resets;
   put_resets(resets);
   t.out.put("\x1b[0m\x1b[?25h");
+  if (t.view.too_small && t.view.notice_rows > 0) put_last_words();
   t.out.put(kKeypadOff);
   if (t.kitty_on) t.out.put(kKittyPop);
   if (t.pointer_on) t.out.put(kPointerOff);

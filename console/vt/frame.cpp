@@ -10,7 +10,9 @@ namespace {
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
+}  // namespace
+
+void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
   if (!m.utf8) {
     out.put(cp437_ascii_standin(c));
     return;
@@ -20,9 +22,34 @@ void put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
   out.put(u, static_cast<std::size_t>(n));
 }
 
+namespace {
+
+// One half of a cell's colours: the foreground (0-15) or the background.
+void put_colour(int pc, bool fg, ColourWay way, OutBuf& out) {
+  switch (way) {
+    case ColourWay::kTheme16:
+      out.put_number((fg ? (pc < 8 ? 30 : 90) : 40) + ansi_colour(pc & 7));
+      return;
+    case ColourWay::kCube256:
+      out.put(fg ? "38;5;" : "48;5;");
+      out.put_number(colour_cube_index(pc));
+      return;
+    case ColourWay::kDirect24: {
+      const Rgb& c = kVgaPalette[pc & 15];
+      out.put(fg ? "38;2;" : "48;2;");
+      out.put_number(c.r);
+      out.put(';');
+      out.put_number(c.g);
+      out.put(';');
+      out.put_number(c.b);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-void frame_sgr(int from, uint8_t to, OutBuf& out) {
+void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
   if (from == to) return;
   const int fg = to & 15, bg = (to >> 4) & 7;
   const bool blink = (to & 0x80) != 0;
@@ -37,9 +64,9 @@ void frame_sgr(int from, uint8_t to, OutBuf& out) {
     first = false;
     if (blink) out.put(";5");
     sep();
-    out.put_number((fg < 8 ? 30 : 90) + ansi_colour(fg));
+    put_colour(fg, true, way, out);
     sep();
-    out.put_number(40 + ansi_colour(bg));
+    put_colour(bg, false, way, out);
     out.put('m');
     return;
   }
@@ -50,16 +77,16 @@ void frame_sgr(int from, uint8_t to, OutBuf& out) {
   if ((from & 15) != fg) {
     // The Linux console takes 90-97 as intensity plus colour and keeps the
     // intensity through 30-37: only 22 (or 0) turns it off.
-    if ((from & 15) >= 8 && fg < 8) {
+    if (way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");
     }
     sep();
-    out.put_number((fg < 8 ? 30 : 90) + ansi_colour(fg));
+    put_colour(fg, true, way, out);
   }
   if (((from >> 4) & 7) != bg) {
     sep();
-    out.put_number(40 + ansi_colour(bg));
+    put_colour(bg, false, way, out);
   }
   out.put('m');
 }
@@ -153,7 +180,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
     // background colour erase (screen) paints its default background. So
     // every cell is marked as differing from what it must show, and drawn.
     m.attr = -1;
-    frame_sgr(m.attr, 7, out);
+    frame_sgr(m.attr, 7, out, m.colours);
     m.attr = 7;
     out.put("\x1b[H\x1b[2J");
     for (int i = 0; i < kScreenBytes; i += 2) {
@@ -187,20 +214,21 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
         }
       }
       frame_move(m, col, trow, out);
-      frame_sgr(m.attr, cells[at + 1], out);
+      frame_sgr(m.attr, cells[at + 1], out, m.colours);
       m.attr = cells[at + 1];
       // Blanks go as text too: an erase (ECH) takes the current background
       // only where the terminal does background colour erase, which screen
       // leaves off by default, so a blue blank could come out black.
       const std::size_t before = out.len;
-      put_glyph(m, cells[at], out);
+      frame_put_glyph(m, cells[at], out);
       const int glyph_bytes = static_cast<int>(out.len - before);
       m.cells[at] = cells[at];
       m.cells[at + 1] = cells[at + 1];
       if (m.rep) {
         const int last = repeat_run_end(m, cells, base, col);
         const int n = last - col;
-        if (n > 0 && 3 + digits(n) < n * glyph_bytes) {
+        // tmux repeats only an ASCII glyph: after another it draws nothing.
+        if (n > 0 && 3 + digits(n) < n * glyph_bytes && (glyph_bytes == 1 || m.rep_wide)) {
           out.put("\x1b[");
           out.put_number(n);
           out.put('b');

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 #include "console/pc/console.h"
+#include "console/vt/colour_way.h"
 #include "console/pc/viewport.h"
 #include "textutil/outbuf.h"
 
 namespace con {
 
-// Room for a whole screen redrawn with a colour change at every cell.
-using OutBuf = textutil::OutBuf<1 << 16>;
+// Room for a whole screen redrawn with a colour change at every cell, in
+// 24-bit colour (some 40 bytes a cell).
+using OutBuf = textutil::OutBuf<1 << 17>;
 
 // Mirror::cur_x after a glyph in the last column: the cursor stands on it
 // with a wrap pending.
@@ -25,6 +27,8 @@ struct Mirror {
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)
+  bool rep_wide = false;    // ... a non-ASCII one too (tmux repeats ASCII only)
+  ColourWay colours = ColourWay::kTheme16;
   // The part of the screen shown: rows top .. top + rows - 1 on a terminal
   // of fewer than 25 rows, as terminal rows 1 .. rows.
   int top = 1;
@@ -38,8 +42,13 @@ struct Mirror {
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out);
 
 // Appends the colour sequence that changes the terminal from attribute
-// `from` (-1 unknown) to `to`.
-void frame_sgr(int from, uint8_t to, OutBuf& out);
+// `from` (-1 unknown) to `to`, the colours sent the given way: only the
+// half of them that changed, when `from` is known.
+void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way = ColourWay::kTheme16);
+
+// Appends code c as the terminal draws it: its glyph in UTF-8, or its ASCII
+// stand-in.
+void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);

@@ -8,7 +8,8 @@
 namespace con {
 
 // Clears the terminal of cols x rows and writes the notice's lines from its
-// top left.
-void notice_encode(int cols, int rows, OutBuf& out);
+// top left: in the terminal's own colours when the PC's go as its 16, else
+// light grey on black the given way, every cell painted.
+void notice_encode(int cols, int rows, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
 }  // namespace con

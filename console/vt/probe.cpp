@@ -10,12 +10,17 @@ int probe_first(OutBuf& out) {
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
   // A blank, since blank runs are what the frames repeat most.
   out.put(" \x1b[3b\x1b[6n");
-  return 3;
+  // And a glyph beyond ASCII, which tmux does not repeat. U+00E4 again: to
+  // a terminal without UTF-8 its bytes are two printable characters.
+  out.put("\xc3\xa4\x1b[3b\x1b[6n");
+  return 4;
 }
 
 bool probe_utf8(const int cols[2]) { return cols[1] - cols[0] != 2; }
 
 bool probe_rep(const int* cols, int got) { return got >= 3 && cols[2] - cols[1] == 4; }
+
+bool probe_rep_wide(const int* cols, int got) { return probe_rep(cols, got) && got >= 4 && cols[3] - cols[2] == 4; }
 
 void probe_widths_start(WidthProbe& p, int term_cols) {
   std::size_t n = 0;

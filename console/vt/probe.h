@@ -25,7 +25,8 @@ inline constexpr const char kAttributesQuery[] = "\x1b[c";
 
 // The first round trip: kitty's keyboard query, then a two-byte character
 // between two cursor reports, then a blank repeated three times (REP) and a
-// third report. A terminal that does not know the query answers the reports
+// third report, then the two-byte character repeated three times and a
+// fourth. A terminal that does not know the query answers the reports
 // alone. Returns how many reports it asks for.
 int probe_first(OutBuf& out);
 
@@ -36,6 +37,11 @@ bool probe_utf8(const int cols[2]);
 // From the columns of the first `got` reports of the first round trip: true
 // when all came and the blank with its repeat moved the cursor four columns.
 bool probe_rep(const int* cols, int got);
+
+// True when, besides that, the fourth report came and the two-byte
+// character with its repeat moved the cursor four columns: the terminal
+// repeats glyphs beyond ASCII too.
+bool probe_rep_wide(const int* cols, int got);
 
 // The glyphs that some terminals draw two cells wide, measured for a
 // terminal that decodes UTF-8 only (to any other their bytes could be C1

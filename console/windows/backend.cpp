@@ -17,11 +17,12 @@
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
 #include "console/windows/clipboard.h"
+#include "console/windows/console_palette.h"
 #include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/lone_window.h"
-#include "console/windows/win32.h"
 #include "console/windows/pointer_map.h"
+#include "console/windows/win32.h"
 #include "console/windows/window_size.h"
 
 namespace con {
@@ -54,6 +55,9 @@ struct Win {
   HANDLE break_event = nullptr;
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
+  PaletteKeep palette;  // the user's colour table, while the VGA one is set
+  FittedBuffer fit;     // the user's buffer, while one of the window's size is drawn on
+  uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
 Win w;
@@ -67,7 +71,7 @@ volatile LONG g_closing = 0;
 // console before it ends the process.
 constexpr DWORD kCloseWaitMs = 4000;
 
-void restore_console();
+void restore_console(bool keep_palette = false);
 
 // Ctrl+C and Ctrl+Break are the break key. Closing the console, logging
 // off and shutting down end the program, the message kept aside first.
@@ -114,7 +118,9 @@ void clear_window_rows() {
 }
 
 void show_notice() {
+  const bool first = w.view.notice_rows == 0;
   if (!view_notice_due(w.view)) return;
+  if (first) std::memcpy(w.at_notice, w.cells, kScreenBytes);
   clear_window_rows();
   NoticeLines lines;
   notice_lines(w.view.cols, w.view.rows, lines);
@@ -173,10 +179,38 @@ void draw() {
   w.shown_valid = true;
 }
 
+// Below the notice: the last words on lines of their own, then the shell
+// on a fresh line.
+void put_last_words() {
+  NoticeLines lines;
+  notice_lines(w.view.cols, w.view.rows, lines);
+  SetConsoleCursorPosition(w.out, at(1, lines.count > 0 ? lines.count : 1));
+  DWORD done = 0;
+  WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
+  const State& s = state();
+  const LastWords words = view_last_words(w.cells, w.at_notice, s.win_x1, s.win_y1, s.win_x2, w.cur_row);
+  for (int row = words.first; row <= words.last; ++row) {
+    wchar_t text[kCols + 2];
+    int n = 0;
+    for (int col = words.x1; col <= words.x2; ++col)
+      text[n++] = static_cast<wchar_t>(cp437_to_unicode(w.cells[cell_offset(col, row)]));
+    while (n > 0 && (text[n - 1] == L' ' || text[n - 1] == 0)) --n;
+    text[n++] = L'\r';
+    text[n++] = L'\n';
+    WriteConsoleW(w.out, text, static_cast<DWORD>(n), &done, nullptr);
+  }
+}
+
 // Leaves the picture readable, the cursor below it, the console as found.
 // Once only: the control handler's thread and the program may both come.
-void restore_console() {
+// keep_palette: the colour table is given back later, by the caller.
+void restore_console(bool keep_palette) {
   if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
+  if (w.fit.fitted != INVALID_HANDLE_VALUE) {
+    // The user's buffer back, the picture in its window: the rest as ever.
+    w.out = fit_buffer_close(w.fit);
+    read_size();
+  }
   if (!w.view.too_small && w.shown_valid) {
     const ExitPlace place = view_exit_place(w.view, w.cells, w.cur_row);
     SetConsoleCursorPosition(w.out, at(1, place.row));
@@ -186,6 +220,8 @@ void restore_console() {
     }
   }
   SetConsoleTextAttribute(w.out, w.saved_attr);
+  if (w.view.too_small && w.view.notice_rows > 0 && w.cells) put_last_words();
+  if (!keep_palette) palette_give_back(w.palette, console_palette_ops(w.out));
   SetConsoleCursorInfo(w.out, &w.saved_cursor);
   SetConsoleMode(w.in, w.saved_in_mode);
   SetConsoleMode(w.out, w.saved_out_mode);
@@ -269,11 +305,14 @@ BackendOpened backend_open() {
 
   // Keys as records, Ctrl+C among them; quick edit as found.
   SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, false));
+  grow_window(w.out);
+  w.out = fit_buffer_open(w.out, w.fit);
   CONSOLE_CURSOR_INFO cursor = w.saved_cursor;
   cursor.bVisible = TRUE;
   SetConsoleCursorInfo(w.out, &cursor);
 
-  grow_window(w.out);
+  // The PC's picture in the PC's colours, whatever the user's table.
+  palette_take(w.palette, console_palette_ops(w.out));
   read_size();
   return {w.view.rows, nullptr};
 }
@@ -352,8 +391,11 @@ void backend_wait_ms(int ms) {
 // the window then ends the program at once, as there is nothing to keep.
 void backend_exit(int status) {
   draw();
-  restore_console();
-  if (!hold_lone_window(w.close_event)) ExitProcess(static_cast<UINT>(status));
+  // The report keeps the PC's colours while it waits for the key.
+  restore_console(true);
+  const bool held = hold_lone_window(w.close_event);
+  palette_give_back(w.palette, console_palette_ops(w.out));
+  if (!held) ExitProcess(static_cast<UINT>(status));
   std::exit(status);
 }
 

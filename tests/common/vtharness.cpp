@@ -243,10 +243,15 @@ void Term::scan(unsigned char b) {
         utf8_need_ = 0;
       } else if (b == '\r') {
         wide_extra_ = 0;
+      } else if (b >= 0x20 && b < 0x7F) {
+        last_ascii_ = true;
+        utf8_need_ = 0;
       } else if (b >= 0x80 && b < 0xC0 && utf8_need_ > 0) {
+        last_ascii_ = false;
         utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
         if (--utf8_need_ == 0 && std::find(wide_.begin(), wide_.end(), utf8_cp_) != wide_.end()) ++wide_extra_;
       } else if (b >= 0xC0) {
+        last_ascii_ = false;
         utf8_need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
         utf8_cp_ = b & (0x3F >> utf8_need_);
       } else {
@@ -266,7 +271,7 @@ void Term::scan(unsigned char b) {
       if (b == 'H') wide_extra_ = 0;
       if (b == 'b') {
         ++repeats_;
-        if (!repeat_) drop_here_ = true;
+        if (!repeat_ || (repeat_ascii_ && !last_ascii_)) drop_here_ = true;
       }
       if (b == 'n' && csi_ == "6") {
         ++cursor_reports_;
@@ -309,7 +314,7 @@ void Term::feed(const char* data, std::size_t len) {
   for (std::size_t i = 0; i < len; ++i) {
     const bool in_text = scan_state_ == Scan::kText;
     scan(static_cast<unsigned char>(data[i]));
-    if (!repeat_ && in_text && scan_state_ == Scan::kEsc) {
+    if (holding() && in_text && scan_state_ == Scan::kEsc) {
       write_vt(data + from, i - from);
       from = i;
     }
@@ -326,7 +331,7 @@ void Term::feed(const char* data, std::size_t len) {
     pending_input_ += after_split_;
     after_split_.clear();
   }
-  if (!repeat_ && scan_state_ != Scan::kText) {
+  if (holding() && scan_state_ != Scan::kText) {
     held_.append(data + from, len - from);
   } else {
     write_vt(data + from, len - from);

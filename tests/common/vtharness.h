@@ -28,6 +28,7 @@ struct Cell {
                 // right half of a double-width character
   int fg;       // palette index as selected (SGR 30-37 -> 0-7, 90-97 -> 8-15,
   int bg;       // 38;5;n -> n), -1 = terminal default, -2 = direct RGB colour
+  uint32_t fg_rgb, bg_rgb;  // 0xRRGGBB of a direct RGB colour, else 0
   bool blink;
   bool bold;
   int width;    // 1, 2 for a double-width character, 0 for its right half
@@ -41,7 +42,8 @@ class Term {
   Term& operator=(const Term&) = delete;
 
   // Starts argv[0] (searched in PATH=/usr/bin:/bin) with a minimal
-  // environment: TERM=xterm-256color, LANG=C.UTF-8, PATH=/usr/bin:/bin,
+  // environment: TERM=xterm (the terminal's 16 colours, read back as
+  // palette indices), LANG=C.UTF-8, PATH=/usr/bin:/bin,
   // HOME=cwd, then extra_env entries "K=V" (which may override those).
   // cwd "" = the current directory. False if the pty cannot be made, cwd
   // cannot be entered or the program cannot be executed.
@@ -104,6 +106,9 @@ class Term {
   // On by default: libvterm repeats the last glyph on ESC [ n b (REP). Off,
   // the terminal ignores the sequence, as one without REP does.
   void repeat_glyphs(bool on) { repeat_ = on; }
+  // Off by default. On, a repeat after a glyph beyond ASCII draws nothing,
+  // as in tmux, which repeats ASCII only.
+  void repeat_ascii_only(bool on) { repeat_ascii_ = on; }
   int repeats() const { return repeats_; }  // ESC [ n b seen, on or off
 
   // Feeds output into the screen until quiet_ms pass without any (or the
@@ -212,6 +217,9 @@ class Term {
   int cursor_reports_ = 0;
   bool split_here_ = false;      // a query ended: hand libvterm what came so far
   bool repeat_ = true;
+  bool repeat_ascii_ = false;
+  bool last_ascii_ = false;      // the last glyph written was ASCII
+  bool holding() const { return !repeat_ || repeat_ascii_; }
   int repeats_ = 0;
   bool drop_here_ = false;       // a REP ended that libvterm must not see
   std::string held_;             // an unfinished sequence kept from libvterm
@@ -239,6 +247,14 @@ termios default_modes();
 // they are the same.
 std::string mode_differences(const termios& want, const termios& got);
 inline bool is_raw(const termios& m) { return (m.c_lflag & ICANON) == 0; }
+// The VGA value of PC colour n (0xRRGGBB), and the RGB value of entry n of
+// the 256-colour palette, as every terminal has them for 16-255.
+uint32_t vga_rgb(int n);
+uint32_t palette256_rgb(int n);
+// The PC colour (0-15) a cell's colour shows: a palette index 0-15, the
+// 256-colour entry nearest the VGA value, or the VGA value itself; -1 for
+// anything else.
+int pc_colour_shown(int index, uint32_t rgb);
 // The terminal's screen as a picture, attributes by the key: a cell's
 // colours and blink read back as the PC attribute that shows them.
 Picture picture_of(const Term& t, const AttrKey& key);

@@ -16,7 +16,49 @@ int colour_index(const VTermColor& c) {
   return -2;
 }
 
+uint32_t rgb_of(const VTermColor& c) {
+  return static_cast<uint32_t>(c.rgb.red) << 16 | static_cast<uint32_t>(c.rgb.green) << 8 | c.rgb.blue;
+}
+
+int channel_distance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {16, 8, 0}) {
+    const int x = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+    d += x * x;
+  }
+  return d;
+}
+
 }  // namespace
+
+uint32_t vga_rgb(int n) {
+  static const uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return kVga[n & 15];
+}
+
+uint32_t palette256_rgb(int n) {
+  if (n >= 232) return 0x010101u * static_cast<uint32_t>(8 + 10 * (n - 232));
+  static const uint32_t kLevel[6] = {0, 95, 135, 175, 215, 255};
+  const int c = n - 16;
+  return kLevel[c / 36] << 16 | kLevel[c / 6 % 6] << 8 | kLevel[c % 6];
+}
+
+int pc_colour_shown(int index, uint32_t rgb) {
+  if (index >= 0 && index <= 15) return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2);
+  for (int p = 0; p < 16; ++p) {
+    if (index == -2 && rgb == vga_rgb(p)) return p;
+    if (index >= 16 && index <= 255) {
+      int best = 16;
+      for (int n = 17; n < 256; ++n)
+        if (channel_distance(palette256_rgb(n), vga_rgb(p)) < channel_distance(palette256_rgb(best), vga_rgb(p)))
+          best = n;
+      if (best == index) return p;
+    }
+  }
+  return -1;
+}
 
 void Term::check_pos(int col, int row) const {
   if (row < 1 || row > rows_ || col < 1 || col > cols_) {
@@ -39,6 +81,8 @@ Cell Term::cell(int col, int row) const {
   }
   out.fg = colour_index(c.fg);
   out.bg = colour_index(c.bg);
+  out.fg_rgb = out.fg == -2 ? rgb_of(c.fg) : 0;
+  out.bg_rgb = out.bg == -2 ? rgb_of(c.bg) : 0;
   out.blink = c.attrs.blink != 0;
   out.bold = c.attrs.bold != 0;
   return out;
@@ -84,9 +128,6 @@ std::pair<int, int> Term::cursor() const {
 
 namespace {
 
-// A palette index as a PC colour number: blue and red trade places.
-int pc_colour(int index) { return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2); }
-
 }  // namespace
 
 Picture picture_of(const Term& t, const AttrKey& key) {
@@ -97,8 +138,9 @@ Picture picture_of(const Term& t, const AttrKey& key) {
     for (int c = 1; c <= t.cols(); ++c) {
       const Cell cell = t.cell(c, r);
       glyphs.push_back(cell.ch);
-      const bool pc = cell.fg >= 0 && cell.fg <= 15 && cell.bg >= 0 && cell.bg <= 7 && !cell.bold;
-      const int attr = pc ? pc_colour(cell.fg) | pc_colour(cell.bg) << 4 | (cell.blink ? 0x80 : 0) : -1;
+      const int fg = pc_colour_shown(cell.fg, cell.fg_rgb), bg = pc_colour_shown(cell.bg, cell.bg_rgb);
+      const bool pc = fg >= 0 && bg >= 0 && bg <= 7 && !cell.bold;
+      const int attr = pc ? fg | bg << 4 | (cell.blink ? 0x80 : 0) : -1;
       attrs.push_back(letter_of(key, attr));
     }
     p.glyphs.push_back(glyphs);

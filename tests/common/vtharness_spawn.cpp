@@ -44,7 +44,7 @@ bool Term::spawn(const std::vector<std::string>& argv, const std::string& cwd,
     if (getcwd(buf, sizeof buf) == nullptr) return false;
     home = buf;
   }
-  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+  std::vector<std::string> env = {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                   "HOME=" + home};
   for (const auto& e : extra_env) put_env(env, e);
 

@@ -208,7 +208,7 @@ TEST(Term, SpawnSetsEnvironmentAndDirectoryOrFails) {
   ASSERT_TRUE(t.spawn({"sh", "-c", "echo \"$(pwd)|$HOME|$FOO|$TERM|$LANG|$PATH\""}, "/",
                       {"FOO=bar", "LANG=C.UTF-8"}));
   ASSERT_EQ(t.wait_exit(), 0);
-  EXPECT_EQ(t.output(), "/|/|bar|xterm-256color|C.UTF-8|/usr/bin:/bin\r\n");
+  EXPECT_EQ(t.output(), "/|/|bar|xterm|C.UTF-8|/usr/bin:/bin\r\n");
 }
 
 TEST(Term, TtyModesFollowTheProgram) {

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "console/pc/cp437.h"
 #include "tests/e2e/msgmaker_fixture.h"
 
@@ -226,7 +228,7 @@ TEST_F(Msgmaker, ATerminalThatNeverAnswersGetsTheScreenAndKeys) {
   EXPECT_EQ(row(1), pad("ab"));
   EXPECT_EQ(row(2), pad("  c"));
   EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');  // drawn in UTF-8, as assumed
-  EXPECT_EQ(t.repeats(), 1);                 // the probe's own: unanswered, no repeats
+  EXPECT_EQ(t.repeats(), 2);                 // the probe's own: unanswered, no repeats
 }
 
 // The start-up probe sees the cursor move by two on a terminal without
@@ -248,7 +250,7 @@ TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
   keys("before");
   t.resize(20, 60);
   t.settle(100);
-  EXPECT_NE(t.row_text(1).find("at least 80x24 (it is 60x20)."), std::string::npos) << t.screen_dump();
+  EXPECT_NE(t.row_text(1).find("at least 80x22 (it is 60x20)."), std::string::npos) << t.screen_dump();
   keys(" during");  // typed while too small: kept
   t.resize(25, 80);
   t.settle(100);
@@ -259,59 +261,109 @@ TEST_F(Msgmaker, SmallTerminalShowsANoticeAndThePictureComesBack) {
 }
 
 
+// Leaving while the notice stands: the notice stays, the last words come
+// below it on lines of their own, and the shell goes on on a fresh line.
+TEST(MsgmakerNotice, LastWordsBelowTheNoticeOnEveryWayOut) {
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;  // after F10 unless the first is Ctrl+C
+    int status;
+    std::vector<std::string> last_words;
+  } cases[] = {
+      {"Ctrl+C", {"\x03"}, 255, {"before^C"}},
+      {"a blind save", {"1\r", "sig\r", "prog\r"}, 0, {"Wrote 86 bytes (6 chars) to VORNtal2.Dat"}},
+      {"nothing kept", {"0\r"}, 0, {"Number of lines to write: 0", "Not writing anything."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::MsgmakerSession s;
+    harness::Term& t = s.t;
+    ASSERT_TRUE(s.start()) << t.screen_dump();
+    s.keys("before");
+    t.resize(20, 70);
+    ASSERT_TRUE(t.wait_text(1, "(it is 70x20).")) << t.screen_dump();
+    if (c.keys[0] != "\x03") s.key(VTERM_KEY_FUNCTION(10));
+    for (const std::string& k : c.keys) s.keys(k);
+    EXPECT_EQ(t.wait_exit(), c.status);
+    EXPECT_EQ(t.row_text(1), "Please make the terminal at least 80x22 (it is 70x20)." + std::string(16, ' '));
+    for (std::size_t i = 0; i < c.last_words.size(); ++i) {
+      const std::string& w = c.last_words[i];
+      EXPECT_EQ(t.row_text(static_cast<int>(i) + 2), w + std::string(70 - w.size(), ' ')) << t.screen_dump();
+    }
+    EXPECT_EQ(t.cursor(), (std::pair{1, static_cast<int>(c.last_words.size()) + 2})) << t.screen_dump();
+  }
+}
+
 // The notice wraps to the width, so the sizes show on a narrow terminal.
 TEST_F(Msgmaker, NarrowTerminalShowsTheWholeNotice) {
   start();
   t.resize(10, 47);
   t.settle(100);
-  EXPECT_EQ(t.row_text(1), "Please make the terminal at least 80x24 (it is ") << t.screen_dump();
+  EXPECT_EQ(t.row_text(1), "Please make the terminal at least 80x22 (it is ") << t.screen_dump();
   EXPECT_EQ(t.row_text(2).substr(0, 7), "47x10).") << t.screen_dump();
   t.resize(24, 13);
   t.settle(100);
   std::string all;
   for (int r = 1; r <= 24; ++r) all += t.row_text(r) + "\n";
-  EXPECT_NE(all.find("80x24"), std::string::npos) << all;
+  EXPECT_NE(all.find("80x22"), std::string::npos) << all;
   EXPECT_NE(all.find("13x24)."), std::string::npos) << all;
 }
 
-// 80x24 shows the editor whole (rows 1-22) and, in the dialogue, the 24
-// rows that hold the cursor; resizing between 24, 25 and more rows redraws
-// at once and loses nothing.
-TEST_F(Msgmaker, TwentyFourRowsAreEnough) {
-  start();
-  keys("before");
-  t.resize(24, 80);
-  t.settle(100);
-  EXPECT_EQ(t.row_text(1).substr(0, 18), "VORNtal2 Msg Maker") << t.screen_dump();
-  EXPECT_EQ(row(1), pad("before")) << t.screen_dump();
-  EXPECT_EQ(t.row_text(22).substr(16, 2), "20");
-  EXPECT_EQ(window_cursor(), (std::pair{7, 1}));
-  keys(" at 24");
-  EXPECT_EQ(row(1), pad("before at 24"));
-  t.resize(30, 90);
-  t.settle(100);
-  EXPECT_EQ(row(1), pad("before at 24"));
-  EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
-  t.resize(24, 80);
-  t.settle(100);
-  EXPECT_EQ(row(1), pad("before at 24"));
+// 80x22 and more show the editor whole (rows 1-22) and, in the dialogue,
+// the rows that hold the cursor, each answer in view; resizing between
+// them, 25 and more rows redraws at once and loses nothing.
+TEST(MsgmakerRows, TwentyTwoRowsAreEnough) {
+  for (int rows : {24, 23, 22}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    harness::MsgmakerSession s;
+    harness::Term& t = s.t;
+    ASSERT_TRUE(s.start()) << t.screen_dump();
+    s.keys("before");
+    t.resize(rows, 80);
+    t.settle(100);
+    EXPECT_EQ(t.row_text(1).substr(0, 18), "VORNtal2 Msg Maker") << t.screen_dump();
+    EXPECT_EQ(s.window_row(1), "before" + std::string(34, ' ')) << t.screen_dump();
+    EXPECT_EQ(t.row_text(22).substr(16, 2), "20");
+    EXPECT_EQ(s.window_cursor(), (std::pair{7, 1}));
+    s.keys(" at " + std::to_string(rows));
+    const std::string text = "before at " + std::to_string(rows);
+    EXPECT_EQ(s.window_row(1).substr(0, text.size()), text);
+    t.resize(30, 90);
+    t.settle(100);
+    EXPECT_EQ(s.window_row(1).substr(0, text.size()), text);
+    EXPECT_EQ(t.cell(80, 19).ch, U'\u00A0');
+    t.resize(rows, 80);
+    t.settle(100);
+    EXPECT_EQ(s.window_row(1).substr(0, text.size()), text);
 
-  t.key(VTERM_KEY_FUNCTION(10));
-  ASSERT_TRUE(wait_screen("Number of lines to write: ")) << t.screen_dump();
-  // The prompt stands in row 23: rows 1-24 show, the ruler on top.
-  EXPECT_EQ(t.row_text(23).substr(0, 26), "Number of lines to write: ");
-  EXPECT_EQ(t.row_text(1).substr(0, 4), "  |-");
-  keys("1\r");
-  ASSERT_TRUE(wait_screen("Signature string: "));
-  EXPECT_EQ(t.row_text(24).substr(0, 18), "Signature string: ") << t.screen_dump();
-  keys("sig\r");
-  // The third prompt is in screen row 25: the terminal shows rows 2-25.
-  ASSERT_TRUE(wait_screen("Filename to exec: "));
-  EXPECT_EQ(t.row_text(24).substr(0, 18), "Filename to exec: ") << t.screen_dump();
-  EXPECT_EQ(t.row_text(1).substr(0, 15), " 1 before at 24") << t.screen_dump();
-  keys("prog\r");
-  EXPECT_EQ(t.wait_exit(5000), 0);
-  EXPECT_EQ(read_file("vorntal2.dat").substr(80), "before at 24");
+    // The prompts stand in screen rows 23, 24 and 25: each in view, in the
+    // terminal's last row once the screen row is past it.
+    const struct {
+      const char* prompt;
+      int screen_row;
+      const char* answer;
+    } prompts[] = {{"Number of lines to write: ", 23, "1"}, {"Signature string: ", 24, "sig"},
+                   {"Filename to exec: ", 25, "prog"}};
+    t.key(VTERM_KEY_FUNCTION(10));
+    for (const auto& p : prompts) {
+      SCOPED_TRACE(p.prompt);
+      ASSERT_TRUE(s.wait_screen(p.prompt)) << t.screen_dump();
+      const int trow = p.screen_row < rows ? p.screen_row : rows;
+      EXPECT_EQ(t.row_text(trow).substr(0, std::strlen(p.prompt)), p.prompt) << t.screen_dump();
+      EXPECT_EQ(t.cursor(), (std::pair{static_cast<int>(std::strlen(p.prompt)) + 1, trow}));
+      if (rows == 24 && p.screen_row == 23) {
+        EXPECT_EQ(t.row_text(1).substr(0, 4), "  |-");  // the ruler on top
+      }
+      if (rows == 24 && p.screen_row == 25) {
+        EXPECT_EQ(t.row_text(1).substr(0, text.size() + 3), " 1 " + text);
+      }
+      s.keys(p.answer);
+      EXPECT_NE(t.row_text(trow).find(p.answer), std::string::npos) << "the answer in view\n" << t.screen_dump();
+      s.keys("\r");
+    }
+    EXPECT_EQ(t.wait_exit(5000), 0);
+    EXPECT_EQ(s.read_file("vorntal2.dat").substr(80), text);
+  }
 }
 
 TEST_F(Msgmaker, WithoutATerminalSaysSoAndExits1) {

@@ -123,39 +123,67 @@ TEST_F(Msgmaker, WithoutKittyNothingIsPushed) {
     // round trip when none is wide.
     con::WidthProbe widths;
     con::probe_widths_start(widths, 80);
-    EXPECT_EQ(term.cursor_reports(), answers ? 3 + widths.runs : 3);
+    EXPECT_EQ(term.cursor_reports(), answers ? 4 + widths.runs : 4);
   }
 }
 
 // The start-up screen is the golden picture whether the terminal repeats
-// glyphs or not; only one that does is sent repeats beyond the probe's own.
+// glyphs, repeats ASCII only (as tmux) or not at all; only one that repeats
+// is sent repeats beyond the probe's own, and runs of box glyphs are
+// repeated only where any glyph is.
 TEST_F(Msgmaker, StartupScreenTheSameWithAndWithoutRepeats) {
-  harness::Term with, without;
+  harness::Term with, ascii, without;
+  ascii.repeat_ascii_only(true);
   without.repeat_glyphs(false);
-  for (harness::Term* term : {&with, &without}) {
-    ASSERT_TRUE(term->spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term->wait_for([&] { return editor_ready(*term); }, 8000))
-        << term->screen_dump();
-    term->settle(40);
+  const struct {
+    const char* name;
+    harness::Term* term;
+  } terms[] = {{"with", &with}, {"ASCII only", &ascii}, {"without", &without}};
+  for (const auto& c : terms) {
+    ASSERT_TRUE(c.term->spawn({MSGMAKER_BIN}, dir));
+    ASSERT_TRUE(c.term->wait_for([&] { return editor_ready(*c.term); }, 8000)) << c.term->screen_dump();
+    c.term->settle(40);
   }
-  EXPECT_GT(with.repeats(), 1);
-  EXPECT_EQ(without.repeats(), 1);
-  EXPECT_LT(with.bytes_received(), without.bytes_received());
-  for (const harness::Term* term : {&with, &without}) {
-    const std::string difference = startup_difference(*term);
-    EXPECT_TRUE(difference.empty()) << (term == &with ? "with" : "without") << " repeats:\n" << difference;
+  EXPECT_GT(with.repeats(), 2);
+  EXPECT_GT(ascii.repeats(), 2);
+  EXPECT_EQ(without.repeats(), 2);
+  EXPECT_LT(ascii.bytes_received(), without.bytes_received());
+  for (const auto& c : terms) {
+    const std::string difference = startup_difference(*c.term);
+    EXPECT_TRUE(difference.empty()) << c.name << " repeats:\n" << difference;
   }
-  // Typing and a line cleared go on the same way.
-  for (harness::Term* term : {&with, &without}) {
-    term->send("Hello");
-    ASSERT_TRUE(term->wait_text(3, "Hello")) << term->screen_dump();
-    term->settle(40);
+  // Typing, and a row of blocks moved down by F8, which draws it again as
+  // a run, go on the same way.
+  for (const auto& c : terms) {
+    c.term->send("Hello\r");
+    for (int k = 0; k < 6; ++k) {  // ESC and the glyph: its code, literally
+      c.term->send("\x1b");
+      c.term->settle(120);
+      c.term->send("\xe2\x96\x88");
+      c.term->settle(20);
+    }
+    c.term->send("!");
+    ASSERT_TRUE(c.term->wait_text(4, "\u2588\u2588\u2588\u2588\u2588\u2588!")) << c.term->screen_dump();
+    c.term->settle(40);
+    const int before = c.term->repeats();
+    c.term->key(VTERM_KEY_UP);
+    c.term->key(VTERM_KEY_FUNCTION(8));
+    ASSERT_TRUE(c.term->wait_text(5, "\u2588\u2588\u2588\u2588\u2588\u2588!")) << c.term->screen_dump();
+    c.term->settle(40);
+    if (c.term == &with) {
+      EXPECT_GT(c.term->repeats(), before) << "the run repeated";
+    }
   }
-  EXPECT_EQ(with.row_text(3), without.row_text(3));
-  EXPECT_EQ(without.repeats(), 1);
-  for (harness::Term* term : {&with, &without}) {
-    term->send("\x03");
-    EXPECT_EQ(term->wait_exit(), 255);
+  for (const auto& c : terms) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.term->row_text(4), without.row_text(4));
+    EXPECT_EQ(c.term->row_text(5), without.row_text(5));
+    EXPECT_EQ(c.term->row_text(6), without.row_text(6));
+  }
+  EXPECT_EQ(without.repeats(), 2);
+  for (const auto& c : terms) {
+    c.term->send("\x03");
+    EXPECT_EQ(c.term->wait_exit(), 255);
   }
 }
 

@@ -91,26 +91,46 @@ TEST(MsgtoolShow, GoldenMessagesArePictures) {
   }
 }
 
-// On a terminal the 40 cells of each row are light red on blue (PC 12 on
-// 1: palette 9 on 4), everything else in the terminal's own colours;
+// On a terminal the 40 cells of each row are light red on blue, painted by
+// the rule msgmaker paints with (the 16, the 256-colour cube or the VGA
+// values in 24-bit), everything else in the terminal's own colours;
 // --plain leaves the colours alone.
 TEST(MsgtoolShow, WindowColoursOnATerminalOnly) {
   TempDir dir;
   dir.write("vorntal2.dat", data_file("sig", "RUN", "colour"));
-  for (const bool plain : {false, true}) {
-    SCOPED_TRACE(plain ? "--plain" : "colours");
+  const int kRgb = -2;
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    bool plain;
+    int fg, bg;  // palette indices, or kRgb: then the VGA values exactly
+  } cases[] = {
+      {"the 16", {}, false, 9, 4},
+      {"--plain", {"COLORTERM=truecolor"}, true, -1, -1},
+      {"24-bit", {"COLORTERM=truecolor"}, false, kRgb, kRgb},
+      {"24-bit, COLORTERM=24bit", {"COLORTERM=24bit"}, false, kRgb, kRgb},
+      {"the cube", {"TERM=xterm-256color"}, false, 203, 19},
+      {"screen: the cube", {"COLORTERM=truecolor", "TERM=screen.xterm-256color", "STY=1.pts-1.h"}, false, 203, 19},
+      {"the Linux console", {"COLORTERM=truecolor", "TERM=linux"}, false, 9, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     harness::Term term;
     std::vector<std::string> argv{MSGTOOL_BIN, "show"};
-    if (plain) argv.push_back("--plain");
-    ASSERT_TRUE(term.spawn(argv, dir.path()));
+    if (c.plain) argv.push_back("--plain");
+    ASSERT_TRUE(term.spawn(argv, dir.path(), c.env));
     ASSERT_EQ(term.wait_exit(), 0);
     EXPECT_EQ(term.row_text(4).substr(0, 13), " 1|colour    ");
     for (int row = 4; row <= 23; ++row) {
       for (int col = 1; col <= 44; ++col) {
         const harness::Cell cell = term.cell(col, row);
-        const bool in_window = !plain && col >= 4 && col <= 43;
-        ASSERT_EQ(cell.fg, in_window ? 9 : -1) << "column " << col << ", row " << row;
-        ASSERT_EQ(cell.bg, in_window ? 4 : -1) << "column " << col << ", row " << row;
+        const bool in_window = col >= 4 && col <= 43;
+        ASSERT_EQ(cell.fg, in_window ? c.fg : -1) << "column " << col << ", row " << row;
+        ASSERT_EQ(cell.bg, in_window ? c.bg : -1) << "column " << col << ", row " << row;
+        if (in_window && c.fg == kRgb) {
+          ASSERT_EQ(cell.fg_rgb, 0xFF5555u) << "column " << col << ", row " << row;
+          ASSERT_EQ(cell.bg_rgb, 0x0000AAu) << "column " << col << ", row " << row;
+        }
       }
     }
     EXPECT_TRUE(term.pen_is_default());

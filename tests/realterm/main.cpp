@@ -42,5 +42,6 @@ int main(int argc, char** argv) {
     return rt::run_linux_console(msgmaker, out);
   }
   if (terminal == "xterm-mouse") return rt::run_x_pointer(msgmaker, out);
+  if (terminal == "xterm-vga" || terminal == "xterm-theme") return rt::run_x_palette(terminal, msgmaker, out);
   return rt::run_x_terminal(terminal, msgmaker, out);
 }

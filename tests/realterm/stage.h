@@ -87,5 +87,8 @@ int run_linux_console(const std::string& msgmaker, const std::string& out_dir);
 int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir);
 // Clicks and a paste through the X selection in xterm.
 int run_x_pointer(const std::string& msgmaker, const std::string& out_dir);
+// The window's colours in xterm with a palette of its own (xterm-vga: with
+// COLORTERM=truecolor; xterm-theme: without).
+int run_x_palette(const std::string& name, const std::string& msgmaker, const std::string& out_dir);
 
 }  // namespace rt

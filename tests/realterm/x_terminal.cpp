@@ -35,6 +35,9 @@ std::vector<std::string> terminal_argv(const Run& r, const std::string& inner) {
   const std::string face = "DejaVu Sans Mono";
   if (name == "xterm")
     return {"xterm", "-geometry", "80x24+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
+  if (name == "xterm-vga" || name == "xterm-theme")  // a Solarized-like palette of its own
+    return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-xrm", "*color4: #268bd2", "-xrm",
+            "*color9: #cb4b16", "-xrm", "*color12: #839496", "-e", "sh", "-c", inner};
   if (name == "xterm-mouse")
     return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
   if (name == "urxvt")
@@ -122,6 +125,8 @@ struct XSession {
   // The keys or clicks, once the terminal shows; grid: the blue window was
   // found. False ends the run before the judgement (a check said why).
   std::function<bool(Book&, Run&, bool grid)> drive;
+  // Set for msgmaker inside the terminal (xterm itself drops COLORTERM).
+  std::vector<std::string> env = {};
 };
 
 // The set-up and the judgement every X session shares: the programs it
@@ -155,7 +160,9 @@ int run_x_session(const XSession& x, const std::string& msgmaker, const std::str
   const std::string screens = r.dir + "/screens";
   mkdir(screens.c_str(), 0700);
   env.set.push_back("SCREENDIR=" + screens);
-  const std::string inner = "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
+  std::string assign;
+  for (const std::string& e : x.env) assign += e + " ";
+  const std::string inner = assign + "'" + msgmaker + "'; echo $? > status.tmp; mv status.tmp status";
   const pid_t tpid = spawn(terminal_argv(r, inner), env, r.work);
 
   Book book(name);
@@ -279,7 +286,58 @@ bool drive_pointer(Book& book, Run& r, bool grid) {
   return true;
 }
 
+// The window's blue and the chart's light red as pixels: the VGA values
+// where 24-bit colours go, the theme's own where the 16 do. The grid comes
+// from the window's size when the blue is not one find_grid knows.
+bool drive_palette(Book& book, Run& r, bool) {
+  const bool vga = std::string(r.term->name) == "xterm-vga";
+  const int want_blue = vga ? 0x0000AA : 0x268BD2, want_red = vga ? 0xFF5555 : 0xCB4B16;
+  Picture pic;
+  sleep_ms(500);
+  if (!shoot(r, "palette", pic)) {
+    book.check("palette-screenshot", false, "import could not take the screenshot");
+    return false;
+  }
+  auto px = [&](double x, double y) {
+    const Rgb c = pic.at(static_cast<int>(x), static_cast<int>(y));
+    return c.r << 16 | c.g << 8 | c.b;
+  };
+  auto hex = [](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "#%06x", v);
+    return std::string(b);
+  };
+  const int blue = px(r.ox + 39.5 * r.cw, r.oy + 11.5 * r.ch);  // cell (40, 12), blank
+  std::printf("realterm %s: window blue %s\n", r.term->name, hex(blue).c_str());
+  book.check("window-blue", blue == want_blue, "cell (40,12) is " + hex(blue) + ", want " + hex(want_blue));
+  // Light red glyphs of the chart, columns 65-80 of rows 4-19.
+  int red = 0;
+  for (double y = r.oy + 3 * r.ch; y < r.oy + 19 * r.ch; y += 1)
+    for (double x = r.ox + 64 * r.cw; x < r.ox + 80 * r.cw; x += 1) red += px(x, y) == want_red;
+  std::printf("realterm %s: %d chart pixels of %s\n", r.term->name, red, hex(want_red).c_str());
+  book.check("light-red", red >= 200, std::to_string(red) + " chart pixels of " + hex(want_red));
+  xdo(r, {"key", "F10"});
+  sleep_ms(500);
+  for (int i = 0; i < 3; ++i) {
+    if (i == 0) xdo(r, {"type", "1"});
+    xdo(r, {"key", "Return"});
+    sleep_ms(300);
+  }
+  return true;
+}
+
 }  // namespace
+
+// xterm with a Solarized-like palette: with COLORTERM=truecolor the PC's
+// own colours show all the same; without it, the theme's.
+int run_x_palette(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
+  static constexpr Terminal kVga = {"xterm-vga", 25, "xterm", "xterm 80x25, a Solarized-like palette, COLORTERM=truecolor"};
+  static constexpr Terminal kTheme = {"xterm-theme", 25, "xterm", "xterm 80x25, a Solarized-like palette, TERM=xterm"};
+  const bool vga = name == "xterm-vga";
+  return run_x_session({vga ? &kVga : &kTheme, "", data_file("", "", ""), "palette.png", drive_palette,
+                        {vga ? "COLORTERM=truecolor" : "COLORTERM="}},
+                       msgmaker, out_dir);
+}
 
 int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
   const Terminal* term = nullptr;

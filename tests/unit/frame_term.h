@@ -46,6 +46,7 @@ struct Term {
   bool blink = false;
   bool ascii_only = false;  // the encoder was told the terminal has no UTF-8
   bool rep = false;         // it repeats the last glyph (CSI n b)
+  bool rep_ascii_only = false;  // ... an ASCII one only, as tmux does
   // Without background colour erase (screen), an erase paints the default
   // colours, not the current ones.
   bool bce = true;
@@ -164,12 +165,32 @@ struct Term {
           for (Cell& c : cell[r]) c = bce ? Cell{U' ', fg, bg, blink} : Cell{U' ', -1, -1, false};
         break;
       case 'm':
-        for (int p : params) sgr(p < 0 ? 0 : p);
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          const int p = params[k] < 0 ? 0 : params[k];
+          if (p != 38 && p != 48) {
+            sgr(p);
+            continue;
+          }
+          // 38;2;r;g;b or 38;5;n (48 the same for the background): the PC
+          // colour whose VGA value, or nearest 256-colour entry, it is.
+          int pc = -1;
+          if (k + 4 < params.size() && params[k + 1] == 2) {
+            pc = pc_of_rgb(params[k + 2], params[k + 3], params[k + 4]);
+            k += 4;
+          } else if (k + 2 < params.size() && params[k + 1] == 5) {
+            pc = pc_of_256(params[k + 2]);
+            k += 2;
+          }
+          EXPECT_GE(pc, 0) << "SGR " << p << " names no PC colour";
+          if (p == 38) fg = pc;
+          else bg = pc;
+        }
         break;
       case 'b': {
         EXPECT_TRUE(rep) << "REP to a terminal without it";
         EXPECT_EQ(params.size(), 1u);
         EXPECT_NE(glyph, 0u) << "REP not straight after a glyph";
+        EXPECT_FALSE(rep_ascii_only && glyph >= 0x80) << "REP of a non-ASCII glyph where only ASCII repeats";
         const int count = arg(0, 1);
         EXPECT_FALSE(wrap_pending) << "REP with a wrap pending";
         EXPECT_LE(x + count - 1, kCols) << "REP past the row's end";
@@ -181,6 +202,42 @@ struct Term {
         ADD_FAILURE() << "unexpected sequence final '" << final << "'";
     }
     return j + 1;
+  }
+
+  static constexpr int kVga[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                      {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                      {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                      {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  static int pc_of_rgb(int r, int g, int b) {
+    for (int p = 0; p < 16; ++p)
+      if (kVga[p][0] == r && kVga[p][1] == g && kVga[p][2] == b) return p;
+    return -1;
+  }
+  static void rgb_of_256(int n, int out[3]) {
+    static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
+    if (n >= 232) {
+      out[0] = out[1] = out[2] = 8 + 10 * (n - 232);
+      return;
+    }
+    out[0] = kLevel[(n - 16) / 36];
+    out[1] = kLevel[(n - 16) / 6 % 6];
+    out[2] = kLevel[(n - 16) % 6];
+  }
+  // The PC colour whose nearest entry of 16-255 n is; -1 for none.
+  static int pc_of_256(int n) {
+    if (n < 16 || n > 255) return -1;
+    for (int p = 0; p < 16; ++p) {
+      int best = 16, best_d = 1 << 30;
+      for (int m = 16; m < 256; ++m) {
+        int c[3];
+        rgb_of_256(m, c);
+        int d = 0;
+        for (int i = 0; i < 3; ++i) d += (c[i] - kVga[p][i]) * (c[i] - kVga[p][i]);
+        if (d < best_d) best_d = d, best = m;
+      }
+      if (best == n) return p;
+    }
+    return -1;
   }
 
   void sgr(int p) {

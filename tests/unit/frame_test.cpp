@@ -266,6 +266,7 @@ TEST(Frame, RepeatsRunsWhereShorter) {
     Mirror m;
     m.utf8 = c.utf8;
     m.rep = c.rep;
+    m.rep_wide = c.rep;
     Term t;
     t.ascii_only = !c.utf8;
     t.rep = c.rep;

@@ -32,11 +32,11 @@ TEST(Notice, WrapsAtBlanksToTheWidth) {
     int cols, rows;
     std::vector<std::string> want;
   } cases[] = {
-      {79, 30, {"Please make the terminal at least 80x24 (it is 79x30)."}},
-      {80, 23, {"Please make the terminal at least 80x24 (it is 80x23)."}},
-      {47, 24, {"Please make the terminal at least 80x24 (it is", "47x24)."}},
-      {20, 10, {"Please make the", "terminal at least", "80x24 (it is 20x10)."}},
-      {8, 12, {"Please", "make the", "terminal", "at least", "80x24", "(it is", "8x12)."}},
+      {79, 30, {"Please make the terminal at least 80x22 (it is 79x30)."}},
+      {80, 21, {"Please make the terminal at least 80x22 (it is 80x21)."}},
+      {47, 24, {"Please make the terminal at least 80x22 (it is", "47x24)."}},
+      {20, 10, {"Please make the", "terminal at least", "80x22 (it is 20x10)."}},
+      {8, 12, {"Please", "make the", "terminal", "at least", "80x22", "(it is", "8x12)."}},
       // A word longer than the line is broken; the rows run out first.
       {4, 3, {"Plea", "se", "make"}},
   };
@@ -54,7 +54,7 @@ TEST(Notice, SizesShowOnEveryWidthFromSix) {
     const std::vector<std::string> lines = notice(cols, 24);
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
-    EXPECT_NE(all.find("80x24"), std::string::npos) << cols << " columns:\n" << all;
+    EXPECT_NE(all.find("80x22"), std::string::npos) << cols << " columns:\n" << all;
     EXPECT_NE(all.find(std::to_string(cols) + "x24"), std::string::npos) << cols << " columns:\n" << all;
   }
 }
@@ -74,13 +74,13 @@ TEST(Notice, LinesAreTheEncodedOnes) {
 }
 
 // No rows, no lines; the notice is never the old 80x25 one.
-TEST(Notice, NoRowsNoLinesAndTheSizeNeededIs80x24) {
+TEST(Notice, NoRowsNoLinesAndTheSizeNeededIs80x22) {
   con::NoticeLines lines;
   con::notice_lines(80, 0, lines);
   EXPECT_EQ(lines.count, 0);
-  con::notice_lines(80, 23, lines);
+  con::notice_lines(80, 21, lines);
   ASSERT_EQ(lines.count, 1);
-  EXPECT_EQ(std::string(lines.text + lines.at[0], lines.len[0]), "Please make the terminal at least 80x24 (it is 80x23).");
+  EXPECT_EQ(std::string(lines.text + lines.at[0], lines.len[0]), "Please make the terminal at least 80x22 (it is 80x21).");
 }
 
 }  // namespace

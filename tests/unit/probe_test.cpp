@@ -204,31 +204,36 @@ TEST(ProbeAnswers, TypedAheadNeverOverflows) {
 // What the probe asks, and what it makes of the answers.
 std::string bytes(const con::OutBuf& out) { return std::string(out.data, out.len); }
 
-TEST(Probe, FirstRoundTripAsksKittyThenReportsAroundACharacterAndARepeat) {
+TEST(Probe, FirstRoundTripAsksKittyThenReportsAroundACharacterAndRepeats) {
   auto out = std::make_unique<con::OutBuf>();
-  EXPECT_EQ(con::probe_first(*out), 3);
-  EXPECT_EQ(bytes(*out), "\r\x1b[?u\x1b[6n\xc3\xa4\x1b[6n \x1b[3b\x1b[6n");
+  EXPECT_EQ(con::probe_first(*out), 4);
+  EXPECT_EQ(bytes(*out), "\r\x1b[?u\x1b[6n\xc3\xa4\x1b[6n \x1b[3b\x1b[6n\xc3\xa4\x1b[3b\x1b[6n");
 }
 
-TEST(Probe, RepeatOnlyWhenEveryReportCameAndTheBlankWentFourTimes) {
+// Repeats of ASCII from the blank, of any glyph from the blank and the
+// two-byte character both, each moving the cursor four columns.
+TEST(Probe, RepeatOnlyWhenEveryReportCameAndTheGlyphWentFourTimes) {
   const struct {
     const char* name;
-    int cols[3];
+    int cols[4];
     int got;
-    bool rep;
+    bool rep, rep_wide;
   } cases[] = {
-      {"repeats", {1, 2, 6}, 3, true},
-      {"repeats, no UTF-8", {1, 3, 7}, 3, true},
-      {"repeat ignored", {1, 2, 3}, 3, false},
-      {"repeat once", {1, 2, 4}, 3, false},
-      {"cursor held at the edge", {80, 80, 80}, 3, false},
-      {"third report missing", {1, 2, 6}, 2, false},
-      {"one report", {1, 2, 6}, 1, false},
-      {"no answer", {1, 2, 6}, 0, false},
+      {"repeats any glyph (libvterm, screen)", {1, 2, 6, 10}, 4, true, true},
+      {"repeats ASCII only (tmux)", {1, 2, 6, 7}, 4, true, false},
+      {"repeats, no UTF-8", {1, 3, 7, 12}, 4, true, false},
+      {"repeat ignored", {1, 2, 3, 4}, 4, false, false},
+      {"repeat once", {1, 2, 4, 6}, 4, false, false},
+      {"cursor held at the edge", {80, 80, 80, 80}, 4, false, false},
+      {"fourth report missing", {1, 2, 6, 10}, 3, true, false},
+      {"third report missing", {1, 2, 6, 10}, 2, false, false},
+      {"one report", {1, 2, 6, 10}, 1, false, false},
+      {"no answer", {1, 2, 6, 10}, 0, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(con::probe_rep(c.cols, c.got), c.rep);
+    EXPECT_EQ(con::probe_rep_wide(c.cols, c.got), c.rep_wide);
   }
 }
 

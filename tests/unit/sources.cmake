@@ -12,6 +12,7 @@ set(unit_test_sources
   decoder_answers_test.cpp
   terminal_string_test.cpp
   glyphs_test.cpp
+  colour_way_test.cpp
   probe_test.cpp
   console_test.cpp
   editor_test.cpp
@@ -31,6 +32,7 @@ set(unit_test_unix_sources
   frame_test.cpp
   frame_random_test.cpp
   frame_glyph_test.cpp
+  frame_ways_test.cpp
   hangup_save_test.cpp
   mouse_test.cpp
   paste_test.cpp

@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-TEST(Viewport, SizeRuleCutsAt80x24) {
+TEST(Viewport, SizeRuleCutsAt80x22) {
   const struct {
     int cols, rows;
     bool too_small;
     int shown;
   } cases[] = {
       {80, 25, false, 25}, {80, 24, false, 24}, {132, 50, false, 25}, {200, 24, false, 24},
-      {80, 23, true, 23},  {79, 24, true, 24},  {79, 25, true, 25},   {1, 1, true, 1},
+      {80, 23, false, 23}, {80, 22, false, 22}, {200, 22, false, 22}, {80, 21, true, 21},
+      {79, 24, true, 24},  {79, 25, true, 25},  {1, 1, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -27,7 +30,8 @@ TEST(Viewport, SizeRuleCutsAt80x24) {
 TEST(Viewport, TopFollowsTheCursorBelowTheRowsShown) {
   const struct {
     int shown, cursor_row, top;
-  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2}};
+  } cases[] = {{25, 25, 1}, {30, 25, 1}, {24, 1, 1}, {24, 22, 1}, {24, 24, 1}, {24, 25, 2},
+               {22, 3, 1},  {22, 22, 1}, {22, 23, 2}, {22, 25, 4}, {23, 22, 1}, {23, 25, 3}};
   for (const auto& c : cases) {
     EXPECT_EQ(con::view_top(c.shown, c.cursor_row), c.top) << c.shown << " rows, cursor in row " << c.cursor_row;
   }
@@ -36,7 +40,7 @@ TEST(Viewport, TopFollowsTheCursorBelowTheRowsShown) {
 // Every cursor row is inside the rows shown, at the sizes that show the
 // picture.
 TEST(Viewport, CursorAlwaysInView) {
-  for (int rows : {24, 25, 26}) {
+  for (int rows : {22, 23, 24, 25, 26}) {
     const int shown = con::view_rows(rows);
     for (int cursor_row = 1; cursor_row <= con::kRows; ++cursor_row) {
       const int top = con::view_top(shown, cursor_row);
@@ -88,6 +92,45 @@ TEST(Viewport, FollowSaysWhenTheTopMoved) {
     SCOPED_TRACE("cursor in row " + std::to_string(s.cursor_row));
     EXPECT_EQ(con::view_follow(v, s.cursor_row), s.moved);
     EXPECT_EQ(v.top, s.top);
+  }
+}
+
+// The last words are the rows up to two above the cursor's and its own,
+// in the window's columns, without blank rows at either end.
+TEST(Viewport, LastWordsAroundTheCursor) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, const char*>> rows;  // screen row, text from column 20
+    int cursor_row, first, last;
+  } cases[] = {
+      {"^C below a message row", {{3, "before^C"}}, 4, 3, 3},
+      {"the report after a blank row", {{22, "Filename to exec: prog"}, {24, "Wrote 86 bytes"}}, 25, 24, 24},
+      {"prompt and answer, then a line", {{23, "Number of lines to write: 0"}, {24, "Not writing anything."}}, 25, 23, 24},
+      {"nothing written", {}, 10, 1, 0},
+      {"not above the window", {{2, "ruler"}, {3, "x"}}, 3, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t cells[con::kScreenBytes];
+    for (int i = 0; i < con::kScreenBytes; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x1C;
+    }
+    for (const auto& [row, text] : c.rows)
+      for (int k = 0; text[k]; ++k) cells[con::cell_offset(20 + k, row)] = static_cast<uint8_t>(text[k]);
+    const int y1 = c.cursor_row <= 4 ? 3 : 1;  // the edit window, or the whole screen
+    const con::LastWords w = con::view_last_words(cells, nullptr, 20, y1, 59, c.cursor_row);
+    if (c.first > c.last) {
+      EXPECT_GT(w.first, w.last);
+    } else {
+      EXPECT_EQ(w.first, c.first);
+      EXPECT_EQ(w.last, c.last);
+    }
+    EXPECT_EQ(w.x1, 20);
+    EXPECT_EQ(w.x2, 59);
+    // Rows as they stood when the notice came are none.
+    const con::LastWords same = con::view_last_words(cells, cells, 20, y1, 59, c.cursor_row);
+    EXPECT_GT(same.first, same.last);
   }
 }
 

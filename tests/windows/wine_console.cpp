@@ -87,6 +87,31 @@ bool shoot(const Run& r, const std::string& name) {
   return rt::run({"import", "-window", "root", r.dir + "/" + name + ".png"}, nullptr, 30000, r.env()) == 0;
 }
 
+// Whether the screenshot shows the PC's blue window exactly in its place:
+// its top row in console row 3 and its bottom row in row 22, the rows
+// above and below not blue. Column 40, cells of the window's size.
+bool window_in_place(const Run& r, const std::string& name, std::string& detail) {
+  const std::string ppm = r.dir + "/" + name + ".ppm";
+  if (rt::run({"import", "-window", "root", "-depth", "8", "ppm:" + ppm}, nullptr, 30000, r.env()) != 0) return false;
+  std::string data;
+  rt::read_file(ppm, data);
+  unlink(ppm.c_str());
+  int w = 0, h = 0, max = 0, used = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return false;
+  const std::size_t at = static_cast<std::size_t>(used) + 1;
+  const int cw = r.ww / 80, ch = r.wh / 25;
+  auto blue = [&](int row) {
+    const int x = r.wx + 39 * cw + cw / 2, y = r.wy + (row - 1) * ch + ch / 2;
+    const std::size_t i = at + (static_cast<std::size_t>(y) * w + x) * 3;
+    if (x >= w || y >= h || i + 2 >= data.size()) return false;
+    const auto px = [&](std::size_t k) { return static_cast<unsigned char>(data[i + k]); };
+    return px(2) >= 0x80 && px(0) < 0x50 && px(1) < 0x50;
+  };
+  detail = std::string("rows 2, 3, 22, 23 blue: ") + (blue(2) ? "y" : "n") + (blue(3) ? "y" : "n") +
+           (blue(22) ? "y" : "n") + (blue(23) ? "y" : "n");
+  return !blue(2) && blue(3) && blue(22) && !blue(23);
+}
+
 void act(const Run& r, const Act& a) {
   switch (a.kind) {
     case Act::Key:
@@ -188,6 +213,18 @@ int main(int argc, char** argv) {
   }
   xdo(r, {"windowfocus", "--sync", r.window});
   rt::sleep_ms(2000);  // the editor's first picture
+  // wine's console keeps a buffer far taller than its window: wheel
+  // notches over the window must leave the picture where it is.
+  xdo(r, {"mousemove", std::to_string(r.wx + r.ww / 2), std::to_string(r.wy + r.wh / 2)});
+  for (int notch = 0; notch < 3; ++notch) {
+    xdo(r, {"click", "5"});
+    rt::sleep_ms(200);
+  }
+  rt::sleep_ms(500);
+  std::string where;
+  const bool in_place = window_in_place(r, "wheel", where);
+  book.check("wheel-leaves-picture", in_place, where + "; see " + r.dir + "/wheel.png");
+  shoot(r, "wheel");
   for (const Act& a : acts) {
     if (a.kind != Act::Shot) {
       act(r, a);

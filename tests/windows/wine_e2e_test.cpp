@@ -88,17 +88,17 @@ TEST_F(UnderWine, ReadOnlyFileGivesTheUnixErrorLine) {
   EXPECT_EQ(win.read_file("vorntal2.dat"), "old content");
 }
 
-// A terminal smaller than 80x24: the notice of the Unix build, wrapped to
+// A terminal smaller than 80x22: the notice of the Unix build, wrapped to
 // the width as there, until the program ends.
 TEST_F(UnderWine, SmallTerminalShowsTheNotice) {
   const struct {
     int rows, cols;
     std::vector<std::string> lines;
   } cases[] = {
-      {20, 70, {"Please make the terminal at least 80x24 (it is 70x20)."}},
-      {24, 79, {"Please make the terminal at least 80x24 (it is 79x24)."}},
-      {23, 80, {"Please make the terminal at least 80x24 (it is 80x23)."}},
-      {10, 20, {"Please make the", "terminal at least", "80x24 (it is 20x10)."}},
+      {20, 70, {"Please make the terminal at least 80x22 (it is 70x20)."}},
+      {24, 79, {"Please make the terminal at least 80x22 (it is 79x24)."}},
+      {21, 80, {"Please make the terminal at least 80x22 (it is 80x21)."}},
+      {10, 20, {"Please make the", "terminal at least", "80x22 (it is 20x10)."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -115,6 +115,12 @@ TEST_F(UnderWine, SmallTerminalShowsTheNotice) {
     nix.t.send("\x03");
     EXPECT_EQ(win.t.wait_exit(kStepMs), 255) << win.t.screen_dump();
     EXPECT_EQ(nix.t.wait_exit(), 255) << nix.t.screen_dump();
+    // The ^C on a line of its own below the notice, as on Unix.
+    const int below = static_cast<int>(c.lines.size()) + 1;
+    if (below <= c.rows) {
+      EXPECT_EQ(win.t.row_text(below).substr(0, 2), "^C") << win.t.screen_dump();
+      EXPECT_EQ(nix.t.row_text(below).substr(0, 2), "^C") << nix.t.screen_dump();
+    }
   }
 }
 
