@@ -1,16 +1,9 @@
-#include "msgmaker/editing_loop.h"
+#include "msgmaker/editor.h"
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/editor_screen.h"
-#include "msgmaker/line_ops.h"
-#include "msgmaker/load_message.h"
-#include "msgmaker/mouse.h"
-#include "msgmaker/paste.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
-#include "msgmaker/tones.h"
-#include "msgmaker/undo.h"
 #include "textutil/textutil.h"
 
 namespace mm {

@@ -1,4 +1,4 @@
-#include "msgmaker/editor_screen.h"
+#include "msgmaker/editor.h"
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"

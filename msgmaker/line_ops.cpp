@@ -1,7 +1,6 @@
-#include "msgmaker/line_ops.h"
+#include "msgmaker/editor.h"
 
 #include "console/pc/console.h"
-#include "msgmaker/editor_screen.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"

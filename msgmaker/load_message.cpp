@@ -1,10 +1,8 @@
 #include "console/pc/console.h"
-#include "msgmaker/editor_screen.h"
-#include "msgmaker/load_message.h"
+#include "msgmaker/editor.h"
 #include "msgmaker/screen_layout.h"
 #include "datafile/message_file.h"
 #include "msgmaker/state.h"
-#include "msgmaker/tones.h"
 
 namespace mm {
 

@@ -2,10 +2,7 @@
 
 #include "console/pc/backend.h"
 #include "console/pc/console.h"
-#include "msgmaker/editing_loop.h"
-#include "msgmaker/editor_screen.h"
-#include "msgmaker/hangup_save.h"
-#include "msgmaker/save_dialogue.h"
+#include "msgmaker/editor.h"
 
 int main() {
   const con::BackendOpened opened = con::backend_open();

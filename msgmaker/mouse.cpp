@@ -1,11 +1,9 @@
-#include "msgmaker/mouse.h"
+#include "msgmaker/editor.h"
 
 #include <cstring>
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/editing_loop.h"
-#include "msgmaker/editor_screen.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 

@@ -1,8 +1,7 @@
-#include "msgmaker/paste.h"
+#include "msgmaker/editor.h"
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "msgmaker/editing_loop.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 

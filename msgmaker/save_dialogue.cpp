@@ -1,4 +1,4 @@
-#include "msgmaker/save_dialogue.h"
+#include "msgmaker/editor.h"
 
 #include <cstring>
 #include <limits>
@@ -6,8 +6,6 @@
 #include "console/pc/console.h"
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
-#include "msgmaker/editor_screen.h"
-#include "msgmaker/hangup_save.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "textutil/textutil.h"

@@ -1,10 +1,9 @@
-#include "msgmaker/undo.h"
+#include "msgmaker/editor.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "msgmaker/editing_loop.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 

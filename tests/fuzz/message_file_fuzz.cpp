@@ -20,7 +20,7 @@
 
 #include "console/pc/console.h"
 #include "datafile/message_file.h"
-#include "msgmaker/load_message.h"
+#include "msgmaker/editor.h"
 #include "msgmaker/screen_layout.h"
 #include "msgmaker/state.h"
 #include "tests/fuzz/fuzz_check.h"

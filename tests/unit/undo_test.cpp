@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "msgmaker/undo.h"
+#include "msgmaker/editor.h"
 #include "tests/common/seeded_random.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/data_file.h"

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include "console/pc/console.h"
-#include "msgmaker/editing_loop.h"
-#include "msgmaker/editor_screen.h"
-#include "msgmaker/save_dialogue.h"
+#include "msgmaker/editor.h"
 #include "msgmaker/state.h"
 #include "stage.h"
 #include "tests/common/scripted_backend.h"

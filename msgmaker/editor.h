@@ -1,0 +1,160 @@
+// The editor: its start-up screen, the editing loop and the operations its
+// keys, clicks and pastes run, the F5 load, the dialogue after F10 and the
+// rescue of a message the terminal took away. Each part names the file that
+// holds it; the program-wide variables are in state.h, the layout in
+// screen_layout.h.
+#pragma once
+
+#include <cstdint>
+
+#include "console/pc/keycodes.h"
+#include "datafile/message_file.h"
+
+namespace mm {
+
+// ---- editor_screen.cpp: the start-up screen (title, key help, ruler, line
+// numbers, chart, window) and the window's cells straight in the screen.
+
+// The key help at the top left, one line a row from kHelpTop, and the key
+// each line names (a code, or 0 and a scan code).
+struct HelpLine {
+  const char* text;
+  uint8_t code, scan;
+};
+constexpr int kHelpCount = 6;
+extern const HelpLine kHelpLines[kHelpCount];
+
+uint16_t choose_screen_base(uint16_t screen_mode);
+void draw_editor_screen();
+
+// Character bytes of window cell (x, y), x 1-40, and of the overflow cell of
+// window row y, straight in the screen at screen_base.
+uint8_t win_char(int x, int y);
+void set_win_char(int x, int y, uint8_t c);
+uint8_t overflow_char(int y);
+void set_overflow_char(int y, uint8_t c);
+
+// ---- editing_loop.cpp: the editing loop: keys, clicks and pastes until F10.
+
+// The edge beep.
+void bump();
+void editing_loop();
+
+// What the loop does with one code, shared by the mouse and the paste:
+// the code stored in the cell at the editing position as ESC then that
+// key stores it, then a step forward (the edge beep in the last cell).
+void enter_literal(uint8_t code);
+// ESC: the next key (or chart click) is entered literally.
+void escape_key();
+// An extended key by its scan code, as after a 0 from read_key.
+void extended_key(uint8_t scan);
+
+// ---- line_ops.cpp: the editing keys that change a row or the rows of the
+// window, at the editing position.
+
+void delete_char();
+void insert_blank();
+void clear_to_end();
+void center_line();
+void delete_line();
+void insert_line();
+
+// ---- mouse.cpp: left button presses in the editor.
+
+// A left button press at screen cell (col, row): a chart glyph enters its
+// code, a window cell becomes the editing position, a help line acts as
+// its key; anything else does nothing.
+struct ClickTarget {
+  enum Kind : uint8_t { kNothing, kChart, kWindow, kHelp };
+  Kind kind = kNothing;
+  uint8_t code = 0;  // kChart: the code; kHelp: the key's code
+  uint8_t scan = 0;  // kHelp: the scan code of a key with code 0
+  int x = 0, y = 0;  // kWindow: the window cell
+};
+ClickTarget click_target(int col, int row);
+void click(int col, int row);
+// A click while ESC waits for its key: a chart glyph gives its code, a
+// help line its key's code, both entered literally (true); a window cell
+// only moves the position, and the wait goes on (false), as it does for
+// clicks elsewhere.
+bool click_literal(int col, int row);
+
+// ---- paste.cpp: a paste into the window.
+
+// A paste, one character at a time (Unicode code points). Each one with a
+// glyph is entered as ESC then it would be; CR, LF and CR LF go to the
+// next row, a tab to the next tab stop. It stops in the last cell.
+struct Paste {
+  bool stopped = false;   // the last cell was reached, or row 20 left
+  bool skipped = false;   // a character without a glyph was passed over
+  bool after_cr = false;  // an LF now completes a CR LF
+  bool wrapped = false;   // column 40 was just filled: a line break only ends the row
+};
+void paste_char(Paste& p, char32_t ch);
+// Reads a paste that read_input began to its end and applies it.
+void paste();
+// Ends a paste: one beep when a character was skipped.
+void paste_end(Paste& p);
+
+// ---- undo.cpp: undo and redo of the editing loop: the window rows and the
+// overflow column beside them, kept as whole pictures in a fixed ring.
+
+// Steps that can be undone; when the ring is full the oldest step goes.
+constexpr int kUndoSteps = 256;
+
+// Codes of the two keys in the editor.
+constexpr int kUndoKey = con::kCodeCtrlZ;
+constexpr int kRedoKey = con::kCodeCtrlY;
+
+// Forgets every step and takes the window as it stands as the start.
+void undo_start();
+
+// Called between two keys, with the editing position read back from the
+// console: when the window differs from the last picture, the key just
+// handled becomes a step, and the position is noted as the one before the
+// next key.
+void undo_note();
+
+// Brings back the window and the editing position as they were before the
+// last step (undo_back) or after the step last undone (undo_forward), or
+// beeps when there is none. The cells are written directly, so the screen
+// is shown once, at the next key read.
+void undo_back();
+void undo_forward();
+
+// ---- load_message.cpp: F5, the data file back into the window.
+
+// F5: the file read back into the LineTable and drawn into the window,
+// or the low beep when it cannot be read.
+void load_message();
+
+// ---- save_dialogue.cpp: the questions after F10 and the save.
+
+// Runs the dialogue after F10; returns the program's exit status.
+int save_dialogue();
+
+// ---- hangup_save.cpp: what the editor keeps when the terminal goes away.
+
+// Keeps the first kept lines and the answers given in a rescue file
+// (write_rescue_file's places), and notes where for the exit line. For a
+// hang-up, and for an F10 save that could not write the data file.
+void keep_in_rescue(const LineTable& lines, int kept);
+
+// Writes the message as it stands to kSaveName in the data file's layout:
+// the window rows (or those the dialogue took off the screen) up to the
+// last that is not blank, that one trimmed, and the answers given so far.
+// Nothing when the message is blank or the dialogue has saved it already.
+// Run when the terminal goes away or SIGTERM comes.
+void save_on_hangup();
+
+// ---- The editor's beeps (editing_loop.cpp, load_message.cpp).
+
+struct Tone {
+  int hz;
+  int ms;
+};
+
+inline constexpr Tone kBump{500, 100};     // the editor's edge beep
+inline constexpr Tone kLowBeep{250, 55};  // a message file that cannot be opened
+
+}  // namespace mm
