@@ -8,8 +8,7 @@
 // those that would need a screen's history are refused by name.
 #include <cstring>
 
-#include "msgtool/canvas.h"
-#include "msgtool/sauce.h"
+#include "msgtool/msgtool.h"
 #include "textutil/textutil.h"
 #include "console/pc/cp437.h"
 

@@ -1,4 +1,4 @@
-#include "msgtool/commands.h"
+#include "msgtool/msgtool.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,9 +8,6 @@
 #include "datafile/check.h"
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
-#include "msgtool/output.h"
-#include "msgtool/render.h"
-#include "msgtool/sauce.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "msgtool/commands.h"
+#include "msgtool/msgtool.h"
 #include "vorntal_version.h"
 
 namespace msgtool {

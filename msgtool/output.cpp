@@ -1,4 +1,4 @@
-#include "msgtool/output.h"
+#include "msgtool/msgtool.h"
 
 #include <langinfo.h>
 #include <unistd.h>

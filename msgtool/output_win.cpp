@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "msgtool/output.h"
+#include "msgtool/msgtool.h"
 
 namespace msgtool {
 

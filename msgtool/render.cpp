@@ -1,12 +1,9 @@
-#include "msgtool/render.h"
+#include "msgtool/msgtool.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "console/pc/cp437.h"
-#include "msgtool/canvas.h"
-#include "msgtool/output.h"
-#include "msgtool/sauce.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {

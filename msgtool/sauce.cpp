@@ -1,4 +1,4 @@
-#include "msgtool/sauce.h"
+#include "msgtool/msgtool.h"
 
 #include <cstring>
 

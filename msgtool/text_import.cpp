@@ -2,8 +2,7 @@
 #include <cstdio>
 
 #include "console/pc/cp437.h"
-#include "msgtool/canvas.h"
-#include "msgtool/sauce.h"
+#include "msgtool/msgtool.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {

@@ -13,7 +13,7 @@
 
 #include "console/pc/cp437.h"
 #include "datafile/check.h"
-#include "msgtool/canvas.h"
+#include "msgtool/msgtool.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "msgtool/canvas.h"
-#include "msgtool/sauce.h"
+#include "msgtool/msgtool.h"
 #include "tests/common/data_file.h"
 #include "tests/common/seeded_random.h"
 #include "tests/common/temp_dir.h"

@@ -11,8 +11,7 @@
 #include <map>
 #include <string>
 
-#include "msgtool/canvas.h"
-#include "msgtool/sauce.h"
+#include "msgtool/msgtool.h"
 #include "tests/common/data_file.h"
 #include "tests/common/temp_dir.h"
 #include "sauce_record.h"
