@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textutil/outbuf.h"
+#include "textutil/textutil.h"
 
 namespace exectest {
 

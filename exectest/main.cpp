@@ -10,7 +10,7 @@
 
 #include "console/pc/keystroke.h"
 #include "exectest/exectest.h"
-#include "textutil/decimal.h"
+#include "textutil/textutil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "exectest/exectest.h"
-#include "textutil/decimal.h"
+#include "textutil/textutil.h"
 
 namespace exectest {
 

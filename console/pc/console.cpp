@@ -4,7 +4,7 @@
 
 #include "console/pc/backend.h"
 #include "console/pc/keycodes.h"
-#include "textutil/decimal.h"
+#include "textutil/textutil.h"
 
 namespace con {
 namespace {

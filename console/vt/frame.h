@@ -8,7 +8,7 @@
 #include "console/pc/console.h"
 #include "console/vt/colour_way.h"
 #include "console/pc/viewport.h"
-#include "textutil/outbuf.h"
+#include "textutil/textutil.h"
 
 namespace con {
 

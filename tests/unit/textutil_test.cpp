@@ -1,7 +1,5 @@
 #include "textutil/textutil.h"
 
-#include "textutil/decimal.h"
-#include "textutil/outbuf.h"
 
 #include <gtest/gtest.h>
 
