@@ -16,14 +16,10 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
-#include "console/windows/clipboard.h"
-#include "console/windows/console_palette.h"
+#include "console/windows/win32.h"
 #include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
-#include "console/windows/lone_window.h"
 #include "console/windows/pointer_map.h"
-#include "console/windows/win32.h"
-#include "console/windows/window_size.h"
 
 namespace con {
 namespace {

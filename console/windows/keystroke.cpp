@@ -3,7 +3,6 @@
 
 #include "console/pc/keystroke.h"
 #include "console/windows/key_map.h"
-#include "console/windows/lone_window.h"
 #include "console/windows/win32.h"
 
 namespace con {

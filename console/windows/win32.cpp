@@ -1,6 +1,11 @@
 #include "console/windows/win32.h"
 
+#include "console/pc/viewport.h"
+#include "console/windows/key_map.h"
+#include "console/windows/pointer_map.h"
+
 namespace con {
+
 namespace {
 
 HANDLE open_console(const wchar_t* name) {
@@ -33,6 +38,186 @@ KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_REC
     if (got) *got = rec.Event.KeyEvent;
     return KeyWait::key;
   }
+}
+
+// ---- The clipboard, user32.dll loaded for the paste alone.
+
+int read_clipboard_text(char32_t* out, int cap) {
+  return with_user32(0, [out, cap](HMODULE user) {
+    const auto open = library_call<BOOL(WINAPI*)(HWND)>(user, "OpenClipboard");
+    const auto get = library_call<HANDLE(WINAPI*)(UINT)>(user, "GetClipboardData");
+    const auto close = library_call<BOOL(WINAPI*)()>(user, "CloseClipboard");
+    int got = 0;
+    if (!open || !get || !close || !open(nullptr)) return got;
+    if (const HANDLE data = get(CF_UNICODETEXT)) {
+      const SIZE_T bytes = GlobalSize(data);
+      if (const auto* text = static_cast<const char16_t*>(GlobalLock(data))) {
+        // Up to the text's end or the block's, whichever comes first.
+        const int units = static_cast<int>(bytes / sizeof(char16_t));
+        int n = 0;
+        while (n < units && text[n] != 0) ++n;
+        got = win_utf16_decode(text, n, out, cap);
+        GlobalUnlock(data);
+      }
+    }
+    close();
+    return got;
+  });
+}
+
+// ---- The window's size and buffer.
+
+// A window too small for the picture is made 80x25 in the classic console,
+// whose window is on the desktop. A console without a visible window of
+// its own (Windows Terminal's, a terminal's under wine) shows what the
+// terminal around it has room for, so its size is left alone.
+void grow_window(HANDLE out) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (!view_too_small(width, height) || !window_is_visible(GetConsoleWindow())) return;
+  COORD size = info.dwSize;
+  if (size.X < kCols) size.X = kCols;
+  if (size.Y < kRows) size.Y = kRows;
+  if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) SetConsoleScreenBufferSize(out, size);
+  SMALL_RECT r = info.srWindow;
+  if (width < kCols) r.Right = static_cast<SHORT>(r.Left + kCols - 1);
+  if (height < kRows) r.Bottom = static_cast<SHORT>(r.Top + kRows - 1);
+  if (r.Right >= size.X) {
+    r.Left = static_cast<SHORT>(r.Left - (r.Right - size.X + 1));
+    r.Right = static_cast<SHORT>(size.X - 1);
+  }
+  if (r.Bottom >= size.Y) {
+    r.Top = static_cast<SHORT>(r.Top - (r.Bottom - size.Y + 1));
+    r.Bottom = static_cast<SHORT>(size.Y - 1);
+  }
+  SetConsoleWindowInfo(out, TRUE, &r);
+}
+
+HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out, &info)) return out;
+  const COORD size{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+                   static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+  if (size.X == info.dwSize.X && size.Y == info.dwSize.Y) return out;
+  const HANDLE fitted = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (fitted == INVALID_HANDLE_VALUE) return out;
+  // A new buffer may start larger than the window it is to fill: the
+  // window first, then the buffer down to it.
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
+  SetConsoleWindowInfo(fitted, TRUE, &window);
+  if (!SetConsoleScreenBufferSize(fitted, size) || !SetConsoleActiveScreenBuffer(fitted)) {
+    CloseHandle(fitted);
+    return out;
+  }
+  SetConsoleTextAttribute(fitted, info.wAttributes);
+  f.original = out;
+  f.fitted = fitted;
+  return fitted;
+}
+
+HANDLE fit_buffer_close(FittedBuffer& f) {
+  if (f.fitted == INVALID_HANDLE_VALUE) return f.original;
+  CONSOLE_SCREEN_BUFFER_INFO from{}, to{};
+  if (GetConsoleScreenBufferInfo(f.fitted, &from) && GetConsoleScreenBufferInfo(f.original, &to)) {
+    // The picture row by row, so that no window size needs a large copy.
+    const SHORT cols = static_cast<SHORT>(to.srWindow.Right - to.srWindow.Left + 1);
+    const SHORT rows = static_cast<SHORT>(to.srWindow.Bottom - to.srWindow.Top + 1);
+    static CHAR_INFO row[1024];
+    for (SHORT y = 0; y < rows && y < from.dwSize.Y && cols <= 1024; ++y) {
+      SMALL_RECT src{0, y, static_cast<SHORT>(cols - 1), y};
+      if (!ReadConsoleOutputW(f.fitted, row, COORD{cols, 1}, COORD{0, 0}, &src)) break;
+      SMALL_RECT dst{to.srWindow.Left, static_cast<SHORT>(to.srWindow.Top + y),
+                     static_cast<SHORT>(to.srWindow.Left + cols - 1), static_cast<SHORT>(to.srWindow.Top + y)};
+      WriteConsoleOutputW(f.original, row, COORD{cols, 1}, COORD{0, 0}, &dst);
+    }
+    SetConsoleCursorPosition(f.original, COORD{static_cast<SHORT>(to.srWindow.Left + from.dwCursorPosition.X),
+                                               static_cast<SHORT>(to.srWindow.Top + from.dwCursorPosition.Y)});
+  }
+  SetConsoleActiveScreenBuffer(f.original);
+  CloseHandle(f.fitted);
+  f.fitted = INVALID_HANDLE_VALUE;
+  return f.original;
+}
+
+// ---- The colour table.
+
+namespace {
+
+HANDLE g_out = INVALID_HANDLE_VALUE;
+
+bool console_table_get(uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  for (int i = 0; i < 16; ++i) table[i] = info.ColorTable[i];
+  return true;
+}
+
+// The call that sets the table takes the window's edges as exclusive (the
+// console's own reading gives them inclusive), so the window is put back
+// as it was after it.
+bool console_table_set(const uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  for (int i = 0; i < 16; ++i) info.ColorTable[i] = table[i];
+  if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  SetConsoleWindowInfo(g_out, TRUE, &window);
+  return true;
+}
+
+}  // namespace
+
+PaletteOps console_palette_ops(HANDLE out) {
+  g_out = out;
+  return {console_table_get, console_table_set};
+}
+
+// ---- The lone window.
+
+namespace {
+
+constexpr wchar_t kPrompt[] = L"Press a key to close this window.";
+
+// A key pressed: any but the modifiers alone; Ctrl+C is a key here.
+bool is_key(const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); }
+
+}  // namespace
+
+bool console_is_lone_window() {
+  DWORD list[2];
+  if (GetConsoleProcessList(list, 2) != 1) return false;
+  return window_is_visible(GetConsoleWindow());
+}
+
+bool hold_lone_window(HANDLE also) {
+  if (!console_is_lone_window()) return true;
+  const HANDLE in = open_console_input();
+  const HANDLE out = open_console_output();
+  DWORD saved = 0;
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &saved)) {
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    return true;
+  }
+  // On a line of its own: after a line end unless the cursor starts one.
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  DWORD done = 0;
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0)
+    WriteConsoleW(out, L"\r\n", 2, &done, nullptr);
+  WriteConsoleW(out, kPrompt, static_cast<DWORD>(sizeof kPrompt / sizeof kPrompt[0] - 1), &done, nullptr);
+  // Key records, unechoed; quick edit as found.
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+  const bool by_key = wait_key_record(in, also, is_key, nullptr) != KeyWait::event;
+  SetConsoleMode(in, saved);
+  CloseHandle(in);
+  CloseHandle(out);
+  return by_key;
 }
 
 }  // namespace con
