@@ -10,7 +10,6 @@
 
 #include "datafile/file_ops.h"
 #include "datafile/message_file.h"
-#include "datafile/temp_name.h"
 
 namespace mm {
 

@@ -12,7 +12,6 @@
 #include "datafile/file_place.h"
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
-#include "datafile/temp_name.h"
 
 namespace mm {
 

@@ -17,6 +17,13 @@ namespace mm {
 
 inline constexpr char kFileName[] = "vorntal2.dat";
 
+// The temporary file of a save, the same on every platform: kTempPrefix and
+// six letters or digits. The prefix is one nobody would pick for a file of
+// their own by hand, as saves remove such files when no running save holds
+// them.
+inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
+bool is_temp_name(const char* name);
+
 constexpr int kSignatureSize = 40;
 constexpr int kExecNameSize = 38;
 constexpr int kTextLengthOffset = kSignatureSize + kExecNameSize;

@@ -9,7 +9,6 @@
 
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
-#include "datafile/temp_name.h"
 
 namespace mm {
 

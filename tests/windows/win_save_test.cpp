@@ -9,7 +9,6 @@
 
 #include "datafile/check.h"
 #include "datafile/message_file.h"
-#include "datafile/temp_name.h"
 #include "editor_fixture.h"
 #include "tests/common/data_file.h"
 #include "tests/common/round_trip.h"
