@@ -10,12 +10,26 @@ namespace {
 
 const std::string E = "\x1b";
 
-// The answers the start-up questions get from a terminal whose cursor is at
-// the top left: the three cursor reports of the first round trip.
+// Cursor reports as a terminal whose cursor is at the top left gives them,
+// come too late for the start-up questions.
 const std::string kLateReports = E + "[1;1R" + E + "[1;2R" + E + "[1;6R";
 
 class KeyTiming : public Msgmaker {
  protected:
+  // Starts msgmaker in term, sends the pieces gap_ms apart and returns the
+  // window's first row once all is quiet.
+  std::string first_row_after(harness::Term& term, const std::vector<std::string>& pieces, int gap_ms) {
+    EXPECT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
+    EXPECT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000))
+        << term.screen_dump();
+    for (const std::string& piece : pieces) {
+      term.send(piece);
+      term.settle(gap_ms);
+    }
+    term.settle(300);
+    return term.row_text(3).substr(19, 40);
+  }
+
   // Saves one row through the dialogue and returns the message text written.
   std::string saved_text() {
     answer("1", "", "");
@@ -92,14 +106,7 @@ TEST_F(KeyTiming, LateAnswersAndStringsAreNoKeys) {
     SCOPED_TRACE(c.name);
     harness::Term term;
     term.answer_queries(false);
-    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
-    for (const std::string& piece : c.pieces) {
-      term.send(piece);
-      term.settle(c.gap_ms);
-    }
-    term.settle(300);
-    EXPECT_EQ(term.row_text(3).substr(19, 40), c.text + std::string(40 - c.text.size(), ' '));
+    EXPECT_EQ(first_row_after(term, c.pieces, c.gap_ms), c.text + std::string(40 - c.text.size(), ' '));
     EXPECT_EQ(term.cursor(), (std::pair{20 + static_cast<int>(c.text.size()), 3}));
     term.send("\x03");
     EXPECT_EQ(term.wait_exit(), 255);
@@ -128,14 +135,7 @@ TEST_F(KeyTiming, LongAndNestedStringsAndUnaskedAnswersAreNoKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::Term term;
-    ASSERT_TRUE(term.spawn({MSGMAKER_BIN}, dir));
-    ASSERT_TRUE(term.wait_for([&] { return harness::MsgmakerSession::editor_ready(term); }, 8000)) << term.screen_dump();
-    for (const std::string& piece : c.pieces) {
-      term.send(piece);
-      term.settle(c.gap_ms);
-    }
-    term.settle(300);
-    EXPECT_EQ(term.row_text(3).substr(19, 40), "ab" + std::string(38, ' '));
+    EXPECT_EQ(first_row_after(term, c.pieces, c.gap_ms), "ab" + std::string(38, ' '));
     EXPECT_EQ(term.bells(), 0);
     term.send("\x03");
     EXPECT_EQ(term.wait_exit(), 255);
