@@ -34,8 +34,9 @@ if [ "$stage" = test ]; then
   needed+=(g++-mingw-w64-x86-64-posix wine wine64 util-linux)
   # The real-terminal stage: an X server, the terminals it drives, key
   # presses, screenshots, a font with the PC glyphs, and the X clipboard
-  # that the paste into wine's console window comes from.
-  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm tmux screen fonts-dejavu-core xclip)
+  # that the paste into wine's console window comes from. sakura: a VTE
+  # terminal that sets COLORTERM=truecolor by itself.
+  needed+=(xvfb xdotool imagemagick xterm rxvt-unicode stterm sakura tmux screen fonts-dejavu-core xclip)
   # msgtool export --ansi drawn by an ANSI art renderer of its own.
   needed+=(ansilove)
 fi

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     return rt::run_linux_console(msgmaker, out);
   }
   if (terminal == "xterm-mouse") return rt::run_x_pointer(msgmaker, out);
-  if (terminal == "xterm-vga" || terminal == "xterm-theme") return rt::run_x_palette(terminal, msgmaker, out);
+  if (terminal == "xterm-vga" || terminal == "xterm-theme" || terminal == "sakura-vga" || terminal == "sakura-theme")
+    return rt::run_x_palette(terminal, msgmaker, out);
   return rt::run_x_terminal(terminal, msgmaker, out);
 }

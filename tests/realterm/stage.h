@@ -88,7 +88,9 @@ int run_x_terminal(const std::string& name, const std::string& msgmaker, const s
 // Clicks and a paste through the X selection in xterm.
 int run_x_pointer(const std::string& msgmaker, const std::string& out_dir);
 // The window's colours in xterm with a palette of its own (xterm-vga: with
-// COLORTERM=truecolor; xterm-theme: without).
+// COLORTERM=truecolor; xterm-theme: without), and in sakura, which sets
+// COLORTERM itself (sakura-vga: left as it sets it; sakura-theme: cleared,
+// TERM=xterm).
 int run_x_palette(const std::string& name, const std::string& msgmaker, const std::string& out_dir);
 
 }  // namespace rt

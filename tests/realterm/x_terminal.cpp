@@ -40,6 +40,19 @@ std::vector<std::string> terminal_argv(const Run& r, const std::string& inner) {
             "*color9: #cb4b16", "-xrm", "*color12: #839496", "-e", "sh", "-c", inner};
   if (name == "xterm-mouse")
     return {"xterm", "-geometry", "80x25+0+0", "-fa", face, "-fs", "10", "-e", "sh", "-c", inner};
+  if (name == "sakura-vga" || name == "sakura-theme") {
+    // sakura joins the words after -e and splits them again, so the command
+    // goes in a script. The terminal starts without the COLORTERM, TMUX and
+    // STY of whoever runs the tests (it sets COLORTERM itself, which the
+    // script records first), and keeps its configuration in the run's folder
+    // (a home that must exist: sakura gives up without it).
+    const std::string script = r.dir + "/sakura.sh";
+    mkdir((r.dir + "/home").c_str(), 0700);
+    write_file(script, "printf '%s\\n' \"$COLORTERM\" > ../colorterm\n" + inner + "\n");
+    return {"env", "-u", "COLORTERM", "-u", "TMUX", "-u", "STY", "HOME=" + r.dir + "/home",
+            "XDG_CONFIG_HOME=" + r.dir + "/home/.config", "sakura", "-c", "80", "-r", "25", "-f", face + " 10",
+            "-x", "sh '" + script + "'"};
+  }
   if (name == "urxvt")
     return {"urxvt", "-geometry", "80x25+0+0", "-fn", "xft:" + face + ":pixelsize=13", "-e", "sh", "-c", inner};
   if (name == "st") return {"st", "-g", "80x25+0+0", "-f", face + ":pixelsize=13", "-e", "sh", "-c", inner};
@@ -286,12 +299,29 @@ bool drive_pointer(Book& book, Run& r, bool grid) {
   return true;
 }
 
+// A run judged by its colours: the window's blue and the chart's light red
+// it must show, whether the terminal must have set COLORTERM itself, and
+// what msgmaker is started with inside it.
+struct PaletteRun {
+  Terminal term;
+  int blue, red;
+  bool own_colorterm;
+  std::vector<std::string> env;
+};
+
 // The window's blue and the chart's light red as pixels: the VGA values
 // where 24-bit colours go, the theme's own where the 16 do. The grid comes
 // from the window's size when the blue is not one find_grid knows.
-bool drive_palette(Book& book, Run& r, bool) {
-  const bool vga = std::string(r.term->name) == "xterm-vga";
-  const int want_blue = vga ? 0x0000AA : 0x268BD2, want_red = vga ? 0xFF5555 : 0xCB4B16;
+bool drive_palette(Book& book, Run& r, const PaletteRun& run) {
+  const int want_blue = run.blue, want_red = run.red;
+  if (run.own_colorterm) {
+    std::string said;
+    read_file(r.dir + "/colorterm", said);
+    if (!said.empty() && said.back() == '\n') said.pop_back();
+    std::printf("realterm %s: the terminal set COLORTERM=%s\n", r.term->name, said.c_str());
+    book.check("colorterm", said == "truecolor" || said == "24bit",
+               "the terminal set COLORTERM=" + said + ", want truecolor or 24bit");
+  }
   Picture pic;
   sleep_ms(500);
   if (!shoot(r, "palette", pic)) {
@@ -329,14 +359,27 @@ bool drive_palette(Book& book, Run& r, bool) {
 }  // namespace
 
 // xterm with a Solarized-like palette: with COLORTERM=truecolor the PC's
-// own colours show all the same; without it, the theme's.
+// own colours show all the same; without it, the theme's. sakura (Tango
+// colours of its own) sets COLORTERM=truecolor itself: the PC's colours
+// without help, the theme's with the 16 forced.
 int run_x_palette(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
-  static constexpr Terminal kVga = {"xterm-vga", 25, "xterm", "xterm 80x25, a Solarized-like palette, COLORTERM=truecolor"};
-  static constexpr Terminal kTheme = {"xterm-theme", 25, "xterm", "xterm 80x25, a Solarized-like palette, TERM=xterm"};
-  const bool vga = name == "xterm-vga";
-  return run_x_session({vga ? &kVga : &kTheme, "", data_file("", "", ""), "palette.png", drive_palette,
-                        {vga ? "COLORTERM=truecolor" : "COLORTERM="}},
-                       msgmaker, out_dir);
+  static const PaletteRun kRuns[] = {
+      {{"xterm-vga", 25, "xterm", "xterm 80x25, a Solarized-like palette, COLORTERM=truecolor"}, 0x0000AA, 0xFF5555,
+       false, {"COLORTERM=truecolor"}},
+      {{"xterm-theme", 25, "xterm", "xterm 80x25, a Solarized-like palette, TERM=xterm"}, 0x268BD2, 0xCB4B16, false,
+       {"COLORTERM="}},
+      {{"sakura-vga", 25, "sakura", "sakura 80x25, its own (Tango) colours, COLORTERM as it sets it"}, 0x0000AA,
+       0xFF5555, true, {}},
+      {{"sakura-theme", 25, "sakura", "sakura 80x25, its own (Tango) colours, COLORTERM= TERM=xterm"}, 0x3465A4,
+       0xEF2929, false, {"COLORTERM=", "TERM=xterm"}},
+  };
+  for (const PaletteRun& p : kRuns) {
+    if (name != p.term.name) continue;
+    auto drive = [&p](Book& book, Run& r, bool) { return drive_palette(book, r, p); };
+    return run_x_session({&p.term, "", data_file("", "", ""), "palette.png", drive, p.env}, msgmaker, out_dir);
+  }
+  std::fprintf(stderr, "unknown terminal %s\n", name.c_str());
+  return 2;
 }
 
 int run_x_terminal(const std::string& name, const std::string& msgmaker, const std::string& out_dir) {
