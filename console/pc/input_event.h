@@ -1,6 +1,6 @@
 // What the console's input hands out: a key as the PC keyboard gives it,
-// a terminal's answer, a click or a piece of a paste. Both backends make
-// these; the console and the editor read them.
+// a click or a piece of a paste. Both backends make these; the console and
+// the editor read them.
 #pragma once
 
 #include <cstdint>
@@ -15,24 +15,19 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
-// What the decoder makes of a complete form: a key, an answer, a left
-// button press at a screen cell, or a bracketed paste as its start, its
-// characters and its end.
+// A key, a left button press at a screen cell, or a paste as its start,
+// its characters and its end.
 struct InputEvent {
   enum Kind : uint8_t {
     kKey,
-    kCursorReport,   // CSI row ; col R, to a CSI 6 n
-    kKeyboardFlags,  // CSI ? flags u, to kitty's keyboard query
-    kDeviceAttributes,  // CSI ? class ; ... c, to the primary device attributes request
-    kClick,          // a left button press
-    kPasteBegin,     // CSI 200 ~
-    kPasteChar,      // a character of the paste
-    kPasteEnd,       // CSI 201 ~
+    kClick,       // a left button press
+    kPasteBegin,  // the start of a paste
+    kPasteChar,   // a character of the paste
+    kPasteEnd,    // its end
   };
   Kind kind = kKey;
   KeyEvent key;          // kKey
-  int row = 0, col = 0;  // kCursorReport; kClick: the screen cell
-  int flags = 0;         // kKeyboardFlags; kDeviceAttributes: the class, its first number
+  int row = 0, col = 0;  // kClick: the screen cell
   char32_t ch = 0;       // kPasteChar
   bool operator==(const InputEvent&) const = default;
 };

@@ -71,7 +71,7 @@ bool ending_signal_caught();
 void restore_terminal();
 
 // backend.cpp
-void queue_events(const InputEvent* ev, int n);
+void queue_events(const VtEvent* ev, int n);
 void read_ahead();  // the keys typed so far read ahead, break_typed set by a Ctrl+C
 
 }  // namespace con

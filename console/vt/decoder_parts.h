@@ -55,7 +55,7 @@ int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
 // that gives nothing (a mouse report that is no left press), or neither, to
 // be read as keys.
 enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
-CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, InputEvent& ev);
+CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev);
 
 // decoder_wait.cpp: what the held bytes have begun, for the wait policy and
 // for what a timeout makes of them.

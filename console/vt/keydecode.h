@@ -52,6 +52,24 @@ inline constexpr int kStringNestMax = 8;
 inline constexpr int kDecoderMaxEvents = kDecoderHold;
 static_assert(kDecoderMaxEvents >= kPasteOutMax + 1);
 
+// What the decoder makes of a complete form: input for the PC console (a
+// key, a left button press, a bracketed paste as its start, its characters
+// and its end), or a terminal's answer to a question, which stays with the
+// terminal's side and is never input.
+struct VtEvent {
+  enum Kind : uint8_t {
+    kInput,
+    kCursorReport,      // CSI row ; col R, to a CSI 6 n
+    kKeyboardFlags,     // CSI ? flags u, to kitty's keyboard query
+    kDeviceAttributes,  // CSI ? class ; ... c, to the primary device attributes request
+  };
+  Kind kind = kInput;
+  InputEvent input;      // kInput
+  int row = 0, col = 0;  // kCursorReport
+  int flags = 0;         // kKeyboardFlags; kDeviceAttributes: the class, its first number
+  bool operator==(const VtEvent&) const = default;
+};
+
 struct KeyDecoder {
   uint8_t buf[kDecoderHold];
   std::size_t len = 0;
@@ -91,14 +109,14 @@ struct KeyDecoder {
 
 // Feeds one byte. Returns the number of events completed into out (at most
 // kDecoderMaxEvents; at most two keys).
-int decoder_feed(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
+int decoder_feed(KeyDecoder& d, uint8_t byte, VtEvent out[kDecoderMaxEvents]);
 
 // No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
 // an unfinished sequence ESC followed by its bytes as keys; a mouse report
 // or an answer cut short is dropped, and a paste ends with what it holds.
 // An unterminated string is dropped too. Returns the number of events (at
 // most kDecoderMaxEvents).
-int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]);
 
 // The same two for a reader that wants keys only: the events but keys
 // dropped. decoder_feed_keys gives at most two keys, decoder_timeout_keys
