@@ -1,12 +1,11 @@
 // The decoder's byte state machine: what it holds, when a form is complete,
-// and what a timeout makes of what is held.
+// how long to wait for the rest, and what a timeout makes of what is held.
 #include "console/vt/keydecode.h"
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
-#include "console/vt/mouse_report.h"
 
 namespace con {
 namespace {
@@ -236,6 +235,37 @@ int keys_of(const VtEvent* ev, int n, KeyEvent* keys) {
   return k;
 }
 
+// ESC [ < : an SGR mouse report begun, which no key's bytes start with.
+bool mouse_report_begun(const KeyDecoder& d) {
+  return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
+}
+
+// ESC [ and digits with at most one ';' so far: what a cursor report
+// looks like before its end.
+bool report_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[1] != '[') return false;
+  int fields = 1;
+  for (std::size_t i = 2; i < d.len; ++i) {
+    if (d.buf[i] == ';') {
+      if (++fields > 2 || i == 2) return false;
+    } else if (d.buf[i] < '0' || d.buf[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ESC [ and a private marker (? > =), then parameter and intermediate
+// bytes: an answer begun, due or not, which a slow link cut. No key starts
+// so (kitty's keys have no marker, mouse reports '<').
+bool answer_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || (d.buf[2] != '?' && d.buf[2] != '>' && d.buf[2] != '='))
+    return false;
+  for (std::size_t i = 3; i < d.len; ++i)
+    if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
+  return true;
+}
+
 }  // namespace
 
 int decoder_feed(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
@@ -300,6 +330,18 @@ int decoder_feed_keys(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
   VtEvent ev[kDecoderMaxEvents];
   return keys_of(ev, decoder_timeout(d, ev), out);
+}
+
+// A key's sequence is waited for briefly, an answer or a mouse report
+// longer, a string or a paste longest.
+int decoder_wait_ms(const KeyDecoder& d) {
+  if (d.in_paste) return kPasteWaitMs;
+  if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
+  if (d.string_kind != 0) return kStringWaitMs;
+  if (d.len == 0) return d.after_cr ? kEscWaitMs : -1;
+  if (d.buf[0] != kEsc) return -1;
+  if ((d.reports_due > 0 && report_begun(d)) || answer_begun(d)) return kAnswerWaitMs;
+  return kEscWaitMs;
 }
 
 }  // namespace con
