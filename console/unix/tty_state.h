@@ -8,7 +8,6 @@
 
 #include "console/pc/input_event.h"
 #include "console/pc/viewport.h"
-#include "console/unix/raw_mode.h"
 #include "console/unix/signals.h"
 #include "console/vt/frame.h"
 #include "console/vt/keydecode.h"
