@@ -14,7 +14,6 @@
 #include "console/pc/backend.h"
 #include "console/vt/glyphs.h"
 #include "console/pc/keycodes.h"
-#include "console/unix/linux_console.h"
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"

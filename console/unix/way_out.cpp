@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "console/unix/linux_console.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
 #include "console/vt/probe.h"
