@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
+#include "console/pc/backend.h"
 #include "console/pc/viewport.h"
 #include "console/unix/signals.h"
 #include "console/vt/frame.h"

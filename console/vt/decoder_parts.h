@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
 

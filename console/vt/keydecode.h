@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
+#include "console/pc/backend.h"
 
 namespace con {
 
