@@ -20,7 +20,6 @@ namespace {
 // Signals that must not leave the terminal raw: a break, a kill, a
 // hang-up, a stop.
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 struct Wait {
   RawMode raw;

@@ -30,6 +30,10 @@ bool raw_mode_enter(RawMode& m);
 // has gone out; without, at once (the terminal may not be reading).
 void raw_mode_restore(RawMode& m, bool drain);
 
+// SIGTERM, SIGHUP and SIGQUIT end the program once the terminal is
+// restored, wherever they find it.
+inline constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
+
 constexpr int kMaxCaught = 8;
 
 // The signals taken and what was there before.

@@ -26,10 +26,6 @@ inline constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 inline constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
 inline constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
 
-// SIGTERM, SIGHUP and SIGQUIT end the program once the terminal is
-// restored, wherever they find it.
-inline constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
-
 struct Tty {
   int fd = -1;  // non-blocking: every wait is a poll that signals wake
   RawMode raw;
