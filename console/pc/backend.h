@@ -4,9 +4,27 @@
 
 #include <cstdint>
 
-#include "console/pc/input_event.h"
+#include "console/pc/keycodes.h"
 
 namespace con {
+
+// What the console's input hands out, from either backend: a key, a left
+// button press at a screen cell, or a paste as its start, its characters
+// and its end.
+struct InputEvent {
+  enum Kind : uint8_t {
+    kKey,
+    kClick,       // a left button press
+    kPasteBegin,  // the start of a paste
+    kPasteChar,   // a character of the paste
+    kPasteEnd,    // its end
+  };
+  Kind kind = kKey;
+  KeyEvent key;          // kKey
+  int row = 0, col = 0;  // kClick: the screen cell
+  char32_t ch = 0;       // kPasteChar
+  bool operator==(const InputEvent&) const = default;
+};
 
 // What opening the terminal gave: the number of rows it has (any number:
 // the view rule decides which of the 25 it shows), or, when there is no

@@ -6,6 +6,14 @@
 
 namespace con {
 
+// A key as the PC keyboard gives it: code, or code 0 and a scan code.
+struct KeyEvent {
+  uint8_t code = 0;
+  uint8_t scan = 0;
+  bool brk = false;  // a break requested from outside, not a key
+  bool operator==(const KeyEvent&) const = default;
+};
+
 // Control codes.
 inline constexpr uint8_t kCodeCtrlC = 3;
 inline constexpr uint8_t kCodeBell = 7;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "console/pc/input_event.h"
 #include "console/pc/keycodes.h"
 
 namespace con {

@@ -14,7 +14,6 @@
 #include "console/pc/backend.h"
 #include "console/vt/glyphs.h"
 #include "console/pc/keycodes.h"
-#include "console/unix/linux_console.h"
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
@@ -130,22 +129,22 @@ void read_ahead() {
   for (int i = 0; i < t.queued; ++i) t.break_typed = t.break_typed || is_break_key(t.queue[i]);
   KeyDecoder ahead = t.decoder;
   for (std::size_t at = t.in_pos; at < t.in_len && !t.break_typed; ++at) {
-    InputEvent got[kDecoderMaxEvents];
+    VtEvent got[kDecoderMaxEvents];
     const int n = decoder_feed(ahead, t.in[at], got);
-    for (int i = 0; i < n; ++i) t.break_typed = t.break_typed || is_break_key(got[i]);
+    for (int i = 0; i < n; ++i) t.break_typed = t.break_typed || (got[i].kind == VtEvent::kInput && is_break_key(got[i].input));
   }
 }
 
 // Keys, clicks and the pieces of a paste go on; answers nobody waits for
 // any more are dropped. An attributes answer is the last of those due.
-void queue_events(const InputEvent* ev, int n) {
+void queue_events(const VtEvent* ev, int n) {
   for (int i = 0; i < n; ++i) {
-    InputEvent e = ev[i];
-    if (e.kind == InputEvent::kDeviceAttributes) {
+    if (ev[i].kind == VtEvent::kDeviceAttributes) {
       if (t.decoder.attributes_due == 0) t.decoder.reports_due = 0;  // counted down by the decoder
       continue;
     }
-    if (e.kind == InputEvent::kCursorReport || e.kind == InputEvent::kKeyboardFlags) continue;
+    if (ev[i].kind != VtEvent::kInput) continue;
+    InputEvent e = ev[i].input;
     if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
     if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
     t.queue[t.queued++] = e;
@@ -195,7 +194,7 @@ InputEvent backend_next_input(bool) {
       --t.queued;
       return e;
     }
-    InputEvent got[kDecoderMaxEvents];
+    VtEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
       queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
       continue;

@@ -8,12 +8,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
-#include "console/unix/raw_mode.h"
 #include "console/unix/signals.h"
+#include "console/unix/tty_wait.h"
 
 namespace con {
 namespace {
@@ -21,29 +20,12 @@ namespace {
 // Signals that must not leave the terminal raw: a break, a kill, a
 // hang-up, a stop.
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 struct Wait {
   RawMode raw;
   uint8_t intr = kCodeCtrlC;  // the terminal's own interrupt character
   SignalCatch signals;
-  sigset_t blocked{};
-  sigset_t old_mask{};  // also the mask while poll sleeps
 };
-
-// Signals are held back but while poll sleeps, so none is missed between
-// a look at the flags and the sleep.
-void take_signals(Wait& w) {
-  sigemptyset(&w.blocked);
-  for (int sig : kWatched) sigaddset(&w.blocked, sig);
-  sigprocmask(SIG_BLOCK, &w.blocked, &w.old_mask);
-  signals_catch(w.signals, kWatched, sizeof kWatched / sizeof kWatched[0]);
-}
-
-void give_back_signals(Wait& w) {
-  signals_release(w.signals);
-  sigprocmask(SIG_SETMASK, &w.old_mask, nullptr);
-}
 
 // Stopped from outside: the shell gets the terminal back as it was, and
 // the wait goes on raw when the process is continued.
@@ -92,16 +74,12 @@ Outcome read_key(Wait& w, int& sig) {
         return Outcome::signal;
       }
     }
-    pollfd p{w.raw.fd, POLLIN, 0};
     const int wait = wait_ms(d);
-    const timespec rest{wait / 1000, (wait % 1000) * 1000L * 1000L};
-    const int r = ppoll(&p, 1, wait >= 0 ? &rest : nullptr, &w.old_mask);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Outcome::gone;
-    }
+    const Ready ready = tty_wait(w.raw.fd, POLLIN, wait < 0 ? -1 : clock_ms() + wait);
+    if (ready == Ready::kSignal) continue;
+    if (ready == Ready::kGone) return Outcome::gone;
     const bool in_string = d.string_kind != 0;
-    if (r == 0) {
+    if (ready == Ready::kTimeout) {
       // Nothing more came: what is held is a key, or a string dropped. A
       // lead byte still held is read, and nothing else is waiting.
       const int n = decoder_timeout_keys(d, keys);
@@ -133,7 +111,10 @@ void wait_keystroke() {
   const termios& found = w.raw.saved;
   if ((found.c_lflag & ISIG) && found.c_cc[VINTR] != _POSIX_VDISABLE) w.intr = found.c_cc[VINTR];
 
-  take_signals(w);
+  // A signal wakes the wait through the pipe, so none is slept through
+  // between a look at the flags and the wait.
+  signals_open_wake();
+  signals_catch(w.signals, kWatched, sizeof kWatched / sizeof kWatched[0]);
   Outcome outcome = Outcome::gone;
   int sig = 0;
   if (raw_mode_enter(w.raw)) {
@@ -142,8 +123,12 @@ void wait_keystroke() {
   }
   close(fd);
   if (outcome == Outcome::brk) _exit(255);
-  give_back_signals(w);
-  if (outcome == Outcome::signal) raise(sig);  // now met by its own disposition
+  signals_release(w.signals);
+  // Now met by their own dispositions: the signal that ended the wait, and
+  // any that came after the key, as they would have had nobody caught them.
+  if (outcome == Outcome::signal) raise(sig);
+  for (int s : kWatched)
+    if (signal_take(s)) raise(s);
 }
 
 // A terminal's window does not close with the program.

@@ -1,4 +1,4 @@
-#include "console/unix/linux_console.h"
+#include "console/unix/tty_state.h"
 
 #include <linux/kd.h>
 #include <linux/tiocl.h>

@@ -1,6 +1,6 @@
 // Built where there is no Linux console: no speaker (the bell rings
 // instead), no font map, no shift state.
-#include "console/unix/linux_console.h"
+#include "console/unix/tty_state.h"
 
 namespace con {
 

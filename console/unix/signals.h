@@ -1,13 +1,38 @@
-// Signals while the terminal is raw. With ISIG off they come only from
-// outside (a break, a kill, a hang-up, a stop, a resize); each one caught
-// raises its flag, which the program reads at its next wait, and wakes
-// that wait through a pipe, so a signal that comes just before it begins
-// is not slept through.
+// Raw mode on a terminal and its restore, and the signals while it is
+// raw. Keys come byte by byte, unechoed, with no signal characters, no
+// flow control and no line-end translation. With ISIG off signals come
+// only from outside (a break, a kill, a hang-up, a stop, a resize); each
+// one caught raises its flag, which the program reads at its next wait,
+// and wakes that wait through a pipe, so a signal that comes just before
+// it begins is not slept through.
 #pragma once
+
+#include <termios.h>
 
 #include <csignal>
 
 namespace con {
+
+struct RawMode {
+  int fd = -1;
+  termios saved{};  // the modes as found
+  bool on = false;
+};
+
+// Remembers fd's modes as they are now; false when fd is no terminal.
+bool raw_mode_save(RawMode& m, int fd);
+
+// Switches to raw mode at once (TCSANOW: a drain or a flush would lose keys
+// typed ahead). False when the terminal refused.
+bool raw_mode_enter(RawMode& m);
+
+// Back to the saved modes. With drain, after the output already written
+// has gone out; without, at once (the terminal may not be reading).
+void raw_mode_restore(RawMode& m, bool drain);
+
+// SIGTERM, SIGHUP and SIGQUIT end the program once the terminal is
+// restored, wherever they find it.
+inline constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 constexpr int kMaxCaught = 8;
 

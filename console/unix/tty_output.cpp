@@ -10,7 +10,7 @@
 #include "console/pc/console.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
-#include "console/vt/notice.h"
+#include "console/vt/frame.h"
 
 namespace con {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
+#include "console/pc/backend.h"
 #include "console/pc/viewport.h"
-#include "console/unix/raw_mode.h"
 #include "console/unix/signals.h"
 #include "console/vt/frame.h"
+#include "console/vt/glyphs.h"
 #include "console/vt/keydecode.h"
 
 namespace con {
@@ -25,10 +25,6 @@ inline constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 // bracketed paste (2004), set and reset in one sequence each.
 inline constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
 inline constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
-
-// SIGTERM, SIGHUP and SIGQUIT end the program once the terminal is
-// restored, wherever they find it.
-inline constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 struct Tty {
   int fd = -1;  // non-blocking: every wait is a poll that signals wake
@@ -70,8 +66,25 @@ bool ending_signal_caught();
 [[noreturn]] void end_by_break();
 void restore_terminal();
 
+// linux_console.cpp, or linux_console_none.cpp where there is none: what
+// only the Linux console has, a speaker, a font with a known glyph list
+// and a readable shift state. Elsewhere every call finds no console.
+
+// True when fd is a Linux virtual console.
+bool linux_console_detect(int fd);
+
+// Marks in limits the glyphs the console's font lacks. A font whose map
+// does not fit counts as having every glyph.
+void linux_console_font(int fd, GlyphLimits& limits);
+
+// The console's modifier bits (KG_SHIFT, KG_CTRL ...), -1 when unknown.
+int linux_console_shift_state(int fd);
+
+// Starts a speaker tone of hz, 0 stops it; false when there is no speaker.
+bool linux_console_tone(int fd, int hz);
+
 // backend.cpp
-void queue_events(const InputEvent* ev, int n);
+void queue_events(const VtEvent* ev, int n);
 void read_ahead();  // the keys typed so far read ahead, break_typed set by a Ctrl+C
 
 }  // namespace con

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "console/unix/linux_console.h"
 #include "console/unix/tty_state.h"
 #include "console/unix/tty_wait.h"
 #include "console/vt/probe.h"
@@ -55,7 +54,7 @@ void put_last_words() {
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
 void take(uint8_t b) {
-  InputEvent got[kDecoderMaxEvents];
+  VtEvent got[kDecoderMaxEvents];
   queue_events(got, decoder_feed(t.decoder, b, got));
 }
 

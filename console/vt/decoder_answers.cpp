@@ -1,16 +1,22 @@
 // The forms a terminal sends that are events but no keys: the answers to
-// its questions, a left click, the start of a bracketed paste.
+// its questions, mouse reports (of which a left click is an event), the
+// start of a bracketed paste.
 #include "console/vt/decoder_parts.h"
-#include "console/vt/mouse_report.h"
 
 namespace con {
 namespace {
 
+// Button bits: 0-1 the button (3: released), 4, 8, 16 Shift, Alt, Ctrl,
+// 32 motion, 64 the wheel and buttons 4-7, 128 buttons 8-11.
+constexpr int kButtonBits = 3, kMotion = 32, kWheel = 64, kExtra = 128;
+
+bool is_left_press(int b) { return (b & (kButtonBits | kMotion | kWheel | kExtra)) == 0; }
+
 // The primary device attributes answer, CSI ? class ; ... c: body is what
 // follows the '?'. Taken even when too long to hold: it is never a key.
-void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, InputEvent& answer) {
-  answer = InputEvent{};
-  answer.kind = InputEvent::kDeviceAttributes;
+void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEvent& answer) {
+  answer = VtEvent{};
+  answer.kind = VtEvent::kDeviceAttributes;
   for (std::size_t i = 0; i < n && body[i] >= '0' && body[i] <= '9' && answer.flags < 10000; ++i)
     answer.flags = answer.flags * 10 + (body[i] - '0');
   if (d.attributes_due > 0) --d.attributes_due;
@@ -18,18 +24,18 @@ void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, InputE
 
 // The answers a terminal gives to questions. A cursor report is taken only
 // while one is due: otherwise its bytes may be a modified F3.
-bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& answer) {
+bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, VtEvent& answer) {
   if (q.subs || q.long_number) return false;
   if (final == 'u' && q.marker == '?' && q.fields <= 1) {
-    answer = InputEvent{};
-    answer.kind = InputEvent::kKeyboardFlags;
+    answer = VtEvent{};
+    answer.kind = VtEvent::kKeyboardFlags;
     answer.flags = q.p[0];
     return true;
   }
   if (final == 'R' && q.marker == 0 && q.fields == 2 && d.reports_due > 0) {
     --d.reports_due;
-    answer = InputEvent{};
-    answer.kind = InputEvent::kCursorReport;
+    answer = VtEvent{};
+    answer.kind = VtEvent::kCursorReport;
     answer.row = q.p[0];
     answer.col = q.p[1];
     return true;
@@ -39,7 +45,40 @@ bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, InputEvent& an
 
 }  // namespace
 
-CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, InputEvent& ev) {
+bool sgr_mouse_report(const uint8_t* p, std::size_t n, uint8_t final, MouseReport& out) {
+  out = MouseReport{};
+  if (final != 'M' && final != 'm') return false;
+  int v[3] = {0, 0, 0};
+  int field = 0;
+  bool digits = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] >= '0' && p[i] <= '9') {
+      if (v[field] < 100000) v[field] = v[field] * 10 + (p[i] - '0');
+      digits = true;
+    } else if (p[i] == ';' && digits && field < 2) {
+      ++field;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  if (field != 2 || !digits) return false;
+  out.left_press = final == 'M' && is_left_press(v[0]) && v[1] >= 1 && v[2] >= 1;
+  out.col = v[1];
+  out.row = v[2];
+  return true;
+}
+
+MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y) {
+  MouseReport r;
+  const int button = b - 32, col = x - 32, row = y - 32;
+  r.left_press = button >= 0 && is_left_press(button) && col >= 1 && row >= 1;
+  r.col = col;
+  r.row = row;
+  return r;
+}
+
+CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev) {
   if (n > 0 && body[0] == '?' && final == 'c') {
     device_attributes(d, body + 1, n - 1, ev);
     return CsiEvent::kEvent;
@@ -51,16 +90,16 @@ CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
     // A mouse report: only a left button press is an event.
     MouseReport r;
     if (!sgr_mouse_report(body + 1, n - 1, final, r) || !r.left_press) return CsiEvent::kDropped;
-    ev = InputEvent{};
-    ev.kind = InputEvent::kClick;
-    ev.col = r.col;
-    ev.row = r.row;
+    ev = VtEvent{};
+    ev.input.kind = InputEvent::kClick;
+    ev.input.col = r.col;
+    ev.input.row = r.row;
     return CsiEvent::kEvent;
   }
   if (final == '~' && q.marker == 0 && q.fields == 1 && !q.subs && q.p[0] == 200) {
     d.in_paste = true;
-    ev = InputEvent{};
-    ev.kind = InputEvent::kPasteBegin;
+    ev = VtEvent{};
+    ev.input.kind = InputEvent::kPasteBegin;
     return CsiEvent::kEvent;
   }
   return CsiEvent::kNone;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
 
@@ -50,17 +49,27 @@ int linux_console_key(uint8_t final, KeyEvent out[2]);
 int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 
+// decoder_answers.cpp: mouse reports as terminals send them, in the SGR
+// form (mode 1006) and the old X10 form: which of them is a left button
+// press, and at which cell.
+struct MouseReport {
+  bool left_press = false;  // the left button went down (any Shift, Alt, Ctrl)
+  int col = 0, row = 0;     // screen cell, from 1
+};
+
+// ESC [ < b ; x ; y M for a press, m for a release: params are the bytes
+// between the '<' and the final. False when they are not three numbers.
+bool sgr_mouse_report(const uint8_t* params, std::size_t n, uint8_t final, MouseReport& out);
+
+// ESC [ M b x y: three bytes, each 32 more than its value; a button of 3
+// is a release.
+MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y);
+
 // decoder_answers.cpp: whether a complete ESC [ body final is an event but
 // no key (an answer, a click, a paste's start; into ev), a form of theirs
 // that gives nothing (a mouse report that is no left press), or neither, to
 // be read as keys.
 enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
-CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, InputEvent& ev);
-
-// decoder_wait.cpp: what the held bytes have begun, for the wait policy and
-// for what a timeout makes of them.
-bool mouse_report_begun(const KeyDecoder& d);    // ESC [ <
-bool report_begun(const KeyDecoder& d);          // a cursor report's start
-bool answer_begun(const KeyDecoder& d);          // a private-marker answer's (device attributes...)
+CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev);
 
 }  // namespace con

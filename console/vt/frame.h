@@ -1,5 +1,6 @@
 // Brings a terminal from what it shows (the mirror) to the console's cells,
-// sending only the cells that changed. Pure: the bytes go to a buffer.
+// sending only the cells that changed; or shows the notice instead of the
+// picture while the terminal is too small. Pure: the bytes go to a buffer.
 #pragma once
 
 #include <cstddef>
@@ -52,5 +53,10 @@ void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);
+
+// Clears the terminal of cols x rows and writes the notice's lines from its
+// top left: in the terminal's own colours when the PC's go as its 16, else
+// light grey on black the given way, every cell painted.
+void notice_encode(int cols, int rows, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
 }  // namespace con

@@ -1,12 +1,11 @@
 // The decoder's byte state machine: what it holds, when a form is complete,
-// and what a timeout makes of what is held.
+// how long to wait for the rest, and what a timeout makes of what is held.
 #include "console/vt/keydecode.h"
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
-#include "console/vt/mouse_report.h"
 
 namespace con {
 namespace {
@@ -61,7 +60,7 @@ int feed_utf8(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 }
 
 // The next byte after ESC [ or ESC O.
-int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   const bool ss3 = d.buf[1] == 'O';
   if (b < 0x20 || b > 0x7E) {  // not part of any sequence: drop what is held
     d.len = 0;
@@ -151,7 +150,7 @@ int feed_string(KeyDecoder& d, uint8_t b) {
   return 0;
 }
 
-int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event);
+int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event);
 
 // The byte after ESC and a string introducer.
 int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
@@ -171,7 +170,7 @@ int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 }
 
 // One byte on: 0-2 keys into out, or -1 and an event.
-int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
+int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   if (d.string_kind != 0) return feed_string(d, b);
   if (d.len == 0) return feed_fresh(d, b, out);
   if (d.buf[0] != kEsc) return feed_utf8(d, b, out);
@@ -195,50 +194,81 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], InputEvent& event) {
 
 // The byte of an old-style mouse report: taken whatever its value, so none
 // is ever typed.
-int feed_x10(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
+int feed_x10(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   d.x10[3 - d.x10_need] = b;
   if (--d.x10_need > 0) return 0;
   const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
   if (!r.left_press) return 0;
-  out[0] = InputEvent{};
-  out[0].kind = InputEvent::kClick;
-  out[0].col = r.col;
-  out[0].row = r.row;
+  out[0] = VtEvent{};
+  out[0].input.kind = InputEvent::kClick;
+  out[0].input.col = r.col;
+  out[0].input.row = r.row;
   return 1;
 }
 
 // The paste's characters as events, then its end when ended.
-int paste_events(const char32_t* text, int n, bool ended, InputEvent out[kDecoderMaxEvents]) {
+int paste_events(const char32_t* text, int n, bool ended, VtEvent out[kDecoderMaxEvents]) {
   for (int i = 0; i < n; ++i) {
-    out[i] = InputEvent{};
-    out[i].kind = InputEvent::kPasteChar;
-    out[i].ch = text[i];
+    out[i] = VtEvent{};
+    out[i].input.kind = InputEvent::kPasteChar;
+    out[i].input.ch = text[i];
   }
   if (!ended) return n;
-  out[n] = InputEvent{};
-  out[n].kind = InputEvent::kPasteEnd;
+  out[n] = VtEvent{};
+  out[n].input.kind = InputEvent::kPasteEnd;
   return n + 1;
 }
 
-int key_events(const KeyEvent* keys, int n, InputEvent out[kDecoderMaxEvents]) {
+int key_events(const KeyEvent* keys, int n, VtEvent out[kDecoderMaxEvents]) {
   for (int i = 0; i < n; ++i) {
-    out[i] = InputEvent{};
-    out[i].key = keys[i];
+    out[i] = VtEvent{};
+    out[i].input.key = keys[i];
   }
   return n;
 }
 
 // The keys among n events, moved to the front as keys.
-int keys_of(const InputEvent* ev, int n, KeyEvent* keys) {
+int keys_of(const VtEvent* ev, int n, KeyEvent* keys) {
   int k = 0;
   for (int i = 0; i < n; ++i)
-    if (ev[i].kind == InputEvent::kKey) keys[k++] = ev[i].key;
+    if (ev[i].kind == VtEvent::kInput && ev[i].input.kind == InputEvent::kKey) keys[k++] = ev[i].input.key;
   return k;
+}
+
+// ESC [ < : an SGR mouse report begun, which no key's bytes start with.
+bool mouse_report_begun(const KeyDecoder& d) {
+  return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
+}
+
+// ESC [ and digits with at most one ';' so far: what a cursor report
+// looks like before its end.
+bool report_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[1] != '[') return false;
+  int fields = 1;
+  for (std::size_t i = 2; i < d.len; ++i) {
+    if (d.buf[i] == ';') {
+      if (++fields > 2 || i == 2) return false;
+    } else if (d.buf[i] < '0' || d.buf[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ESC [ and a private marker (? > =), then parameter and intermediate
+// bytes: an answer begun, due or not, which a slow link cut. No key starts
+// so (kitty's keys have no marker, mouse reports '<').
+bool answer_begun(const KeyDecoder& d) {
+  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || (d.buf[2] != '?' && d.buf[2] != '>' && d.buf[2] != '='))
+    return false;
+  for (std::size_t i = 3; i < d.len; ++i)
+    if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
+  return true;
 }
 
 }  // namespace
 
-int decoder_feed(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
+int decoder_feed(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   if (d.x10_need > 0) return feed_x10(d, b, out);
   if (d.in_paste) {
     char32_t text[kPasteOutMax];
@@ -249,7 +279,7 @@ int decoder_feed(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
     return paste_events(text, n, ended, out);
   }
   KeyEvent keys[2];
-  InputEvent event;
+  VtEvent event;
   const int n = feed_byte(d, b, keys, event);
   if (n < 0) {
     out[0] = event;
@@ -258,7 +288,7 @@ int decoder_feed(KeyDecoder& d, uint8_t b, InputEvent out[kDecoderMaxEvents]) {
   return key_events(keys, n, out);
 }
 
-int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
+int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
   d.after_cr = false;
   if (d.x10_need > 0 || mouse_report_begun(d) || answer_begun(d)) {
     // A mouse report or an answer cut short: dropped whole, never typed.
@@ -293,13 +323,25 @@ int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]) {
 }
 
 int decoder_feed_keys(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  InputEvent ev[kDecoderMaxEvents];
+  VtEvent ev[kDecoderMaxEvents];
   return keys_of(ev, decoder_feed(d, b, ev), out);
 }
 
 int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
-  InputEvent ev[kDecoderMaxEvents];
+  VtEvent ev[kDecoderMaxEvents];
   return keys_of(ev, decoder_timeout(d, ev), out);
+}
+
+// A key's sequence is waited for briefly, an answer or a mouse report
+// longer, a string or a paste longest.
+int decoder_wait_ms(const KeyDecoder& d) {
+  if (d.in_paste) return kPasteWaitMs;
+  if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
+  if (d.string_kind != 0) return kStringWaitMs;
+  if (d.len == 0) return d.after_cr ? kEscWaitMs : -1;
+  if (d.buf[0] != kEsc) return -1;
+  if ((d.reports_due > 0 && report_begun(d)) || answer_begun(d)) return kAnswerWaitMs;
+  return kEscWaitMs;
 }
 
 }  // namespace con

@@ -8,10 +8,38 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/pc/input_event.h"
-#include "console/vt/paste_decode.h"
+#include "console/pc/backend.h"
 
 namespace con {
+
+// The text of a bracketed paste, between ESC [ 200 ~ and ESC [ 201 ~, as
+// characters, fed one byte at a time, so a paste may arrive in any pieces
+// (paste_decode.cpp).
+
+// A character that did not decode (a broken or cut UTF-8 sequence).
+inline constexpr char32_t kBrokenChar = 0xFFFD;
+
+// At most this many characters come out of one byte.
+inline constexpr int kPasteOutMax = 8;
+
+struct PasteDecoder {
+  bool utf8 = true;       // false: each byte is a Latin-1 character
+  uint8_t held[6];        // the start of what may be the closing ESC [ 2 0 1 ~
+  std::size_t held_len = 0;
+  uint8_t chr[4];         // a UTF-8 character being read
+  int chr_len = 0;        // its bytes read so far
+};
+
+// Feeds one byte. Characters completed go to out (at most kPasteOutMax);
+// ended becomes true once the closing sequence is complete, and the
+// decoder is then ready for the next paste.
+int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& ended);
+
+// The paste ends without its closing sequence: what is held comes out, a
+// cut character as kBrokenChar. The decoder is then ready for a new paste.
+int paste_flush(PasteDecoder& p, char32_t out[kPasteOutMax]);
+
+inline bool paste_pending(const PasteDecoder& p) { return p.held_len > 0 || p.chr_len > 0; }
 
 // How long the rest of an escape sequence may lag behind its first byte;
 // after that decoder_timeout is called, and a lone ESC is the ESC key. A
@@ -52,6 +80,24 @@ inline constexpr int kStringNestMax = 8;
 inline constexpr int kDecoderMaxEvents = kDecoderHold;
 static_assert(kDecoderMaxEvents >= kPasteOutMax + 1);
 
+// What the decoder makes of a complete form: input for the PC console (a
+// key, a left button press, a bracketed paste as its start, its characters
+// and its end), or a terminal's answer to a question, which stays with the
+// terminal's side and is never input.
+struct VtEvent {
+  enum Kind : uint8_t {
+    kInput,
+    kCursorReport,      // CSI row ; col R, to a CSI 6 n
+    kKeyboardFlags,     // CSI ? flags u, to kitty's keyboard query
+    kDeviceAttributes,  // CSI ? class ; ... c, to the primary device attributes request
+  };
+  Kind kind = kInput;
+  InputEvent input;      // kInput
+  int row = 0, col = 0;  // kCursorReport
+  int flags = 0;         // kKeyboardFlags; kDeviceAttributes: the class, its first number
+  bool operator==(const VtEvent&) const = default;
+};
+
 struct KeyDecoder {
   uint8_t buf[kDecoderHold];
   std::size_t len = 0;
@@ -91,14 +137,14 @@ struct KeyDecoder {
 
 // Feeds one byte. Returns the number of events completed into out (at most
 // kDecoderMaxEvents; at most two keys).
-int decoder_feed(KeyDecoder& d, uint8_t byte, InputEvent out[kDecoderMaxEvents]);
+int decoder_feed(KeyDecoder& d, uint8_t byte, VtEvent out[kDecoderMaxEvents]);
 
 // No further byte came within decoder_wait_ms: a lone ESC becomes key 27,
 // an unfinished sequence ESC followed by its bytes as keys; a mouse report
 // or an answer cut short is dropped, and a paste ends with what it holds.
 // An unterminated string is dropped too. Returns the number of events (at
 // most kDecoderMaxEvents).
-int decoder_timeout(KeyDecoder& d, InputEvent out[kDecoderMaxEvents]);
+int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]);
 
 // The same two for a reader that wants keys only: the events but keys
 // dropped. decoder_feed_keys gives at most two keys, decoder_timeout_keys

@@ -1,4 +1,6 @@
-#include "console/vt/paste_decode.h"
+// The text of a bracketed paste as characters, byte by byte: UTF-8 or
+// Latin-1, up to the closing ESC [ 201 ~, which may come in any pieces.
+#include "console/vt/keydecode.h"
 
 #include "console/pc/cp437.h"
 

@@ -113,12 +113,12 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
     r.held_len = 0;
   }
   r.held[r.held_len++] = b;
-  InputEvent ev[kDecoderMaxEvents];
+  VtEvent ev[kDecoderMaxEvents];
   const int n = decoder_feed(r.decoder, b, ev);
-  const bool answer = n == 1 && ev[0].kind != InputEvent::kKey;
+  const bool answer = n == 1 && (ev[0].kind != VtEvent::kInput || ev[0].input.kind != InputEvent::kKey);
   if (answer) {
-    if (ev[0].kind == InputEvent::kKeyboardFlags) r.kitty = true;
-    if (ev[0].kind == InputEvent::kDeviceAttributes) {  // counted down by the decoder
+    if (ev[0].kind == VtEvent::kKeyboardFlags) r.kitty = true;
+    if (ev[0].kind == VtEvent::kDeviceAttributes) {  // counted down by the decoder
       if (r.attributes_stale > 0) {
         --r.attributes_stale;  // an earlier round is over
         r.decoder.reports_due -= r.stale;
@@ -127,7 +127,7 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
         r.decoder.reports_due = 0;  // this one is
       }
     }
-    if (ev[0].kind == InputEvent::kCursorReport) {
+    if (ev[0].kind == VtEvent::kCursorReport) {
       if (r.stale > 0) --r.stale;
       else if (r.got < kMaxWidthCandidates) r.cols[r.got++] = ev[0].col;
     }

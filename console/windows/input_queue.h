@@ -4,7 +4,7 @@
 // as a function, so the rules are table-tested under wine.
 #pragma once
 
-#include "console/pc/input_event.h"
+#include "console/pc/backend.h"
 
 namespace con {
 

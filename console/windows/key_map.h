@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/pc/input_event.h"
+#include "console/pc/keycodes.h"
 
 namespace con {
 

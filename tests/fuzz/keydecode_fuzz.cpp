@@ -74,7 +74,7 @@ bool lone_key(uint8_t b, con::KeyEvent& k) {
 std::size_t g_since_empty = 0;
 
 void feed(con::KeyDecoder& d, uint8_t b) {
-  con::InputEvent out[con::kDecoderMaxEvents];
+  con::VtEvent ev[con::kDecoderMaxEvents];
   con::KeyEvent lone;
   // An LF right after a CR is the rest of that line end, no key.
   const bool line_end_rest = !con::decoder_pending(d) && b == '\n' && d.after_cr;
@@ -84,48 +84,51 @@ void feed(con::KeyDecoder& d, uint8_t b) {
   const int due = d.reports_due;
   const int attributes_due = d.attributes_due;
   const bool was_in_paste = d.in_paste;
-  const int n = con::decoder_feed(d, b, out);
+  const int n = con::decoder_feed(d, b, ev);
   check(n >= 0 && n <= con::kDecoderMaxEvents, "a byte gave more events than the most there can be");
   check(d.len <= sizeof d.buf, "the decoder held more than its buffer");
   check(d.len <= g_since_empty, "the decoder holds bytes it was not given");
   int reports = 0, attributes = 0, keys = 0;
   bool open = was_in_paste;
   for (int i = 0; i < n; ++i) {
-    if (out[i].kind == con::InputEvent::kKey) {
-      check_keys(&out[i].key, 1);
+    if (ev[i].kind != con::VtEvent::kInput) {
+      check(n == 1, "an answer came with another event");
+      if (ev[i].kind == con::VtEvent::kDeviceAttributes)
+        check(b == 'c', "a device attributes answer ended on another byte than c");
+      else
+        check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
+      if (ev[i].kind == con::VtEvent::kCursorReport) {
+        check(due > 0, "a cursor report while none was due");
+        ++reports;
+      }
+      if (ev[i].kind == con::VtEvent::kDeviceAttributes) ++attributes;
+      continue;
+    }
+    const con::InputEvent& e = ev[i].input;
+    if (e.kind == con::InputEvent::kKey) {
+      check_keys(&e.key, 1);
       check(++keys <= 2, "a byte gave more than two keys");
       continue;
     }
-    if (out[i].kind == con::InputEvent::kClick) {
-      check(n == 1 && out[i].col >= 1 && out[i].row >= 1, "a click not alone or off the screen's cells");
+    if (e.kind == con::InputEvent::kClick) {
+      check(n == 1 && e.col >= 1 && e.row >= 1, "a click not alone or off the screen's cells");
       continue;
     }
-    if (out[i].kind == con::InputEvent::kPasteBegin) {
+    if (e.kind == con::InputEvent::kPasteBegin) {
       check(n == 1 && !was_in_paste && d.in_paste, "a paste opened inside a paste");
       continue;
     }
-    if (out[i].kind == con::InputEvent::kPasteChar || out[i].kind == con::InputEvent::kPasteEnd) {
-      check(open, "paste text outside a paste");
-      if (out[i].kind == con::InputEvent::kPasteEnd) open = false;
-      continue;
-    }
-    check(n == 1, "an answer came with another event");
-    if (out[i].kind == con::InputEvent::kDeviceAttributes)
-      check(b == 'c', "a device attributes answer ended on another byte than c");
-    else
-      check(b == 'R' || b == 'u', "an answer ended on a byte no answer ends on");
-    if (out[i].kind == con::InputEvent::kCursorReport) {
-      check(due > 0, "a cursor report while none was due");
-      ++reports;
-    }
-    if (out[i].kind == con::InputEvent::kDeviceAttributes) ++attributes;
+    check(open, "paste text outside a paste");  // a paste's character or its end
+    if (e.kind == con::InputEvent::kPasteEnd) open = false;
   }
   check(d.reports_due == due - reports, "the reports due changed without a report");
   check(d.attributes_due == (attributes_due > attributes ? attributes_due - attributes : 0),
         "the device attributes due changed without their answer");
   if (line_end_rest) check(n == 0 && !con::decoder_pending(d), "the LF of a CR LF gave something");
   if (fresh) {
-    check(n == 1 && out[0].kind == con::InputEvent::kKey && out[0].key == lone, "a lone byte was not its own key");
+    check(n == 1 && ev[0].kind == con::VtEvent::kInput && ev[0].input.kind == con::InputEvent::kKey &&
+              ev[0].input.key == lone,
+          "a lone byte was not its own key");
     check(!con::decoder_pending(d), "a lone byte was held");
   }
 }

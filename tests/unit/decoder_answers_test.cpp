@@ -16,44 +16,52 @@ namespace {
 // while a report is due.
 using con::decoder_feed;
 using con::InputEvent;
+using con::VtEvent;
 
-InputEvent Key(const KeyEvent& k) {
-  InputEvent e;
-  e.key = k;
+VtEvent Key(const KeyEvent& k) {
+  VtEvent e;
+  e.input.key = k;
   return e;
 }
-InputEvent Report(int row, int col) {
-  InputEvent e;
-  e.kind = InputEvent::kCursorReport;
+VtEvent Report(int row, int col) {
+  VtEvent e;
+  e.kind = VtEvent::kCursorReport;
   e.row = row;
   e.col = col;
   return e;
 }
-InputEvent Flags(int flags) {
-  InputEvent e;
-  e.kind = InputEvent::kKeyboardFlags;
+VtEvent Flags(int flags) {
+  VtEvent e;
+  e.kind = VtEvent::kKeyboardFlags;
   e.flags = flags;
   return e;
 }
-InputEvent Attributes(int device_class) {
-  InputEvent e;
-  e.kind = InputEvent::kDeviceAttributes;
+VtEvent Attributes(int device_class) {
+  VtEvent e;
+  e.kind = VtEvent::kDeviceAttributes;
   e.flags = device_class;
   return e;
 }
 
-std::string show_events(const std::vector<InputEvent>& events) {
+std::string show_input(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::kKey: return show({e.key});
+    case InputEvent::kClick: return "click " + std::to_string(e.col) + "," + std::to_string(e.row) + " ";
+    case InputEvent::kPasteBegin: return "paste[ ";
+    case InputEvent::kPasteChar: return "U+" + std::to_string(static_cast<uint32_t>(e.ch)) + " ";
+    case InputEvent::kPasteEnd: return "]paste ";
+  }
+  return "?";
+}
+
+std::string show_events(const std::vector<VtEvent>& events) {
   std::string s;
-  for (const InputEvent& e : events) {
+  for (const VtEvent& e : events) {
     switch (e.kind) {
-      case InputEvent::kKey: s += show({e.key}); break;
-      case InputEvent::kCursorReport: s += "report " + std::to_string(e.row) + ";" + std::to_string(e.col) + " "; break;
-      case InputEvent::kKeyboardFlags: s += "flags " + std::to_string(e.flags) + " "; break;
-      case InputEvent::kDeviceAttributes: s += "attributes " + std::to_string(e.flags) + " "; break;
-      case InputEvent::kClick: s += "click " + std::to_string(e.col) + "," + std::to_string(e.row) + " "; break;
-      case InputEvent::kPasteBegin: s += "paste[ "; break;
-      case InputEvent::kPasteChar: s += "U+" + std::to_string(static_cast<uint32_t>(e.ch)) + " "; break;
-      case InputEvent::kPasteEnd: s += "]paste "; break;
+      case VtEvent::kInput: s += show_input(e.input); break;
+      case VtEvent::kCursorReport: s += "report " + std::to_string(e.row) + ";" + std::to_string(e.col) + " "; break;
+      case VtEvent::kKeyboardFlags: s += "flags " + std::to_string(e.flags) + " "; break;
+      case VtEvent::kDeviceAttributes: s += "attributes " + std::to_string(e.flags) + " "; break;
     }
   }
   return s.empty() ? "(none)" : s;
@@ -64,7 +72,7 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
   const struct {
     std::string bytes;
     int due;  // reports asked for before the bytes came
-    std::vector<InputEvent> events;
+    std::vector<VtEvent> events;
     int due_after;
   } cases[] = {
       {E + "[12;40R", 1, {Report(12, 40)}, 0},
@@ -107,9 +115,9 @@ TEST(KeyDecode, AnswersAreEventsOfTheirOwn) {
     SCOPED_TRACE(printable(c.bytes) + " with " + std::to_string(c.due) + " due");
     KeyDecoder d;
     d.reports_due = c.due;
-    std::vector<InputEvent> got;
+    std::vector<VtEvent> got;
     for (unsigned char b : c.bytes) {
-      InputEvent out[con::kDecoderMaxEvents];
+      VtEvent out[con::kDecoderMaxEvents];
       const int n = decoder_feed(d, b, out);
       ASSERT_GE(n, 0);
       ASSERT_LE(n, 2);
@@ -129,7 +137,7 @@ TEST(KeyDecode, DeviceAttributesAreAnAnswer) {
   const struct {
     std::string bytes;
     int due;
-    std::vector<InputEvent> events;
+    std::vector<VtEvent> events;
     int due_after;
   } cases[] = {
       {E + "[?62;22c", 1, {Attributes(62)}, 0},
@@ -147,9 +155,9 @@ TEST(KeyDecode, DeviceAttributesAreAnAnswer) {
     KeyDecoder d;
     d.reports_due = 1;
     d.attributes_due = c.due;
-    std::vector<InputEvent> got;
+    std::vector<VtEvent> got;
     for (unsigned char b : c.bytes) {
-      InputEvent out[con::kDecoderMaxEvents];
+      VtEvent out[con::kDecoderMaxEvents];
       const int n = decoder_feed(d, b, out);
       got.insert(got.end(), out, out + n);
     }
@@ -177,17 +185,18 @@ TEST(KeyDecode, DeviceAttributesCutShortAreNeverTyped) {
       EXPECT_FALSE(decoder_pending(d));
       EXPECT_EQ(d.attributes_due, due);
 
-      std::vector<InputEvent> events;
+      std::vector<VtEvent> events;
       const std::string whole = E + "[?62;22;c";
       for (unsigned char b : part + whole.substr(part.size()) + "k") {
-        InputEvent out[con::kDecoderMaxEvents];
+        VtEvent out[con::kDecoderMaxEvents];
         const int n = decoder_feed(d, b, out);
         events.insert(events.end(), out, out + n);
       }
       ASSERT_EQ(events.size(), 2u);
-      EXPECT_EQ(events[0].kind, InputEvent::kDeviceAttributes);
-      EXPECT_EQ(events[1].kind, InputEvent::kKey);
-      EXPECT_EQ(events[1].key.code, 'k');
+      EXPECT_EQ(events[0].kind, VtEvent::kDeviceAttributes);
+      EXPECT_EQ(events[1].kind, VtEvent::kInput);
+      EXPECT_EQ(events[1].input.kind, InputEvent::kKey);
+      EXPECT_EQ(events[1].input.key.code, 'k');
       EXPECT_EQ(d.attributes_due, 0);
     }
   }

@@ -1,4 +1,4 @@
-#include "console/vt/mouse_report.h"
+#include "console/vt/decoder_parts.h"
 
 #include <gtest/gtest.h>
 

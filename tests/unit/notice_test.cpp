@@ -1,4 +1,4 @@
-#include "console/vt/notice.h"
+#include "console/vt/frame.h"
 
 #include <gtest/gtest.h>
 

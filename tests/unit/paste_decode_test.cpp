@@ -1,4 +1,4 @@
-#include "console/vt/paste_decode.h"
+#include "console/vt/keydecode.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,11 @@ namespace {
 
 using con::InputEvent;
 using con::KeyDecoder;
+using con::VtEvent;
 
-std::string show(const InputEvent& e) {
+std::string show(const VtEvent& v) {
+  if (v.kind != VtEvent::kInput) return "answer";
+  const InputEvent& e = v.input;
   switch (e.kind) {
     case InputEvent::kKey:
       return e.key.code ? std::to_string(e.key.code) : "0+" + std::to_string(e.key.scan);
@@ -27,11 +30,11 @@ std::string show(const InputEvent& e) {
 // "|" in the input stands for the wait running out.
 std::string decode(const std::string& input, KeyDecoder& d) {
   std::string s;
-  auto put = [&](const InputEvent* ev, int n) {
+  auto put = [&](const VtEvent* ev, int n) {
     for (int i = 0; i < n; ++i) s += show(ev[i]) + " ";
   };
   for (unsigned char b : input) {
-    InputEvent ev[con::kDecoderMaxEvents];
+    VtEvent ev[con::kDecoderMaxEvents];
     if (b == '|') {
       put(ev, con::decoder_timeout(d, ev));
       continue;

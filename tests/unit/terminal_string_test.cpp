@@ -18,12 +18,13 @@ const std::string ST = E + "\\";
 // most two from a byte, never more held than the buffer has room for.
 void feed_events(KeyDecoder& d, const std::string& bytes, Keys& got) {
   for (unsigned char b : bytes) {
-    con::InputEvent ev[con::kDecoderMaxEvents];
+    con::VtEvent ev[con::kDecoderMaxEvents];
     const int n = con::decoder_feed(d, b, ev);
     ASSERT_LE(n, 2);
     for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(ev[i].kind, con::InputEvent::kKey);
-      got.push_back(ev[i].key);
+      ASSERT_EQ(ev[i].kind, con::VtEvent::kInput);
+      ASSERT_EQ(ev[i].input.kind, con::InputEvent::kKey);
+      got.push_back(ev[i].input.key);
     }
     ASSERT_LE(d.len, sizeof d.buf);
   }
@@ -214,23 +215,27 @@ TEST(TerminalString, AnswersAndPastesAroundStrings) {
   KeyDecoder d;
   d.reports_due = 1;
   d.attributes_due = 1;
-  std::vector<con::InputEvent> got;
+  std::vector<con::VtEvent> got;
   const std::string bytes = E + "]10;rgb:1/2/3\a" + E + "[5;9R" + E + "P!|00" + ST + E + "[?62;22c" +
                             E + "[200~" + E + "]x" + E + "[201~";
   for (unsigned char b : bytes) {
-    con::InputEvent ev[con::kDecoderMaxEvents];
+    con::VtEvent ev[con::kDecoderMaxEvents];
     const int n = con::decoder_feed(d, b, ev);
     got.insert(got.end(), ev, ev + n);
   }
+  // An answer by its own kind, input by the kind of its input.
   std::string kinds;
-  for (const con::InputEvent& e : got) kinds += std::to_string(static_cast<int>(e.kind)) + " ";
+  for (const con::VtEvent& e : got)
+    kinds += (e.kind == con::VtEvent::kInput ? "i" + std::to_string(static_cast<int>(e.input.kind))
+                                             : "a" + std::to_string(static_cast<int>(e.kind))) +
+             " ";
   using con::InputEvent;
-  const std::string want = std::to_string(InputEvent::kCursorReport) + " " +
-                           std::to_string(InputEvent::kDeviceAttributes) + " " +
-                           std::to_string(InputEvent::kPasteBegin) + " " +
-                           std::to_string(InputEvent::kPasteChar) + " " + std::to_string(InputEvent::kPasteChar) +
-                           " " + std::to_string(InputEvent::kPasteChar) + " " +
-                           std::to_string(InputEvent::kPasteEnd) + " ";
+  using con::VtEvent;
+  const auto a = [](VtEvent::Kind k) { return "a" + std::to_string(static_cast<int>(k)) + " "; };
+  const auto i = [](InputEvent::Kind k) { return "i" + std::to_string(static_cast<int>(k)) + " "; };
+  const std::string want = a(VtEvent::kCursorReport) + a(VtEvent::kDeviceAttributes) + i(InputEvent::kPasteBegin) +
+                           i(InputEvent::kPasteChar) + i(InputEvent::kPasteChar) + i(InputEvent::kPasteChar) +
+                           i(InputEvent::kPasteEnd);
   EXPECT_EQ(kinds, want);  // inside a paste, ESC ] x is the paste's text
   EXPECT_EQ(d.reports_due, 0);
   EXPECT_EQ(d.attributes_due, 0);
