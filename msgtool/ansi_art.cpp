@@ -198,18 +198,10 @@ bool read_ansi_art(const uint8_t* data, std::size_t size, ArtEncoding enc, Canva
       draw(pen, c, b);
       ++i;
     } else {
-      char32_t u = 0;
-      const int len = con::utf8_decode(data + i, n - i, u);
-      if (len == 0) {
-        set_error(err, pen.row, pen.col, "not UTF-8 (byte 0x%02X); --cp437 reads PC bytes", b);
-        return false;
-      }
-      const int code = code_of(u);
-      if (code < 0) {
-        set_error(err, pen.row, pen.col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
-        return false;
-      }
-      draw(pen, c, static_cast<uint8_t>(code));
+      uint8_t code = 0;
+      const int len = glyph_code(data + i, n - i, pen.row, pen.col, true, code, err);
+      if (len == 0) return false;
+      draw(pen, c, code);
       i += static_cast<std::size_t>(len);
     }
   }

@@ -76,11 +76,6 @@ bool looks_like_art(const mm::FileBytes& f) {
   return false;
 }
 
-int usage_error_line(const char* what) {
-  std::fprintf(stderr, "msgtool: %s\nTry 'msgtool --help' for more information.\n", what);
-  return kExitUsage;
-}
-
 // The fields and the row count export --ansi keeps in SAUCE's comments.
 struct MessageNote {
   bool signature = false, program = false;
@@ -115,6 +110,13 @@ void note_from_sauce(const Sauce& s, MessageNote& note) {
 
 void report(const char* name, const char* reason) {
   std::fprintf(stderr, "msgtool: %s: %s\n", display_name(name), reason);
+}
+
+int usage_error(const char* fmt, const char* arg) {
+  std::fputs("msgtool: ", stderr);
+  std::fprintf(stderr, fmt, arg);
+  std::fputs("\nTry 'msgtool --help' for more information.\n", stderr);
+  return kExitUsage;
 }
 
 int show_command(const char* file, bool plain) {
@@ -201,8 +203,8 @@ int import_command(const char* text, const ImportOptions& opt) {
   // The fields not given from the comments export --ansi writes.
   MessageNote note;
   if (art) note_from_sauce(sauce, note);
-  if (opt.signature == nullptr && !note.signature) return usage_error_line("import needs --signature");
-  if (opt.program == nullptr && !note.program) return usage_error_line("import needs --program");
+  if (opt.signature == nullptr && !note.signature) return usage_error("%s", "import needs --signature");
+  if (opt.program == nullptr && !note.program) return usage_error("%s", "import needs --program");
   if (opt.signature == nullptr) signature = note.signature_codes;
   if (opt.program == nullptr) program = note.program_codes;
 

@@ -66,19 +66,10 @@ bool allowed(Command cmd, int opt) {
 }
 
 Command command_named(const char* s) {
-  if (std::strcmp(s, "show") == 0) return kShow;
-  if (std::strcmp(s, "export") == 0) return kExport;
-  if (std::strcmp(s, "import") == 0) return kImport;
-  if (std::strcmp(s, "check") == 0) return kCheck;
-  if (std::strcmp(s, "textconv") == 0) return kTextconv;
+  static constexpr const char* kNames[] = {"show", "export", "import", "check", "textconv"};
+  for (int i = 0; i < 5; ++i)
+    if (std::strcmp(s, kNames[i]) == 0) return static_cast<Command>(kShow + i);
   return kNone;
-}
-
-int usage_error(const char* fmt, const char* arg) {
-  std::fputs("msgtool: ", stderr);
-  std::fprintf(stderr, fmt, arg);
-  std::fputs("\nTry 'msgtool --help' for more information.\n", stderr);
-  return kExitUsage;
 }
 
 constexpr int kOptionCount = 12;

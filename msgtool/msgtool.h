@@ -55,6 +55,10 @@ constexpr char32_t kNulStandIn = 0x2400;  // SYMBOL FOR NULL, for code 0
 constexpr char32_t kFFStandIn = 0x2423;   // OPEN BOX, for code 255
 // The code of a character: a PC glyph or a stand-in; -1 for none.
 int code_of(char32_t u);
+// The code of the UTF-8 character at p and its length in bytes; 0 with err
+// set at (line, col) for bytes not UTF-8 or a character of no PC glyph
+// (`cp437_hint`: the message says --cp437 reads PC bytes).
+int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err);
 // What export writes for code c.
 char32_t export_char(uint8_t c);
 
@@ -138,6 +142,9 @@ int check_command(int count, char* const* files);
 
 // "msgtool: NAME: reason" on standard error; "-" is named standard input.
 void report(const char* name, const char* reason);
+// "msgtool: " and the text of fmt with arg on standard error, pointing to
+// --help; returns kExitUsage.
+int usage_error(const char* fmt, const char* arg);
 
 // ---- render.cpp: what show and export write to standard output.
 

@@ -47,23 +47,19 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
 }
 
 const char* sauce_not_art(const Sauce& s) {
+  // Data types 2 to 8, by number.
+  static constexpr const char* kNotArt[] = {
+      "SAUCE names a bitmap, not ANSI art",      "SAUCE names a vector drawing, not ANSI art",
+      "SAUCE names sound, not ANSI art",         "SAUCE names binary text, not ANSI art",
+      "SAUCE names XBin, not ANSI art",          "SAUCE names an archive, not ANSI art",
+      "SAUCE names a program, not ANSI art",
+  };
   if (!s.present || s.data_type == 0) return nullptr;
-  if (s.data_type == 1) {
-    // ASCII, ANSi and ANSiMation; the other character types are formats
-    // of their own (RIP, PCBoard, Avatar, HTML, source, TundraDraw).
-    if (s.file_type <= 2) return nullptr;
-    return "SAUCE names a character format other than ASCII or ANSI art";
-  }
-  switch (s.data_type) {
-    case 2: return "SAUCE names a bitmap, not ANSI art";
-    case 3: return "SAUCE names a vector drawing, not ANSI art";
-    case 4: return "SAUCE names sound, not ANSI art";
-    case 5: return "SAUCE names binary text, not ANSI art";
-    case 6: return "SAUCE names XBin, not ANSI art";
-    case 7: return "SAUCE names an archive, not ANSI art";
-    case 8: return "SAUCE names a program, not ANSI art";
-    default: return "SAUCE names a data type other than ANSI art";
-  }
+  // ASCII, ANSi and ANSiMation; the other character types are formats
+  // of their own (RIP, PCBoard, Avatar, HTML, source, TundraDraw).
+  if (s.data_type == 1) return s.file_type <= 2 ? nullptr : "SAUCE names a character format other than ASCII or ANSI art";
+  if (s.data_type <= 8) return kNotArt[s.data_type - 2];
+  return "SAUCE names a data type other than ANSI art";
 }
 
 std::size_t sauce_write(std::size_t size, int width, int height, const SauceFields& f, uint8_t* out) {

@@ -55,6 +55,22 @@ int code_of(char32_t u) {
   return con::unicode_to_cp437(u);
 }
 
+int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err) {
+  char32_t u = 0;
+  const int len = con::utf8_decode(p, n, u);
+  if (len == 0) {
+    set_error(err, line, col, "not UTF-8 (byte 0x%02X)%s", p[0], cp437_hint ? "; --cp437 reads PC bytes" : "");
+    return 0;
+  }
+  const int c = code_of(u);
+  if (c < 0) {
+    set_error(err, line, col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
+    return 0;
+  }
+  code = static_cast<uint8_t>(c);
+  return len;
+}
+
 char32_t export_char(uint8_t c) {
   if (c == 0) return kNulStandIn;
   if (c == 255) return kFFStandIn;
@@ -78,22 +94,13 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
       col = 1;
       continue;
     }
-    int code = data[i];
+    uint8_t code = data[i];
     int len = 1;
     if (kind == InputKind::kUtf8) {
-      char32_t u = 0;
-      len = con::utf8_decode(data + i, n - i, u);
-      if (len == 0) {
-        set_error(err, line, col, "not UTF-8 (byte 0x%02X); --cp437 reads PC bytes", data[i]);
-        return false;
-      }
-      code = code_of(u);
-      if (code < 0) {
-        set_error(err, line, col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
-        return false;
-      }
+      len = glyph_code(data + i, n - i, line, col, true, code, err);
+      if (len == 0) return false;
     }
-    canvas_put(c, line, col, static_cast<uint8_t>(code));
+    canvas_put(c, line, col, code);
     i += static_cast<std::size_t>(len);
     ++col;
   }
@@ -107,22 +114,14 @@ bool field_codes(const char* text, std::size_t max, textutil::Str255& out, Input
   while (p[n] != 0) ++n;
   int col = 1;
   for (std::size_t i = 0; i < n; ++col) {
-    char32_t u = 0;
-    const int len = con::utf8_decode(p + i, n - i, u);
-    if (len == 0) {
-      set_error(err, 1, col, "not UTF-8 (byte 0x%02X)", p[i]);
-      return false;
-    }
-    const int code = code_of(u);
-    if (code < 0) {
-      set_error(err, 1, col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
-      return false;
-    }
+    uint8_t code = 0;
+    const int len = glyph_code(p + i, n - i, 1, col, false, code, err);
+    if (len == 0) return false;
     if (static_cast<std::size_t>(col) > max) {
       set_error(err, 1, col, "longer than %d characters", static_cast<int>(max));
       return false;
     }
-    out.push_back(static_cast<uint8_t>(code));
+    out.push_back(code);
     i += static_cast<std::size_t>(len);
   }
   return true;
