@@ -182,8 +182,8 @@ int run(int argc, char** argv) {
     case kShow:
     case kExport:
       if (count > 1) return usage_error("%s takes one FILE at most", argv[optind]);
-      return cmd == kShow ? show_command(count ? files[0] : kDefaultFile, p.plain)
-                          : export_command(count ? files[0] : kDefaultFile, p.import.ansi);
+      return cmd == kShow ? show_command(count ? files[0] : mm::kFileName, p.plain)
+                          : export_command(count ? files[0] : mm::kFileName, p.import.ansi);
     case kTextconv:
       if (count != 1) return usage_error("%s", "textconv takes one FILE");
       return textconv_command(files[0]);

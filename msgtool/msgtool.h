@@ -49,37 +49,6 @@ void canvas_put(Canvas& c, int row, int col, uint8_t code);
 // Whether the picture fits the part (with the picture's size in err if not).
 bool canvas_fits(const Canvas& c, InputError& err);
 
-// The stand-ins export writes for the two codes whose glyphs look blank
-// without being the blank; import maps them back.
-constexpr char32_t kNulStandIn = 0x2400;  // SYMBOL FOR NULL, for code 0
-constexpr char32_t kFFStandIn = 0x2423;   // OPEN BOX, for code 255
-// The code of a character: a PC glyph or a stand-in; -1 for none.
-int code_of(char32_t u);
-// The code of the UTF-8 character at p and its length in bytes; 0 with err
-// set at (line, col) for bytes not UTF-8 or a character of no PC glyph
-// (`cp437_hint`: the message says --cp437 reads PC bytes).
-int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err);
-// What export writes for code c.
-char32_t export_char(uint8_t c);
-
-enum class InputKind { kUtf8, kCp437, kAnsi };
-// How ANSI art's characters are written: UTF-8 when the picture is UTF-8
-// holding characters beyond ASCII, else PC bytes; or as told.
-enum class ArtEncoding { kGuess, kCp437, kUtf8 };
-// The picture of a text into the canvas's part: lines end at LF (a CR
-// before it is dropped). Errors name the line and column.
-bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err,
-               ArtEncoding art = ArtEncoding::kGuess);
-
-struct Sauce;
-// The picture of an ANSI art file: see ansi_art.cpp. The SAUCE record read
-// goes to sauce.
-bool read_ansi_art(const uint8_t* data, std::size_t n, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce);
-
-// A field typed on the command line (UTF-8) as codes: at most `max`
-// characters, each a glyph; err.line is 1.
-bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err);
-
 // ---- sauce.cpp: the SAUCE record ANSI art files end with: 128 bytes found
 // from the end, after an optional SUB and an optional COMNT block of 64-byte
 // lines. Neither is ever part of the picture.
@@ -102,30 +71,52 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s);
 const char* sauce_not_art(const Sauce& s);
 
 // A SUB, the comment lines and a record for `size` bytes of ANSi art
-// `width` x `height`, the title, author and group from the PC bytes given.
-struct SauceFields {
-  const uint8_t* title; int title_len;
-  const uint8_t* author; int author_len;
-  const char* group;
-  const uint8_t (*comment)[kCommentLine]; int comments;
-};
+// `width` x `height`, the title, author and group from the PC bytes given,
+// written to out (kSauceWriteMax bytes at least); returns the count.
 constexpr std::size_t kSauceWriteMax = 1 + 5 + kMaxComments * kCommentLine + kSauceSize;
-// Writes to out (kSauceWriteMax bytes at least); returns the count.
-std::size_t sauce_write(std::size_t size, int width, int height, const SauceFields& f, uint8_t* out);
+std::size_t sauce_write(std::size_t size, int width, int height, std::string_view title, std::string_view author,
+                        std::string_view group, const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out);
+
+// The stand-ins export writes for the two codes whose glyphs look blank
+// without being the blank; import maps them back.
+constexpr char32_t kNulStandIn = 0x2400;  // SYMBOL FOR NULL, for code 0
+constexpr char32_t kFFStandIn = 0x2423;   // OPEN BOX, for code 255
+// The code of a character: a PC glyph or a stand-in; -1 for none.
+int code_of(char32_t u);
+// The code of the UTF-8 character at p and its length in bytes; 0 with err
+// set at (line, col) for bytes not UTF-8 or a character of no PC glyph
+// (`cp437_hint`: the message says --cp437 reads PC bytes).
+int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err);
+// What export writes for code c.
+char32_t export_char(uint8_t c);
+
+enum class InputKind { kUtf8, kCp437, kAnsi };
+// How ANSI art's characters are written: UTF-8 when the picture is UTF-8
+// holding characters beyond ASCII, else PC bytes; or as told.
+enum class ArtEncoding { kGuess, kCp437, kUtf8 };
+// The picture of a text into the canvas's part: lines end at LF (a CR
+// before it is dropped). Errors name the line and column.
+bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err,
+               ArtEncoding art = ArtEncoding::kGuess);
+
+// The picture of an ANSI art file: see ansi_art.cpp. The SAUCE record read
+// goes to sauce.
+bool read_ansi_art(const uint8_t* data, std::size_t n, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce);
+
+// A field typed on the command line (UTF-8) as codes: at most `max`
+// characters, each a glyph; err.line is 1.
+bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err);
 
 // ---- commands.cpp: the jobs of msgtool, each returning the program's
 // exit status.
 
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
-// The default data file, in the current directory.
-inline constexpr const char* kDefaultFile = mm::kFileName;
-
 struct ImportOptions {
   const char* signature = nullptr;
   const char* program = nullptr;
   int lines = 0;  // 0: up to the last row that is not blank
-  const char* output = kDefaultFile;
+  const char* output = mm::kFileName;
   bool ansi = false;  // --ansi; else a name ending in .ans is ANSI art
   ArtEncoding encoding = ArtEncoding::kGuess;  // --cp437, --utf8
   bool crop = false;  // --crop or --at: a 40x20 part of a larger picture

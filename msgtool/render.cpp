@@ -33,6 +33,32 @@ void put_count(int n, const char* one, const char* many) {
   out_text(b);
 }
 
+// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
+// ESC), written as ESC [ code s and a blank.
+bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
+
+// A comment line, zero-filled: a field never holds a zero byte, so its
+// trailing blanks stay.
+void comment_line(uint8_t line[kCommentLine], const char* label, std::string_view codes) {
+  std::memset(line, 0, kCommentLine);
+  const std::size_t n = std::strlen(label);
+  std::memcpy(line, label, n);
+  for (std::size_t i = 0; i < codes.size() && n + i < kCommentLine; ++i) line[n + i] = static_cast<uint8_t>(codes[i]);
+}
+
+// The rows the save dialogue wrote: a text that ends with a full row ending
+// in a blank had a blank row after it, trimmed away.
+int saved_rows(const mm::Contents& c) {
+  const int n = c.text_length;
+  if (n <= 0) return 1;
+  if (n >= kCanvasRows * kCanvasCols) return kCanvasRows;
+  const int full = n / kCanvasCols;
+  if (n % kCanvasCols != 0) return full + 1;
+  const textutil::Str255& last = c.lines[full];
+  const bool blank_after = last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank;
+  return blank_after ? full + 1 : full;
+}
+
 }  // namespace
 
 void render_show(const mm::Contents& c, bool ascii) {
@@ -68,40 +94,6 @@ void render_export(const mm::Contents& c) {
   }
 }
 
-}  // namespace msgtool
-
-namespace msgtool {
-
-namespace {
-
-// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
-// ESC), written as ESC [ code s and a blank.
-bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
-
-// A comment line, zero-filled: a field never holds a zero byte, so its
-// trailing blanks stay.
-void comment_line(uint8_t line[kCommentLine], const char* label, const uint8_t* codes, int len) {
-  std::memset(line, 0, kCommentLine);
-  const std::size_t n = std::strlen(label);
-  std::memcpy(line, label, n);
-  for (int i = 0; i < len && n + static_cast<std::size_t>(i) < kCommentLine; ++i) line[n + i] = codes[i];
-}
-
-// The rows the save dialogue wrote: a text that ends with a full row ending
-// in a blank had a blank row after it, trimmed away.
-int saved_rows(const mm::Contents& c) {
-  const int n = c.text_length;
-  if (n <= 0) return 1;
-  if (n >= kCanvasRows * kCanvasCols) return kCanvasRows;
-  const int full = n / kCanvasCols;
-  if (n % kCanvasCols != 0) return full + 1;
-  const textutil::Str255& last = c.lines[full];
-  const bool blank_after = last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank;
-  return blank_after ? full + 1 : full;
-}
-
-}  // namespace
-
 void render_export_ansi(const mm::Contents& c) {
   std::size_t size = 0;
   const auto put = [&size](std::string_view s) {
@@ -125,15 +117,14 @@ void render_export_ansi(const mm::Contents& c) {
   put("\x1b[0m");
 
   uint8_t comments[3][kCommentLine];
-  comment_line(comments[0], kSignatureLabel, c.signature.chars.data(), c.signature.len);
-  comment_line(comments[1], kProgramLabel, c.exec_name.chars.data(), c.exec_name.len);
+  comment_line(comments[0], kSignatureLabel, c.signature.view());
+  comment_line(comments[1], kProgramLabel, c.exec_name.view());
   char rows[4];
   const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
-  comment_line(comments[2], kLinesLabel, reinterpret_cast<const uint8_t*>(rows), rows_len);
-  const SauceFields fields{c.signature.chars.data(), c.signature.len, c.exec_name.chars.data(), c.exec_name.len,
-                           "VORNtal2", comments, 3};
+  comment_line(comments[2], kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t tail[kSauceWriteMax];
-  const std::size_t n = sauce_write(size, kCanvasCols, kCanvasRows, fields, tail);
+  const std::size_t n =
+      sauce_write(size, kCanvasCols, kCanvasRows, c.signature.view(), c.exec_name.view(), "VORNtal2", comments, 3, tail);
   out_text({reinterpret_cast<const char*>(tail), n});
 }
 

@@ -13,9 +13,9 @@ constexpr std::size_t kTitle = 7, kAuthor = 42, kGroup = 62, kDate = 82, kFileSi
 
 int word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
-void field(uint8_t* out, std::size_t size, const uint8_t* text, int len) {
+void field(uint8_t* out, std::size_t size, std::string_view text) {
   std::memset(out, ' ', size);
-  std::memcpy(out, text, static_cast<std::size_t>(len) < size ? static_cast<std::size_t>(len) : size);
+  std::memcpy(out, text.data(), text.size() < size ? text.size() : size);
 }
 
 }  // namespace
@@ -62,21 +62,22 @@ const char* sauce_not_art(const Sauce& s) {
   return "SAUCE names a data type other than ANSI art";
 }
 
-std::size_t sauce_write(std::size_t size, int width, int height, const SauceFields& f, uint8_t* out) {
+std::size_t sauce_write(std::size_t size, int width, int height, std::string_view title, std::string_view author,
+                        std::string_view group, const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out) {
   std::size_t o = 0;
   out[o++] = kSub;
-  const int comments = f.comments < kMaxComments ? f.comments : kMaxComments;
+  if (comments > kMaxComments) comments = kMaxComments;
   if (comments > 0) {
     std::memcpy(out + o, "COMNT", 5);
     o += 5;
-    for (int i = 0; i < comments; ++i, o += kCommentLine) std::memcpy(out + o, f.comment[i], kCommentLine);
+    for (int i = 0; i < comments; ++i, o += kCommentLine) std::memcpy(out + o, comment[i], kCommentLine);
   }
   uint8_t* r = out + o;
   std::memset(r, 0, kSauceSize);
   std::memcpy(r, "SAUCE00", 7);
-  field(r + kTitle, 35, f.title, f.title_len);
-  field(r + kAuthor, 20, f.author, f.author_len);
-  field(r + kGroup, 20, reinterpret_cast<const uint8_t*>(f.group), static_cast<int>(std::strlen(f.group)));
+  field(r + kTitle, 35, title);
+  field(r + kAuthor, 20, author);
+  field(r + kGroup, 20, group);
   // No date: the same message gives the same file.
   std::memset(r + kDate, ' ', 8);
   for (int i = 0; i < 4; ++i) r[kFileSize + i] = static_cast<uint8_t>(size >> (8 * i));
