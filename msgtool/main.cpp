@@ -48,23 +48,6 @@ constexpr char kUsage[] =
 enum Command { kNone, kShow, kExport, kImport, kCheck, kTextconv };
 enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
 
-// The options each command takes, by option character.
-bool allowed(Command cmd, int opt) {
-  switch (opt) {
-    case kPlain: return cmd == kShow;
-    case 's':
-    case 'p':
-    case 'l':
-    case 'o':
-    case kCp437:
-    case kUtf8:
-    case kCrop:
-    case kAt: return cmd == kImport;
-    case kAnsi: return cmd == kImport || cmd == kExport;
-    default: return true;
-  }
-}
-
 Command command_named(const char* s) {
   static constexpr const char* kNames[] = {"show", "export", "import", "check", "textconv"};
   for (int i = 0; i < 5; ++i)
@@ -87,6 +70,14 @@ const option kOptions[kOptionCount + 1] = {
     {"crop", no_argument, nullptr, kCrop},
     {"at", required_argument, nullptr, kAt},
     {nullptr, 0, nullptr, 0},
+};
+
+// The commands each option belongs to, by its place in kOptions: --help and
+// --version any, --plain show, --ansi import and export, the rest import.
+constexpr unsigned kAny = ~0u, kForImport = 1u << kImport;
+constexpr unsigned kOptionCommands[kOptionCount] = {
+    kAny, kAny, 1u << kShow, kForImport, kForImport, kForImport, kForImport, kForImport, kForImport | 1u << kExport,
+    kForImport, kForImport, kForImport,
 };
 
 struct Parsed {
@@ -171,7 +162,7 @@ int run(int argc, char** argv) {
   const Command cmd = command_named(argv[optind]);
   if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
   for (int i = 0; i < kOptionCount; ++i)
-    if (p.given[i] && !allowed(cmd, kOptions[i].val)) {
+    if (p.given[i] && (kOptionCommands[i] & 1u << cmd) == 0) {
       static char text[160];
       std::snprintf(text, sizeof text, "--%s: not an option of %s", kOptions[i].name, argv[optind]);
       return usage_error("%s", text);

@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "console/pc/cp437.h"
 #include "msgtool/msgtool.h"
@@ -110,8 +111,7 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
 bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err) {
   out.len = 0;
   const auto* p = reinterpret_cast<const uint8_t*>(text);
-  std::size_t n = 0;
-  while (p[n] != 0) ++n;
+  const std::size_t n = std::strlen(text);
   int col = 1;
   for (std::size_t i = 0; i < n; ++col) {
     uint8_t code = 0;
