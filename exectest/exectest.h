@@ -19,9 +19,7 @@ namespace exectest {
 // ---- The report's texts: the parameters and the runtime error line.
 
 // Room for the runtime error line.
-struct TextBuf {
-  char c[48];
-};
+using TextBuf = textutil::OutBuf<48>;
 
 // The command-line text: the arguments after the program name joined by
 // single blanks, the way a shell line would have read.

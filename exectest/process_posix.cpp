@@ -38,7 +38,6 @@ std::optional<uint64_t> limit_of(int resource) {
 struct ImageSearch {
   uintptr_t addr;
   uintptr_t base;
-  bool found;
 };
 
 int find_image(dl_phdr_info* info, std::size_t, void* data) {
@@ -54,7 +53,6 @@ int find_image(dl_phdr_info* info, std::size_t, void* data) {
   }
   if (!inside) return 0;
   s.base = lowest;
-  s.found = true;
   return 1;
 }
 
@@ -77,7 +75,7 @@ void catch_break() {
 }
 
 uint32_t image_offset(const void* addr) {
-  ImageSearch s{reinterpret_cast<uintptr_t>(addr), 0, false};
+  ImageSearch s{reinterpret_cast<uintptr_t>(addr), 0};
   dl_iterate_phdr(find_image, &s);
   return static_cast<uint32_t>(s.addr - s.base);
 }

@@ -30,15 +30,9 @@ std::vector<std::string_view> split_params(std::string_view text) {
 
 namespace {
 
-char* hex4(char* p, uint32_t value) {
+void put_hex4(TextBuf& buf, uint32_t value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 15];
-  return p;
-}
-
-char* copy(char* p, std::string_view s) {
-  for (char ch : s) *p++ = ch;
-  return p;
+  for (int shift = 12; shift >= 0; shift -= 4) buf.put(kHex[(value >> shift) & 15]);
 }
 
 }  // namespace
@@ -46,14 +40,15 @@ char* copy(char* p, std::string_view s) {
 std::string_view error_line(int code, uint32_t location, TextBuf& buf) {
   textutil::DecimalBuf num;
   const int value = code < 0 ? 0 : code % 1000;
-  char* p = copy(buf.c, "Runtime error ");
-  p = copy(p, textutil::decimal(value, 3, num, '0'));
-  p = copy(p, " at ");
-  p = hex4(p, location >> 16);
-  *p++ = ':';
-  p = hex4(p, location & 0xFFFF);
-  p = copy(p, ".\r\n");
-  return {buf.c, static_cast<std::size_t>(p - buf.c)};
+  buf.clear();
+  buf.put("Runtime error ");
+  buf.put(textutil::decimal(value, 3, num, '0'));
+  buf.put(" at ");
+  put_hex4(buf, location >> 16);
+  buf.put(':');
+  put_hex4(buf, location & 0xFFFF);
+  buf.put(".\r\n");
+  return buf.view();
 }
 
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
