@@ -68,15 +68,6 @@ struct Pen {
   int code = -1;  // the code export gave the next cell, for one it cannot write as a byte
 };
 
-void describe(const Sequence& s, const uint8_t* p, char* out, std::size_t size) {
-  // The sequence as it stands, ESC shown as "ESC".
-  std::size_t o = 0;
-  const char* esc = "ESC";
-  for (; *esc && o + 1 < size; ++esc) out[o++] = *esc;
-  for (std::size_t i = 1; i < s.length && o + 1 < size; ++i) out[o++] = static_cast<char>(p[i]);
-  out[o] = 0;
-}
-
 // Applies one CSI sequence; false with err set for one not followed.
 bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError& err) {
   const int n = param(s, 0, 1);
@@ -124,9 +115,9 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
       default: break;
     }
   }
-  char text[48];
-  describe(s, p, text, sizeof text);
-  set_error(err, pen.row, pen.col, "%s is not supported in ANSI art", text);
+  // The sequence as it stands, ESC shown as "ESC", cut at 47 characters.
+  const int shown = static_cast<int>(s.length - 1 < 44 ? s.length - 1 : 44);
+  set_error(err, pen.row, pen.col, "ESC%.*s is not supported in ANSI art", shown, reinterpret_cast<const char*>(p + 1));
   return false;
 }
 
