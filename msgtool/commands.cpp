@@ -18,10 +18,6 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
-const char* display_name(const char* name) {
-  return name[0] == '-' && name[1] == 0 ? "standard input" : name;
-}
-
 // A text names the line and column; an option's value, one line, the column.
 void report_input(const char* name, const InputError& err, bool lines = true) {
   char reason[sizeof err.reason + 48];
@@ -109,7 +105,7 @@ void note_from_sauce(const Sauce& s, MessageNote& note) {
 }  // namespace
 
 void report(const char* name, const char* reason) {
-  std::fprintf(stderr, "msgtool: %s: %s\n", display_name(name), reason);
+  std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
 }
 
 int usage_error(const char* fmt, const char* arg) {

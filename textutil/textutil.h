@@ -28,10 +28,14 @@ struct DecimalBuf {
   char c[256];
 };
 
-// The digits of the magnitude, '-' first when negative, filled on the left
+// The digits of the value, '-' first when negative, filled on the left
 // with `fill` up to `width` characters (at most 255). The view points into
-// buf. Inline: the frame encoder prints many small numbers a frame.
-inline std::string_view decimal_text(uint64_t magnitude, bool negative, std::size_t width, char fill, DecimalBuf& buf) {
+// buf.
+template <std::integral T>
+std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
+  const bool negative = value < 0;
+  // Unsigned arithmetic, so the most negative value has its magnitude too.
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* const end = buf.c + sizeof buf.c;
   char* first = end;
   do {
@@ -43,14 +47,6 @@ inline std::string_view decimal_text(uint64_t magnitude, bool negative, std::siz
   const std::size_t field = width < room ? width : room;
   while (static_cast<std::size_t>(end - first) < field) *--first = fill;
   return {first, static_cast<std::size_t>(end - first)};
-}
-
-template <std::integral T>
-std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
-  const bool negative = value < 0;
-  // Unsigned arithmetic, so the most negative value has its magnitude too.
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  return decimal_text(magnitude, negative, width, fill, buf);
 }
 
 // ---- Bytes collected for one write: an append buffer of a fixed capacity
