@@ -81,10 +81,9 @@ std::size_t sauce_write(std::size_t size, int width, int height, std::string_vie
 // without being the blank; import maps them back.
 constexpr char32_t kNulStandIn = 0x2400;  // SYMBOL FOR NULL, for code 0
 constexpr char32_t kFFStandIn = 0x2423;   // OPEN BOX, for code 255
-// The code of a character: a PC glyph or a stand-in; -1 for none.
-int code_of(char32_t u);
-// The code of the UTF-8 character at p and its length in bytes; 0 with err
-// set at (line, col) for bytes not UTF-8 or a character of no PC glyph
+// The code of the UTF-8 character at p (a PC glyph or a stand-in) and its
+// length in bytes; 0 with err set at (line, col) for bytes not UTF-8 or a
+// character of no PC glyph
 // (`cp437_hint`: the message says --cp437 reads PC bytes).
 int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err);
 // What export writes for code c.

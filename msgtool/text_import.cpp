@@ -50,12 +50,6 @@ bool canvas_fits(const Canvas& c, InputError& err) {
   return false;
 }
 
-int code_of(char32_t u) {
-  if (u == kNulStandIn) return 0;
-  if (u == kFFStandIn) return 255;
-  return con::unicode_to_cp437(u);
-}
-
 int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err) {
   char32_t u = 0;
   const int len = con::utf8_decode(p, n, u);
@@ -63,7 +57,7 @@ int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hi
     set_error(err, line, col, "not UTF-8 (byte 0x%02X)%s", p[0], cp437_hint ? "; --cp437 reads PC bytes" : "");
     return 0;
   }
-  const int c = code_of(u);
+  const int c = u == kNulStandIn ? 0 : u == kFFStandIn ? 255 : con::unicode_to_cp437(u);
   if (c < 0) {
     set_error(err, line, col, "U+%04X is none of the 256 PC glyphs", static_cast<unsigned>(u));
     return 0;
