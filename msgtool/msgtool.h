@@ -24,11 +24,7 @@ struct InputError {
   int line = 0, column = 0;
   char reason[200] = {};
 };
-void set_error(InputError& err, int line, int column, const char* fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 4, 5)))
-#endif
-    ;
+[[gnu::format(printf, 4, 5)]] void set_error(InputError& err, int line, int column, const char* fmt, ...);
 
 // The 40x20 part of a picture that becomes the message: the picture's cell
 // (left, top) at the window's top left. Without `crop` the picture must
