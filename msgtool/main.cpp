@@ -50,8 +50,8 @@ enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
 
 Command command_named(const char* s) {
   static constexpr const char* kNames[] = {"show", "export", "import", "check", "textconv"};
-  for (int i = 0; i < 5; ++i)
-    if (std::strcmp(s, kNames[i]) == 0) return static_cast<Command>(kShow + i);
+  for (int i = kShow; i <= kTextconv; ++i)
+    if (std::strcmp(s, kNames[i - kShow]) == 0) return static_cast<Command>(i);
   return kNone;
 }
 
@@ -72,12 +72,14 @@ const option kOptions[kOptionCount + 1] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The commands each option belongs to, by its place in kOptions: --help and
-// --version any, --plain show, --ansi import and export, the rest import.
+// The commands each option belongs to, by its place in kOptions.
 constexpr unsigned kAny = ~0u, kForImport = 1u << kImport;
 constexpr unsigned kOptionCommands[kOptionCount] = {
-    kAny, kAny, 1u << kShow, kForImport, kForImport, kForImport, kForImport, kForImport, kForImport | 1u << kExport,
-    kForImport, kForImport, kForImport,
+    kAny, kAny,                                                  // --help, --version
+    1u << kShow,                                                 // --plain
+    kForImport, kForImport, kForImport, kForImport, kForImport,  // -s, -p, -l, -o, --cp437
+    kForImport | 1u << kExport,                                  // --ansi
+    kForImport, kForImport, kForImport,                          // --utf8, --crop, --at
 };
 
 struct Parsed {
