@@ -9,7 +9,6 @@
 #include <cstring>
 #include <random>
 
-#include "datafile/file_ops.h"
 #include "datafile/file_place.h"
 #include "datafile/message_codec.h"
 #include "datafile/message_file.h"
