@@ -47,12 +47,6 @@ int keep_lines(LineTable& lines, int kept_lines);
 // 40, the last its own length.
 int message_text_length(const LineTable& lines, int kept_lines);
 
-// The low and the high byte of the text length N.
-struct EncodedLength {
-  uint8_t bytes[kTextLengthSize];
-  explicit EncodedLength(int n) : bytes{static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)} {}
-};
-
 // Hands the file's bytes to put(data, count) in the pieces a save writes:
 // each field, the text length, then each of the first kept_lines lines.
 // Stops at the first put that fails; true when all were put.
@@ -61,10 +55,12 @@ bool encode_message_file(const Signature& signature, const ExecName& exec_name, 
                          int kept_lines, Put put) {
   const EncodedField<kSignatureSize> sig(signature);
   const EncodedField<kExecNameSize> exec(exec_name);
-  const EncodedLength length(message_text_length(lines, kept_lines));
+  const int n = message_text_length(lines, kept_lines);
+  // N low byte first.
+  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
   bool ok = put(sig.bytes, kSignatureSize);
   ok = ok && put(exec.bytes, kExecNameSize);
-  ok = ok && put(length.bytes, kTextLengthSize);
+  ok = ok && put(length, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = put(lines[k].chars.data(), lines[k].len);
   return ok;
 }
