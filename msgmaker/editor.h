@@ -1,7 +1,7 @@
 // The editor: its start-up screen, the editing loop and the operations its
 // keys, clicks and pastes run, the F5 load, the dialogue after F10 and the
-// rescue of a message the terminal took away. Each part names the file that
-// holds it; the program-wide variables are in state.h, the layout in
+// rescue of a message the terminal took away, and the program-wide
+// variables. Each part names the file that holds it; the layout is in
 // screen_layout.h.
 #pragma once
 
@@ -11,6 +11,29 @@
 #include "datafile/message_file.h"
 
 namespace mm {
+
+// The program-wide variables of the message maker, grouped by the phase that
+// sets them. The console's own (screen_mode, break_check, eof_check,
+// snow_check, direct_output, text_attr) are in con::State.
+struct Globals {
+  // Set once by the start-up screen.
+  uint16_t screen_base = 0;
+  uint16_t saved_attr = 0;
+  // The editing position and the end flag of the editing loop. edit_x is
+  // 41 between two keys after a character was typed in column 40.
+  int16_t edit_x = 0, edit_y = 0;
+  bool done = false;
+  // The save dialogue's answers and the length of the text written.
+  int16_t kept_lines = 0;
+  Signature signature;
+  ExecName exec_name;
+  int16_t text_length = 0;
+  LineTable lines{};
+  bool captured = false;  // the dialogue took the window into `lines`
+  bool written = false;   // ... and saved it
+};
+
+extern Globals g;
 
 // ---- editor_screen.cpp: the start-up screen (title, key help, ruler, line
 // numbers, chart, window) and the window's cells straight in the screen.
@@ -48,6 +71,9 @@ void enter_literal(uint8_t code);
 void escape_key();
 // An extended key by its scan code, as after a 0 from read_key.
 void extended_key(uint8_t scan);
+// F5: the file read back into the LineTable and drawn into the window,
+// or the low beep when it cannot be read.
+void load_message();
 
 // ---- line_ops.cpp: the editing keys that change a row or the rows of the
 // window, at the editing position.
@@ -122,14 +148,10 @@ void undo_note();
 void undo_back();
 void undo_forward();
 
-// ---- load_message.cpp: F5, the data file back into the window.
-
-// F5: the file read back into the LineTable and drawn into the window,
-// or the low beep when it cannot be read.
-void load_message();
-
 // ---- save_dialogue.cpp: the questions after F10 and the save.
 
+// Slot y of lines is window row y; the overflow cells are not taken.
+void capture_window(LineTable& lines);
 // Runs the dialogue after F10; returns the program's exit status.
 int save_dialogue();
 
@@ -147,7 +169,7 @@ void keep_in_rescue(const LineTable& lines, int kept);
 // Run when the terminal goes away or SIGTERM comes.
 void save_on_hangup();
 
-// ---- The editor's beeps (editing_loop.cpp, load_message.cpp).
+// ---- The editor's beeps (editing_loop.cpp).
 
 struct Tone {
   int hz;

@@ -2,7 +2,6 @@
 
 #include "console/pc/console.h"
 #include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

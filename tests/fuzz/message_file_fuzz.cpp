@@ -22,7 +22,6 @@
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
 #include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
 #include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "tests/common/screen_picture.h"
 #include "tests/common/scripted_backend.h"
 
