@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "datafile/file_place.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {

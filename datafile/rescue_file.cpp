@@ -10,7 +10,6 @@
 #include <random>
 
 #include "datafile/file_place.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {

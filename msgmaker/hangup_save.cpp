@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
 #include "msgmaker/screen_layout.h"

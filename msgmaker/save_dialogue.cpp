@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "console/pc/console.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/screen_layout.h"
 #include "textutil/textutil.h"
