@@ -3,7 +3,6 @@
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
 #include "datafile/message_file.h"
-#include "msgmaker/screen_layout.h"
 #include "textutil/textutil.h"
 
 namespace mm {

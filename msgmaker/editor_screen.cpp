@@ -2,7 +2,6 @@
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/screen_layout.h"
 
 namespace mm {
 

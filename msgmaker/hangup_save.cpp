@@ -14,7 +14,6 @@
 #include "console/pc/console.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/screen_layout.h"
 #include "textutil/textutil.h"
 
 namespace mm {

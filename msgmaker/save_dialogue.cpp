@@ -5,7 +5,6 @@
 
 #include "console/pc/console.h"
 #include "datafile/message_file.h"
-#include "msgmaker/screen_layout.h"
 #include "textutil/textutil.h"
 
 namespace mm {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "msgmaker/screen_layout.h"
 
 namespace mm {
 
