@@ -9,7 +9,7 @@
 
 #include "console/vt/frame.h"
 #include "console/vt/keydecode.h"
-#include "msgmaker/screen_layout.h"
+#include "msgmaker/editor.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "textutil/textutil.h"
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/file_ops.h"
 #include "datafile/message_file.h"
 
 namespace mm {
@@ -90,9 +89,6 @@ bool lock_temp(int fd) {
 
 }  // namespace
 
-// Removes what killed saves left: a name of the temporary pattern, a plain
-// file of this user with no other link, whose lock no running save holds.
-// Anything else stays, whatever its name.
 void remove_stale_temps(const char* folder) {
   DIR* dir = ::opendir(folder);
   if (dir == nullptr) return;
@@ -117,8 +113,6 @@ void remove_stale_temps(const char* folder) {
   ::closedir(dir);
 }
 
-// Creates and locks a fresh temporary file in folder; -1 with errno on
-// failure.
 int create_temp(const char* folder, char* name, std::size_t cap) {
   char pattern[sizeof kTempPrefix + 6];
   std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);

@@ -1,8 +1,7 @@
-#include "datafile/message_codec.h"
+#include "datafile/message_file.h"
 
 #include <cstring>
 
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace mm {

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datafile/file_ops.h"
 #include "datafile/file_place.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {
@@ -16,29 +15,27 @@ namespace {
 
 constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 
-// The error number the save dialogue reports, for a Windows error.
+// The error number the save dialogue reports for a Windows error; EIO for
+// any other.
+constexpr struct {
+  DWORD error;
+  int number;
+} kErrorNumbers[] = {{ERROR_ACCESS_DENIED, EACCES},
+                     {ERROR_SHARING_VIOLATION, EACCES},
+                     {ERROR_LOCK_VIOLATION, EACCES},
+                     {ERROR_FILE_NOT_FOUND, ENOENT},
+                     {ERROR_PATH_NOT_FOUND, ENOENT},
+                     {ERROR_DISK_FULL, ENOSPC},
+                     {ERROR_HANDLE_DISK_FULL, ENOSPC},
+                     {ERROR_WRITE_PROTECT, EROFS},
+                     {ERROR_FILE_EXISTS, EEXIST},
+                     {ERROR_ALREADY_EXISTS, EEXIST},
+                     {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}};
+
 int errno_of(DWORD e) {
-  switch (e) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    default:
-      return EIO;
-  }
+  for (const auto& m : kErrorNumbers)
+    if (m.error == e) return m.number;
+  return EIO;
 }
 
 // The read-only attribute makes a file read-only for the load and the
@@ -234,10 +231,6 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   }
   return {0, true};
 }
-
-}  // namespace mm
-
-namespace mm {
 
 // The rescue in the current folder: kSaveName, or the first free
 // kSaveName.1, .2, ...; created new, so that an earlier rescue (or

@@ -9,9 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "datafile/file_ops.h"
 #include "datafile/file_place.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 
 namespace mm {

@@ -2,8 +2,7 @@
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
+#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -11,6 +10,12 @@ namespace mm {
 namespace {
 
 using textutil::kBlank;
+
+void sound(const Tone& t) {
+  con::tone_on(t.hz);
+  con::wait_ms(t.ms);
+  con::tone_off();
+}
 
 void step_forward() {
   if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
@@ -108,12 +113,7 @@ void typed_key(uint8_t key) {
     if (g.edit_x == 1 && g.edit_y == 1) {
       bump();
     } else {
-      if (g.edit_x == 1) {
-        g.edit_x = kWinWidth;
-        --g.edit_y;
-      } else {
-        --g.edit_x;
-      }
+      step_back();
       delete_char();
     }
   } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
@@ -131,10 +131,26 @@ void typed_key(uint8_t key) {
 
 }  // namespace
 
-void bump() {
-  con::tone_on(kBump.hz);
-  con::wait_ms(kBump.ms);
-  con::tone_off();
+void bump() { sound(kBump); }
+
+void load_message() {
+  if (!read_message_file(g.lines).ok()) {
+    sound(kLowBeep);
+    return;
+  }
+  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as
+  // their glyphs as after ESC, instead of acting on the console. Cell
+  // (40, 20) keeps what it showed, as a redraw through the console would
+  // have to, and the cursor ends there.
+  g.lines[kLineCount].truncate(kLineWidth - 1);
+  const uint8_t attr = con::state().text_attr;
+  for (int y = 1; y <= kLineCount; ++y) {
+    for (int x = 1; x <= g.lines[y].len; ++x) {
+      set_win_char(x, y, g.lines[y].chars[x - 1]);
+      con::set_cell_attr(win_screen_col(x), win_screen_row(y), attr);
+    }
+  }
+  con::move_cursor(kWinWidth, kWinHeight);
 }
 
 void editing_loop() {

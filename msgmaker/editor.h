@@ -1,16 +1,80 @@
-// The editor: its start-up screen, the editing loop and the operations its
-// keys, clicks and pastes run, the F5 load, the dialogue after F10 and the
-// rescue of a message the terminal took away. Each part names the file that
-// holds it; the program-wide variables are in state.h, the layout in
-// screen_layout.h.
+// The editor: its layout and program-wide variables, its start-up screen,
+// the editing loop and the operations its keys, clicks and pastes run, the
+// F5 load, the dialogue after F10 and the rescue of a message the terminal
+// took away. Each part names the file that holds it.
 #pragma once
 
 #include <cstdint>
 
+#include "console/pc/console.h"
 #include "console/pc/keycodes.h"
 #include "datafile/message_file.h"
 
 namespace mm {
+
+// ---- The layout: where the editor's parts stand on the 80x25 screen and in
+// which colours, and the one place where window and overflow positions
+// become screen cells. The screen itself (its size, 2 bytes a cell) is the
+// console's.
+
+// The edit window: screen columns 20-59, rows 3-22, 40x20 cells. Window
+// column x, row y (from 1) is screen column x + 19, row y + 2.
+constexpr int kWinLeft = 20, kWinTop = 3, kWinWidth = kLineWidth, kWinHeight = kLineCount;
+constexpr int kWinRight = kWinLeft + kWinWidth - 1;
+constexpr int kWinBottom = kWinTop + kWinHeight - 1;
+
+constexpr int win_screen_col(int x) { return kWinLeft + x - 1; }
+constexpr int win_screen_row(int y) { return kWinTop + y - 1; }
+constexpr int win_cell_offset(int x, int y) { return con::cell_offset(win_screen_col(x), win_screen_row(y)); }
+
+// The overflow column: the cell right of each window row, outside the
+// console window. It is never part of the message.
+constexpr int kOverflowCol = kWinRight + 1;
+constexpr int overflow_cell_offset(int y) { return con::cell_offset(kOverflowCol, win_screen_row(y)); }
+
+// The fixed screen around the window: the title and the key help from the
+// top left, the column ruler right above the window, the line numbers two
+// wide left of it.
+constexpr int kHelpTop = 3;
+constexpr int kRulerRow = kWinTop - 1;
+constexpr int kLineNumberCol = kWinLeft - 3, kLineNumberWidth = 2;
+
+// The character chart: 16 codes a row from row 4 on, in columns 65-80,
+// each row's first code written in columns 62-64.
+constexpr int kChartTop = 4, kChartLeft = 65, kChartPerRow = 16;
+constexpr int kChartRight = kChartLeft + kChartPerRow - 1;
+constexpr int kChartLabelCol = 62, kChartLabelWidth = 3;
+constexpr int kChartCodes = 256;
+
+// Colours: the window light red on blue (attribute 28), the chart light red
+// on black (attribute 12). The save dialogue writes in the start-up
+// foreground on black.
+constexpr int kBlack = 0, kBlue = 1, kLightRed = 12;
+constexpr uint8_t kForegroundBits = 15;
+constexpr uint8_t kChartAttr = kLightRed;
+
+// ---- The program-wide variables, grouped by the phase that sets them. The
+// console's own (screen_mode, break_check, eof_check, snow_check,
+// direct_output, text_attr) are in con::State.
+struct Globals {
+  // Set once by the start-up screen.
+  uint16_t screen_base = 0;
+  uint16_t saved_attr = 0;
+  // The editing position and the end flag of the editing loop. edit_x is
+  // 41 between two keys after a character was typed in column 40.
+  int16_t edit_x = 0, edit_y = 0;
+  bool done = false;
+  // The save dialogue's answers and the length of the text written.
+  int16_t kept_lines = 0;
+  Signature signature;
+  ExecName exec_name;
+  int16_t text_length = 0;
+  LineTable lines{};
+  bool captured = false;  // the dialogue took the window into `lines`
+  bool written = false;   // ... and saved it
+};
+
+extern Globals g;
 
 // ---- editor_screen.cpp: the start-up screen (title, key help, ruler, line
 // numbers, chart, window) and the window's cells straight in the screen.
@@ -48,6 +112,9 @@ void enter_literal(uint8_t code);
 void escape_key();
 // An extended key by its scan code, as after a 0 from read_key.
 void extended_key(uint8_t scan);
+// F5: the file read back into the LineTable and drawn into the window,
+// or the low beep when it cannot be read.
+void load_message();
 
 // ---- line_ops.cpp: the editing keys that change a row or the rows of the
 // window, at the editing position.
@@ -122,14 +189,10 @@ void undo_note();
 void undo_back();
 void undo_forward();
 
-// ---- load_message.cpp: F5, the data file back into the window.
-
-// F5: the file read back into the LineTable and drawn into the window,
-// or the low beep when it cannot be read.
-void load_message();
-
 // ---- save_dialogue.cpp: the questions after F10 and the save.
 
+// Slot y of lines is window row y; the overflow cells are not taken.
+void capture_window(LineTable& lines);
 // Runs the dialogue after F10; returns the program's exit status.
 int save_dialogue();
 
@@ -147,7 +210,7 @@ void keep_in_rescue(const LineTable& lines, int kept);
 // Run when the terminal goes away or SIGTERM comes.
 void save_on_hangup();
 
-// ---- The editor's beeps (editing_loop.cpp, load_message.cpp).
+// ---- The editor's beeps (editing_loop.cpp).
 
 struct Tone {
   int hz;

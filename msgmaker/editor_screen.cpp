@@ -2,10 +2,10 @@
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 
 namespace mm {
+
+Globals g;
 
 namespace {
 

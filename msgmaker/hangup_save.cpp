@@ -12,11 +12,8 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -39,15 +36,8 @@ void keep_in_rescue(const LineTable& lines, int kept) {
 
 void save_on_hangup() {
   if (g.written) return;
-  LineTable lines{};
-  for (int y = 1; y <= kWinHeight; ++y) {
-    if (g.captured) {
-      lines[y] = g.lines[y];
-      continue;
-    }
-    lines[y].len = kWinWidth;
-    for (int x = 1; x <= kWinWidth; ++x) lines[y].chars[x - 1] = win_char(x, y);
-  }
+  LineTable lines = g.lines;
+  if (!g.captured) capture_window(lines);
   // The rows up to the last one holding anything but blanks, as the
   // dialogue would keep them all.
   const int kept = keep_lines(lines, 0);

@@ -1,8 +1,6 @@
 #include "msgmaker/editor.h"
 
 #include "console/pc/console.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {

@@ -4,8 +4,6 @@
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 
 namespace mm {
 

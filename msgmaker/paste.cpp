@@ -2,8 +2,6 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 
 namespace mm {
 

@@ -4,10 +4,7 @@
 #include <limits>
 
 #include "console/pc/console.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -19,14 +16,6 @@ constexpr int kListingNumberWidth = 2;
 void write_line(std::string_view s) {
   con::console_write(s);
   con::console_line_end();
-}
-
-// Slot y of the table is window row y; the overflow cells are not taken.
-void capture_window() {
-  for (int y = 1; y <= kLineCount; ++y) {
-    g.lines[y].len = kLineWidth;
-    for (int x = 1; x <= kLineWidth; ++x) g.lines[y].chars[x - 1] = win_char(x, y);
-  }
 }
 
 void list_message() {
@@ -43,8 +32,15 @@ void list_message() {
 
 }  // namespace
 
+void capture_window(LineTable& lines) {
+  for (int y = 1; y <= kLineCount; ++y) {
+    lines[y].len = kLineWidth;
+    for (int x = 1; x <= kLineWidth; ++x) lines[y].chars[x - 1] = win_char(x, y);
+  }
+}
+
 int save_dialogue() {
-  capture_window();
+  capture_window(g.lines);
   g.captured = true;
 
   con::set_background(kBlack);

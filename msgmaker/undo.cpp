@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "console/pc/console.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 
 namespace mm {
 

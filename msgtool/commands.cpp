@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "datafile/check.h"
-#include "datafile/message_codec.h"
 #include "datafile/message_file.h"
 #include "textutil/textutil.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "msgmaker/screen_layout.h"
+#include "msgmaker/editor.h"
 #include "tests/common/temp_dir.h"
 #include "tests/common/vtharness.h"
 

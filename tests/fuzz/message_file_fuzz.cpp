@@ -21,8 +21,6 @@
 #include "console/pc/console.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -26,7 +26,6 @@
 #include "console/vt/glyphs.h"
 #include "console/unix/probe_terminal.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/state.h"
 #include "tests/common/scripted_backend.h"
 #include "stage.h"
 

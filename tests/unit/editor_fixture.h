@@ -11,8 +11,6 @@
 #include "console/pc/cp437.h"
 #include "datafile/message_file.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/screen_layout.h"
-#include "msgmaker/state.h"
 #include "tests/common/screen_picture.h"
 #include "tests/common/scripted_backend.h"
 

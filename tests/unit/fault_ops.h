@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/file_ops.h"
+#include "datafile/file_place.h"
 
 namespace faults {
 

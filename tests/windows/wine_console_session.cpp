@@ -5,7 +5,6 @@
 
 #include "console/pc/console.h"
 #include "msgmaker/editor.h"
-#include "msgmaker/state.h"
 #include "stage.h"
 #include "tests/common/scripted_backend.h"
 #include "wine_console.h"

@@ -1,7 +1,0 @@
-#include "msgmaker/state.h"
-
-namespace mm {
-
-Globals g;
-
-}  // namespace mm
