@@ -12,7 +12,6 @@
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
 #include "console/unix/signals.h"
-#include "console/unix/tty_wait.h"
 
 namespace con {
 namespace {
