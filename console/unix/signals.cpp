@@ -23,6 +23,15 @@ void on_signal(int sig) {
   }
 }
 
+// Empties the pipe before the flags are looked at, so that it is readable
+// again only once another signal came.
+void drain_wake() {
+  char junk[64];
+  if (g_wake[0] >= 0)
+    while (::read(g_wake[0], junk, sizeof junk) > 0) {
+    }
+}
+
 }  // namespace
 
 bool raw_mode_save(RawMode& m, int fd) {
@@ -80,15 +89,6 @@ void signals_release(const SignalCatch& c) {
     if (c.taken[i]) sigaction(c.sigs[i], &c.old[i], nullptr);
 }
 
-int signals_wake_fd() { return g_wake[0]; }
-
-void signals_drain_wake() {
-  char junk[64];
-  if (g_wake[0] >= 0)
-    while (::read(g_wake[0], junk, sizeof junk) > 0) {
-    }
-}
-
 bool signal_caught(int sig) { return g_caught[sig] != 0; }
 
 bool signal_take(int sig) {
@@ -131,7 +131,7 @@ Ready tty_wait(int fd, short events, long deadline) {
       if (left <= 0) return Ready::kTimeout;
       timeout = static_cast<int>(left);
     }
-    pollfd p[2] = {{fd, events, 0}, {signals_wake_fd(), POLLIN, 0}};
+    pollfd p[2] = {{fd, events, 0}, {g_wake[0], POLLIN, 0}};
     const int pr = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
     if (pr < 0) {
       if (errno == EINTR) return Ready::kSignal;
@@ -139,7 +139,7 @@ Ready tty_wait(int fd, short events, long deadline) {
     }
     if (pr == 0) continue;  // the deadline, seen at the top
     if (p[1].revents != 0) {
-      signals_drain_wake();
+      drain_wake();
       return Ready::kSignal;
     }
     if (p[0].revents & events) return Ready::kFd;

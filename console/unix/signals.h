@@ -50,14 +50,9 @@ struct SignalCatch {
 // the flag is seen.
 void signals_catch(SignalCatch& c, const int* sigs, int n);
 
-// Opens the pipe through which caught signals wake a wait, for a program
-// whose waits poll it (before signals_catch). Its end to poll for reading
-// beside the terminal is readable once a caught signal came since the last
-// signals_drain_wake; -1 when there is none. Drain it before looking at
-// the flags.
+// Opens the pipe through which caught signals wake tty_wait (before
+// signals_catch).
 void signals_open_wake();
-int signals_wake_fd();
-void signals_drain_wake();
 
 // Gives the signals back to what was there before signals_catch.
 void signals_release(const SignalCatch& c);
