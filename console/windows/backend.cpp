@@ -262,12 +262,8 @@ void take_record(const INPUT_RECORD& r) {
   }
   if (r.EventType != KEY_EVENT) return;
   const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
-  WinKey k;
-  k.down = e.bKeyDown != 0;
-  k.vk = e.wVirtualKeyCode;
-  k.scan = e.wVirtualScanCode;
-  k.ch = static_cast<char16_t>(e.uChar.UnicodeChar);
-  k.ctrl = e.dwControlKeyState;
+  const WinKey k{e.bKeyDown != 0, e.wVirtualKeyCode, e.wVirtualScanCode, static_cast<char16_t>(e.uChar.UnicodeChar),
+                 static_cast<uint32_t>(e.dwControlKeyState)};
   InputEvent pc;
   if (!win_key_map(k, pc.key)) return;
   const bool paste_key = win_key_is_paste(k);
