@@ -158,7 +158,6 @@ BackendOpened backend_open() {
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
-  signals_open_wake();
   signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
   signals_ignore_write_faults();
   raw_mode_enter(t.raw);

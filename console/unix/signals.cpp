@@ -23,6 +23,20 @@ void on_signal(int sig) {
   }
 }
 
+// Opens the pipe through which caught signals wake tty_wait, once: a signal
+// that comes between a look at the flags and the wait is not slept through.
+void open_wake() {
+  if (g_wake[0] >= 0) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  g_wake[0] = fds[0];
+  g_wake[1] = fds[1];
+}
+
 // Empties the pipe before the flags are looked at, so that it is readable
 // again only once another signal came.
 void drain_wake() {
@@ -56,19 +70,8 @@ void raw_mode_restore(RawMode& m, bool drain) {
   m.on = false;
 }
 
-void signals_open_wake() {
-  if (g_wake[0] >= 0) return;
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  g_wake[0] = fds[0];
-  g_wake[1] = fds[1];
-}
-
 void signals_catch(SignalCatch& c, const int* sigs, int n) {
+  open_wake();
   c.count = n < kMaxCaught ? n : kMaxCaught;
   struct sigaction sa{};
   sa.sa_handler = on_signal;

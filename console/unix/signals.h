@@ -45,14 +45,10 @@ struct SignalCatch {
   bool taken[kMaxCaught];
 };
 
-// Catches the n signals sigs and lowers their flags. A signal ignored now
-// (nohup) stays ignored. No SA_RESTART: a blocked read or poll returns, so
-// the flag is seen.
+// Catches the n signals sigs and lowers their flags, each one caught to
+// wake tty_wait. A signal ignored now (nohup) stays ignored. No SA_RESTART:
+// a blocked read or poll returns, so the flag is seen.
 void signals_catch(SignalCatch& c, const int* sigs, int n);
-
-// Opens the pipe through which caught signals wake tty_wait (before
-// signals_catch).
-void signals_open_wake();
 
 // Gives the signals back to what was there before signals_catch.
 void signals_release(const SignalCatch& c);

@@ -87,10 +87,8 @@ int read_clipboard_text(char32_t* out, int cap) {
 
 // ---- The window's size and buffer.
 
-// A window too small for the picture is made 80x25 in the classic console,
-// whose window is on the desktop. A console without a visible window of
-// its own (Windows Terminal's, a terminal's under wine) shows what the
-// terminal around it has room for, so its size is left alone.
+// A console without a visible window of its own (Windows Terminal's, a
+// terminal's under wine) shows what the terminal around it has room for.
 void grow_window(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out, &info)) return;

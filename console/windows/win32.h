@@ -1,7 +1,6 @@
 // The Win32 console's own calls behind the backend and the keystroke wait:
-// its handles, the wait for a key record,
-// the clipboard, the window's size and buffer, the colour table and the
-// window that is the program's alone.
+// its handles, the wait for a key record, the clipboard, the window's size
+// and buffer, the colour table and the window that is the program's alone.
 #pragma once
 
 #include <windows.h>
