@@ -16,7 +16,6 @@
 #include "console/pc/keycodes.h"
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
-#include "console/unix/tty_wait.h"
 #include "console/vt/colour_way.h"
 #include "console/vt/probe.h"
 
@@ -63,7 +62,7 @@ void stop_and_continue() {
 // Acts on signals that arrived; returns true when a break was asked for.
 // A resize that comes while a frame is written is drawn right after it.
 bool handle_signals() {
-  if (ending_signal_caught()) end_by_signal();
+  if (ending_signal() != 0) end_by_signal();
   if (signal_take(SIGTSTP)) stop_and_continue();
   while (signal_take(SIGWINCH)) {
     read_size();
@@ -159,7 +158,6 @@ BackendOpened backend_open() {
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
-  signals_open_wake();
   signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
   signals_ignore_write_faults();
   raw_mode_enter(t.raw);

@@ -12,7 +12,6 @@
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
 #include "console/unix/signals.h"
-#include "console/unix/tty_wait.h"
 
 namespace con {
 namespace {
@@ -111,9 +110,6 @@ void wait_keystroke() {
   const termios& found = w.raw.saved;
   if ((found.c_lflag & ISIG) && found.c_cc[VINTR] != _POSIX_VDISABLE) w.intr = found.c_cc[VINTR];
 
-  // A signal wakes the wait through the pipe, so none is slept through
-  // between a look at the flags and the wait.
-  signals_open_wake();
   signals_catch(w.signals, kWatched, sizeof kWatched / sizeof kWatched[0]);
   Outcome outcome = Outcome::gone;
   int sig = 0;

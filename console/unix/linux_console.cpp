@@ -1,10 +1,17 @@
+// What only the Linux console has: a speaker, a font with a known glyph
+// list and a readable shift state. Built elsewhere, every call finds no
+// console (the bell rings instead of the speaker).
 #include "console/unix/tty_state.h"
 
+#ifdef __linux__
 #include <linux/kd.h>
 #include <linux/tiocl.h>
 #include <sys/ioctl.h>
+#endif
 
 namespace con {
+
+#ifdef __linux__
 
 // The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
 constexpr int kSpeakerClockHz = 1193180;
@@ -34,5 +41,14 @@ int linux_console_shift_state(int fd) {
 bool linux_console_tone(int fd, int hz) {
   return ioctl(fd, KIOCSOUND, hz > 0 ? kSpeakerClockHz / hz : 0) == 0;
 }
+
+#else
+
+bool linux_console_detect(int) { return false; }
+void linux_console_font(int, GlyphLimits&) {}
+int linux_console_shift_state(int) { return -1; }
+bool linux_console_tone(int, int) { return false; }
+
+#endif
 
 }  // namespace con

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "console/unix/tty_wait.h"
+#include "console/unix/signals.h"
 
 namespace con {
 namespace {

@@ -24,10 +24,10 @@ struct TerminalTraits {
 };
 
 // Asks on fd, a terminal of term_cols columns, each round trip ended by
-// the attributes request: the questions are put into
-// out and sent with send(out), which ends the program when the terminal is
-// gone. Bytes typed meanwhile go to typed, unchanged. The probe's line is
-// left for the caller to erase.
+// the attributes request: the questions are put into out and sent with
+// send(out), which ends the program when the terminal is gone. Bytes typed
+// meanwhile go to typed, unchanged. The probe's line is left for the
+// caller to erase.
 TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed);
 
 }  // namespace con

@@ -1,9 +1,11 @@
 #include "console/unix/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace con {
 namespace {
@@ -19,6 +21,29 @@ void on_signal(int sig) {
     (void)!::write(g_wake[1], &b, 1);  // a full pipe wakes the reader all the same
     errno = saved;
   }
+}
+
+// Opens the pipe through which caught signals wake tty_wait, once: a signal
+// that comes between a look at the flags and the wait is not slept through.
+void open_wake() {
+  if (g_wake[0] >= 0) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  g_wake[0] = fds[0];
+  g_wake[1] = fds[1];
+}
+
+// Empties the pipe before the flags are looked at, so that it is readable
+// again only once another signal came.
+void drain_wake() {
+  char junk[64];
+  if (g_wake[0] >= 0)
+    while (::read(g_wake[0], junk, sizeof junk) > 0) {
+    }
 }
 
 }  // namespace
@@ -45,19 +70,8 @@ void raw_mode_restore(RawMode& m, bool drain) {
   m.on = false;
 }
 
-void signals_open_wake() {
-  if (g_wake[0] >= 0) return;
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  g_wake[0] = fds[0];
-  g_wake[1] = fds[1];
-}
-
 void signals_catch(SignalCatch& c, const int* sigs, int n) {
+  open_wake();
   c.count = n < kMaxCaught ? n : kMaxCaught;
   struct sigaction sa{};
   sa.sa_handler = on_signal;
@@ -76,15 +90,6 @@ void signals_catch(SignalCatch& c, const int* sigs, int n) {
 void signals_release(const SignalCatch& c) {
   for (int i = 0; i < c.count; ++i)
     if (c.taken[i]) sigaction(c.sigs[i], &c.old[i], nullptr);
-}
-
-int signals_wake_fd() { return g_wake[0]; }
-
-void signals_drain_wake() {
-  char junk[64];
-  if (g_wake[0] >= 0)
-    while (::read(g_wake[0], junk, sizeof junk) > 0) {
-    }
 }
 
 bool signal_caught(int sig) { return g_caught[sig] != 0; }
@@ -113,6 +118,64 @@ void signals_stop_self() {
 void signals_ignore_write_faults() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+long clock_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+Ready tty_wait(int fd, short events, long deadline) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline >= 0) {
+      const long left = deadline - clock_ms();
+      if (left <= 0) return Ready::kTimeout;
+      timeout = static_cast<int>(left);
+    }
+    pollfd p[2] = {{fd, events, 0}, {g_wake[0], POLLIN, 0}};
+    const int pr = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
+    if (pr < 0) {
+      if (errno == EINTR) return Ready::kSignal;
+      return Ready::kGone;
+    }
+    if (pr == 0) continue;  // the deadline, seen at the top
+    if (p[1].revents != 0) {
+      drain_wake();
+      return Ready::kSignal;
+    }
+    if (p[0].revents & events) return Ready::kFd;
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Ready::kGone;
+  }
+}
+
+Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
+                  std::size_t& sent) {
+  sent = 0;
+  bool hung_up = false;
+  while (sent < n) {
+    const ssize_t w = ::write(fd, p + sent, n - sent);
+    if (w > 0) {
+      sent += static_cast<std::size_t>(w);
+      continue;
+    }
+    const bool blocked = w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (w < 0 && errno == EINTR) {
+      if (stop_on_signal && stop_on_signal()) return Written::kStopped;
+      continue;
+    }
+    if (!blocked || hung_up) return Written::kGone;
+    switch (tty_wait(fd, POLLOUT, deadline)) {
+      case Ready::kFd: break;
+      case Ready::kSignal:
+        if (stop_on_signal && stop_on_signal()) return Written::kStopped;
+        break;
+      case Ready::kTimeout: return Written::kTimeout;
+      case Ready::kGone: hung_up = true; break;  // the next write says how
+    }
+  }
+  return Written::kAll;
 }
 
 }  // namespace con

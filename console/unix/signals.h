@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <cstddef>
 
 namespace con {
 
@@ -44,19 +45,10 @@ struct SignalCatch {
   bool taken[kMaxCaught];
 };
 
-// Catches the n signals sigs and lowers their flags. A signal ignored now
-// (nohup) stays ignored. No SA_RESTART: a blocked read or poll returns, so
-// the flag is seen.
+// Catches the n signals sigs and lowers their flags, each one caught to
+// wake tty_wait. A signal ignored now (nohup) stays ignored. No SA_RESTART:
+// a blocked read or poll returns, so the flag is seen.
 void signals_catch(SignalCatch& c, const int* sigs, int n);
-
-// Opens the pipe through which caught signals wake a wait, for a program
-// whose waits poll it (before signals_catch). Its end to poll for reading
-// beside the terminal is readable once a caught signal came since the last
-// signals_drain_wake; -1 when there is none. Drain it before looking at
-// the flags.
-void signals_open_wake();
-int signals_wake_fd();
-void signals_drain_wake();
 
 // Gives the signals back to what was there before signals_catch.
 void signals_release(const SignalCatch& c);
@@ -74,5 +66,37 @@ void signals_stop_self();
 // A closed pipe or a file-size limit fails the write instead of ending
 // the process.
 void signals_ignore_write_faults();
+
+// ---- Waiting on the terminal with a deadline, woken by the caught signals
+// too: the one wait behind the start-up questions, the key reads, the
+// tones' pauses and the writes of a terminal that stopped reading.
+
+// Milliseconds on the monotonic clock.
+long clock_ms();
+
+enum class Ready {
+  kFd,       // fd is ready for what was asked
+  kSignal,   // a caught signal came: its flag is up
+  kTimeout,  // the deadline passed
+  kGone,     // fd hung up or failed
+};
+
+// Waits until fd is ready for events (POLLIN or POLLOUT), a signal comes
+// or the clock_ms() value deadline passes (-1: no deadline).
+Ready tty_wait(int fd, short events, long deadline);
+
+enum class Written {
+  kAll,
+  kGone,     // the terminal hung up or failed
+  kStopped,  // stop_on_signal said so
+  kTimeout,  // the deadline passed first
+};
+
+// Writes the n bytes to fd, which is non-blocking, waiting for the
+// terminal to take them until deadline (-1: none). At every signal that
+// comes meanwhile stop_on_signal (when given) says whether to stop. *sent
+// tells how far it got.
+Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
+                  std::size_t& sent);
 
 }  // namespace con

@@ -9,7 +9,6 @@
 #include "console/pc/backend.h"
 #include "console/pc/console.h"
 #include "console/unix/tty_state.h"
-#include "console/unix/tty_wait.h"
 #include "console/vt/frame.h"
 
 namespace con {
@@ -24,7 +23,7 @@ constexpr int kStalledKeysMs = 200;
 // do, when a break would end it at all.
 bool break_ends() { return state().settings.break_check && (signal_caught(SIGINT) || t.break_typed); }
 
-bool stop_writing() { return ending_signal_caught() || break_ends(); }
+bool stop_writing() { return ending_signal() != 0 || break_ends(); }
 
 }  // namespace
 
@@ -43,7 +42,7 @@ void tty_send(OutBuf& out) {
     if (break_ends()) break;
   }
   if (w == Written::kAll) return;
-  if (ending_signal_caught()) end_by_signal();
+  if (ending_signal() != 0) end_by_signal();
   if (break_ends()) end_by_break();
   terminal_lost();
 }

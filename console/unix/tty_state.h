@@ -60,15 +60,14 @@ void read_size();
 void draw();
 
 // way_out.cpp
-bool ending_signal_caught();
+int ending_signal();  // the first ending signal caught, 0 for none
 [[noreturn]] void end_by_signal();  // the first ending signal caught
 [[noreturn]] void terminal_lost();
 [[noreturn]] void end_by_break();
 void restore_terminal();
 
-// linux_console.cpp, or linux_console_none.cpp where there is none: what
-// only the Linux console has, a speaker, a font with a known glyph list
-// and a readable shift state. Elsewhere every call finds no console.
+// linux_console.cpp: what only the Linux console has. Elsewhere every
+// call finds no console.
 
 // True when fd is a Linux virtual console.
 bool linux_console_detect(int fd);

@@ -12,7 +12,6 @@
 
 #include "console/pc/console.h"
 #include "console/unix/tty_state.h"
-#include "console/unix/tty_wait.h"
 #include "console/vt/probe.h"
 
 namespace con {
@@ -83,10 +82,10 @@ void take_late_answers() {
 
 }  // namespace
 
-bool ending_signal_caught() {
+int ending_signal() {
   for (int sig : kEnding)
-    if (signal_caught(sig)) return true;
-  return false;
+    if (signal_caught(sig)) return sig;
+  return 0;
 }
 
 // Leaves the picture readable, the cursor below it, the modes as found.
@@ -140,13 +139,8 @@ void end_by_break() {
 // file write that needs no terminal); SIGQUIT does not. Then the program
 // ends by the signal itself.
 void end_by_signal() {
-  int sig = SIGTERM;
-  for (int s : kEnding) {
-    if (signal_caught(s)) {
-      sig = s;
-      break;
-    }
-  }
+  int sig = ending_signal();
+  if (sig == 0) sig = SIGTERM;
   if (sig == SIGHUP || sig == SIGTERM) run_hangup_save();
   restore_terminal();
   signal(sig, SIG_DFL);

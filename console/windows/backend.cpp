@@ -4,9 +4,9 @@
 // The modes, cursor and colours found at start are given back on every way
 // out, and the last picture stays in the console's buffer. While editing,
 // a left press is a click on the screen cell it lands on and Ctrl+V pastes
-// the clipboard's text. A window of
-// 80x24 shows the 24 rows that hold the cursor, as a terminal of that size
-// does; when the console goes away the message is kept aside first.
+// the clipboard's text. A window of 80x24 shows the 24 rows that hold the
+// cursor, as a terminal of that size does; when the console goes away the
+// message is kept aside first.
 #include <windows.h>
 
 #include <cstdlib>
@@ -16,10 +16,9 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
-#include "console/windows/win32.h"
-#include "console/windows/input_queue.h"
 #include "console/windows/key_map.h"
 #include "console/windows/pointer_map.h"
+#include "console/windows/win32.h"
 
 namespace con {
 namespace {
@@ -28,7 +27,6 @@ static_assert(winctl::kRightAlt == RIGHT_ALT_PRESSED && winctl::kLeftCtrl == LEF
               winctl::kShift == SHIFT_PRESSED && winctl::kEnhanced == ENHANCED_KEY);
 static_assert(vk::kEscape == VK_ESCAPE && vk::kF1 == VK_F1 && vk::kMenu == VK_MENU &&
               vk::kCancel == VK_CANCEL && vk::kNumpad0 == VK_NUMPAD0);
-
 
 struct Win {
   HANDLE in = INVALID_HANDLE_VALUE, out = INVALID_HANDLE_VALUE;
@@ -223,22 +221,20 @@ void restore_console(bool keep_palette) {
   SetConsoleMode(w.out, w.saved_out_mode);
 }
 
-// The console stopped answering: nothing more can be shown, so the
-// program ends, the message kept aside.
-[[noreturn]] void console_lost() {
+// The message kept aside, the console given back, the process ended.
+[[noreturn]] void end_kept(UINT status) {
   run_hangup_save();
   restore_console();
-  ExitProcess(1);
+  ExitProcess(status);
 }
 
+// The console stopped answering: nothing more can be shown.
+[[noreturn]] void console_lost() { end_kept(1); }
+
 // On the main thread, once the control handler said the console is going
-// away: the message kept aside, the console given back, the process ended
-// with the status the default handler would give it.
+// away: ended with the status the default handler would give.
 void check_closing() {
-  if (g_closing == 0) return;
-  run_hangup_save();
-  restore_console();
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  if (g_closing != 0) end_kept(STATUS_CONTROL_C_EXIT);
 }
 
 void take_mouse(const MOUSE_EVENT_RECORD& m) {
@@ -266,12 +262,8 @@ void take_record(const INPUT_RECORD& r) {
   }
   if (r.EventType != KEY_EVENT) return;
   const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
-  WinKey k;
-  k.down = e.bKeyDown != 0;
-  k.vk = e.wVirtualKeyCode;
-  k.scan = e.wVirtualScanCode;
-  k.ch = static_cast<char16_t>(e.uChar.UnicodeChar);
-  k.ctrl = e.dwControlKeyState;
+  const WinKey k{e.bKeyDown != 0, e.wVirtualKeyCode, e.wVirtualScanCode, static_cast<char16_t>(e.uChar.UnicodeChar),
+                 static_cast<uint32_t>(e.dwControlKeyState)};
   InputEvent pc;
   if (!win_key_map(k, pc.key)) return;
   const bool paste_key = win_key_is_paste(k);

@@ -13,11 +13,8 @@ DWORD g_saved_mode = 0;
 
 // A break during the wait: the console's mode back, then the break's exit.
 BOOL WINAPI on_control(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    SetConsoleMode(g_in, g_saved_mode);
-    ExitProcess(255);
-  }
   SetConsoleMode(g_in, g_saved_mode);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(255);
   return FALSE;
 }
 

@@ -8,10 +8,8 @@
 
 namespace con {
 
-// A table as the console keeps it: 0x00BBGGRR, in console colour order
+// Tables as the console keeps them: 0x00BBGGRR, in console colour order
 // (which is the PC's: blue in bit 0, red in bit 2).
-using ColourTable = uint32_t[16];
-
 struct PaletteOps {
   bool (*get)(uint32_t table[16]);        // reads the console's table
   bool (*set)(const uint32_t table[16]);  // sets it

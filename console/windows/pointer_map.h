@@ -1,12 +1,14 @@
 // The Windows console's pointer input: mouse records as clicks on screen
 // cells, Ctrl+V as the paste key, the clipboard's UTF-16 text as code
-// points, and the input mode the editor runs with. Pure: the records come
-// in as plain numbers (the values of the Win32 names), so every case is
-// table-tested under wine.
+// points, the input mode the editor runs with, and the queue of inputs
+// waiting to be handed out. Pure: the records come in as plain numbers
+// (the values of the Win32 names) and the clipboard as a function, so
+// every case is table-tested under wine.
 #pragma once
 
 #include <cstdint>
 
+#include "console/pc/backend.h"
 #include "console/windows/key_map.h"
 
 namespace con {
@@ -62,5 +64,39 @@ bool win_key_is_paste(const WinKey& k);
 // points, at most cap of them; a surrogate without its pair gives U+FFFD.
 // Returns how many were written.
 int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap);
+
+// ---- The inputs the console gave that wait to be handed out: keys,
+// clicks, and the paste key, which becomes a paste of the clipboard's text
+// when it is taken while a paste is welcome.
+
+struct InputQueue {
+  static constexpr int kSize = 64;
+  // A paste longer than this is cut: the editor's window holds 800 cells.
+  static constexpr int kPasteMax = 4096;
+  struct Entry {
+    InputEvent e;
+    bool paste_key = false;
+  };
+  Entry items[kSize];
+  int count = 0;
+  char32_t paste[kPasteMax];
+  int paste_len = 0, paste_at = -1;  // -1: no paste being handed out
+  bool after_cr = false;  // the last input of this burst was Enter
+};
+
+// Adds an input at the end; one past the queue's room is dropped. An LF
+// right after an Enter in the same burst is the rest of that line end (the
+// console's own paste sends a CR record, then an LF record): dropped.
+void queue_push(InputQueue& q, const InputEvent& e, bool paste_key = false);
+
+// The console has no more records waiting: the next LF is a key again.
+inline void queue_burst_end(InputQueue& q) { q.after_cr = false; }
+
+// The next input: the rest of a paste being handed out (its characters,
+// then its end), else the first one waiting. A paste key taken while
+// paste_welcome gives a paste begin, the text read_text then gives (up to
+// its capacity) following; taken otherwise it is the key. False when
+// nothing waits.
+bool queue_pop(InputQueue& q, bool paste_welcome, int (*read_text)(char32_t* out, int cap), InputEvent& out);
 
 }  // namespace con

@@ -13,11 +13,26 @@ HANDLE open_console(const wchar_t* name) {
                      0, nullptr);
 }
 
-}  // namespace
+// Runs use(user32) with user32.dll loaded for that call alone and returns
+// its result, or fallback when the library cannot be had. Windows calls
+// the console's control handler at logoff and shutdown only in a process
+// that does not hold user32.dll, so no caller keeps it.
+template <typename Result, typename Use>
+Result with_user32(Result fallback, Use use) {
+  const HMODULE user = LoadLibraryW(L"user32.dll");
+  if (user == nullptr) return fallback;
+  const Result r = use(user);
+  FreeLibrary(user);
+  return r;
+}
 
-HANDLE open_console_input() { return open_console(L"CONIN$"); }
-HANDLE open_console_output() { return open_console(L"CONOUT$"); }
+// A function of a loaded library as the type the caller names, or null.
+template <typename Fn>
+Fn library_call(HMODULE lib, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
+}
 
+// Whether a window shows on the desktop (IsWindowVisible).
 bool window_is_visible(HWND window) {
   if (window == nullptr) return false;
   return with_user32(false, [window](HMODULE user) {
@@ -25,6 +40,11 @@ bool window_is_visible(HWND window) {
     return visible != nullptr && visible(window) != FALSE;
   });
 }
+
+}  // namespace
+
+HANDLE open_console_input() { return open_console(L"CONIN$"); }
+HANDLE open_console_output() { return open_console(L"CONOUT$"); }
 
 KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got) {
   for (;;) {
@@ -67,10 +87,8 @@ int read_clipboard_text(char32_t* out, int cap) {
 
 // ---- The window's size and buffer.
 
-// A window too small for the picture is made 80x25 in the classic console,
-// whose window is on the desktop. A console without a visible window of
-// its own (Windows Terminal's, a terminal's under wine) shows what the
-// terminal around it has room for, so its size is left alone.
+// A console without a visible window of its own (Windows Terminal's, a
+// terminal's under wine) shows what the terminal around it has room for.
 void grow_window(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -186,13 +204,16 @@ constexpr wchar_t kPrompt[] = L"Press a key to close this window.";
 // A key pressed: any but the modifiers alone; Ctrl+C is a key here.
 bool is_key(const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); }
 
-}  // namespace
-
+// True when no other process shares the console and it has a window of
+// its own on the desktop. Under a shell, in Windows' own console or in a
+// terminal around wine, the window stays anyway.
 bool console_is_lone_window() {
   DWORD list[2];
   if (GetConsoleProcessList(list, 2) != 1) return false;
   return window_is_visible(GetConsoleWindow());
 }
+
+}  // namespace
 
 bool hold_lone_window(HANDLE also) {
   if (!console_is_lone_window()) return true;

@@ -1,7 +1,6 @@
 // The Win32 console's own calls behind the backend and the keystroke wait:
-// its handles, user32.dll for one call at a time, the wait for a key record,
-// the clipboard, the window's size and buffer, the colour table and the
-// window that is the program's alone.
+// its handles, the wait for a key record, the clipboard, the window's size
+// and buffer, the colour table and the window that is the program's alone.
 #pragma once
 
 #include <windows.h>
@@ -14,28 +13,6 @@ namespace con {
 // standard handles are; INVALID_HANDLE_VALUE where there is no console.
 HANDLE open_console_input();
 HANDLE open_console_output();
-
-// Runs use(user32) with user32.dll loaded for that call alone and returns
-// its result, or fallback when the library cannot be had. Windows calls
-// the console's control handler at logoff and shutdown only in a process
-// that does not hold user32.dll, so no caller keeps it.
-template <typename Result, typename Use>
-Result with_user32(Result fallback, Use use) {
-  const HMODULE user = LoadLibraryW(L"user32.dll");
-  if (user == nullptr) return fallback;
-  const Result r = use(user);
-  FreeLibrary(user);
-  return r;
-}
-
-// A function of a loaded library as the type the caller names, or null.
-template <typename Fn>
-Fn library_call(HMODULE lib, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-}
-
-// Whether a window shows on the desktop (IsWindowVisible).
-bool window_is_visible(HWND window);
 
 // How a key-record wait ended.
 enum class KeyWait { key, event, gone };
@@ -85,11 +62,6 @@ PaletteOps console_palette_ops(HANDLE out);
 // ---- A console window that is the program's alone (started from Explorer)
 // closes as the program ends; before that, the last lines stay until a key
 // is pressed.
-
-// True when no other process shares the console and it has a window of
-// its own on the desktop. Under a shell, in Windows' own console or in a
-// terminal around wine, the window stays anyway.
-bool console_is_lone_window();
 
 // In a lone window: one line asking for a key, at the cursor, then the
 // wait for that key (any key but a modifier alone). Returns false when

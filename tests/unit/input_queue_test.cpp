@@ -1,4 +1,4 @@
-#include "console/windows/input_queue.h"
+#include "console/windows/pointer_map.h"
 
 #include <gtest/gtest.h>
 
