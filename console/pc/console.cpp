@@ -10,6 +10,8 @@ namespace con {
 namespace {
 
 State g_state;
+void (*g_hangup_save)() = nullptr;
+const char* g_exit_note = nullptr;
 
 constexpr int kLineMax = 126;
 
@@ -57,13 +59,18 @@ uint8_t key_code(const KeyEvent& k, bool literal) {
   return k.code;
 }
 
-uint8_t next_code(bool literal) {
+// The scan code owed after a 0, if any, taken.
+bool take_owed_scan(uint8_t& scan) {
   State& s = g_state;
-  if (s.pending_scan >= 0) {
-    const uint8_t scan = static_cast<uint8_t>(s.pending_scan);
-    s.pending_scan = -1;
-    return scan;
-  }
+  if (s.pending_scan < 0) return false;
+  scan = static_cast<uint8_t>(s.pending_scan);
+  s.pending_scan = -1;
+  return true;
+}
+
+uint8_t next_code(bool literal) {
+  uint8_t scan = 0;
+  if (take_owed_scan(scan)) return scan;
   present();
   for (;;) {
     const InputEvent e = backend_next_input(false);
@@ -74,11 +81,7 @@ uint8_t next_code(bool literal) {
 Input next_input(bool literal) {
   State& s = g_state;
   Input in;
-  if (s.pending_scan >= 0) {
-    in.code = static_cast<uint8_t>(s.pending_scan);
-    s.pending_scan = -1;
-    return in;
-  }
+  if (take_owed_scan(in.code)) return in;
   present();
   for (;;) {
     // A paste may begin where the editor reads input, not a literal key.
@@ -213,10 +216,6 @@ void console_write(uint8_t c) {
 
 void console_write(std::string_view text) {
   for (char c : text) console_write(static_cast<uint8_t>(c));
-}
-
-void console_write(const textutil::Str255& text) {
-  for (uint8_t i = 0; i < text.len; ++i) console_write(text.chars[i]);
 }
 
 void console_write_number(long value, int width) {
@@ -367,14 +366,6 @@ void console_exit(int status) {
   present();
   backend_exit(status);
 }
-
-}  // namespace con
-
-namespace con {
-namespace {
-void (*g_hangup_save)() = nullptr;
-const char* g_exit_note = nullptr;
-}  // namespace
 
 void set_exit_note(const char* line) { g_exit_note = line; }
 const char* exit_note() { return g_exit_note; }

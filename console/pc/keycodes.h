@@ -32,9 +32,7 @@ inline constexpr uint8_t kScanAltEsc = 1;
 inline constexpr uint8_t kScanCtrlAt = 3;  // Ctrl+@ (and Ctrl+2, Ctrl+Space)
 inline constexpr uint8_t kScanAltBackspace = 14;
 inline constexpr uint8_t kScanShiftTab = 15;
-inline constexpr uint8_t kScanAltLeftBracket = 26;
 inline constexpr uint8_t kScanAltEnter = 28;
-inline constexpr uint8_t kScanAltO = 24;
 
 // F1-F10 alone, with Shift, Ctrl and Alt: the first of ten each.
 inline constexpr uint8_t kScanF1 = 59;
