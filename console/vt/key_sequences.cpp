@@ -3,7 +3,6 @@
 // mapping.
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -204,8 +203,7 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
     default:
       break;
   }
-  const PcKey k = letter_key(final);
-  return k == kPcNone ? 0 : emit_named(k, mods, out);
+  return emit_named(letter_key(final), mods, out);
 }
 
 // With Alt in mods and the legacy encoding: ESC, then the key without Alt.
@@ -251,8 +249,7 @@ int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
     return 1;
   }
   if (final == 'X') { out[0] = code_key('='); return 1; }
-  const PcKey k = letter_key(final);
-  return k == kPcNone ? 0 : emit_named(k, mods, out);
+  return emit_named(letter_key(final), mods, out);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
