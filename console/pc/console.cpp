@@ -20,16 +20,22 @@ void present() {
   backend_present(s.screen, s.cur_x, s.cur_y);
 }
 
+// The window's part of a screen row blanked in text_attr.
+void blank_row(int row) {
+  State& s = g_state;
+  for (int col = s.win_x1; col <= s.win_x2; ++col) {
+    s.screen[cell_offset(col, row)] = ' ';
+    s.screen[cell_offset(col, row) + 1] = s.text_attr;
+  }
+}
+
 // The window's rows move up by one; the new bottom row is blank.
 void scroll_up() {
   State& s = g_state;
   const int w = (s.win_x2 - s.win_x1 + 1) * kCellBytes;
   for (int row = s.win_y1; row < s.win_y2; ++row)
     std::memcpy(s.screen + cell_offset(s.win_x1, row), s.screen + cell_offset(s.win_x1, row + 1), w);
-  for (int col = s.win_x1; col <= s.win_x2; ++col) {
-    s.screen[cell_offset(col, s.win_y2)] = ' ';
-    s.screen[cell_offset(col, s.win_y2) + 1] = s.text_attr;
-  }
+  blank_row(s.win_y2);
 }
 
 void line_feed() {
@@ -152,12 +158,7 @@ void set_window(int x1, int y1, int x2, int y2) {
 
 void clear_window() {
   State& s = g_state;
-  for (int row = s.win_y1; row <= s.win_y2; ++row) {
-    for (int col = s.win_x1; col <= s.win_x2; ++col) {
-      s.screen[cell_offset(col, row)] = ' ';
-      s.screen[cell_offset(col, row) + 1] = s.text_attr;
-    }
-  }
+  for (int row = s.win_y1; row <= s.win_y2; ++row) blank_row(row);
   s.cur_x = s.win_x1;
   s.cur_y = s.win_y1;
 }
