@@ -10,6 +10,8 @@ namespace con {
 namespace {
 
 State g_state;
+void (*g_hangup_save)() = nullptr;
+const char* g_exit_note = nullptr;
 
 constexpr int kLineMax = 126;
 
@@ -18,16 +20,22 @@ void present() {
   backend_present(s.screen, s.cur_x, s.cur_y);
 }
 
+// The window's part of a screen row blanked in text_attr.
+void blank_row(int row) {
+  State& s = g_state;
+  for (int col = s.win_x1; col <= s.win_x2; ++col) {
+    s.screen[cell_offset(col, row)] = ' ';
+    s.screen[cell_offset(col, row) + 1] = s.text_attr;
+  }
+}
+
 // The window's rows move up by one; the new bottom row is blank.
 void scroll_up() {
   State& s = g_state;
   const int w = (s.win_x2 - s.win_x1 + 1) * kCellBytes;
   for (int row = s.win_y1; row < s.win_y2; ++row)
     std::memcpy(s.screen + cell_offset(s.win_x1, row), s.screen + cell_offset(s.win_x1, row + 1), w);
-  for (int col = s.win_x1; col <= s.win_x2; ++col) {
-    s.screen[cell_offset(col, s.win_y2)] = ' ';
-    s.screen[cell_offset(col, s.win_y2) + 1] = s.text_attr;
-  }
+  blank_row(s.win_y2);
 }
 
 void line_feed() {
@@ -57,13 +65,18 @@ uint8_t key_code(const KeyEvent& k, bool literal) {
   return k.code;
 }
 
-uint8_t next_code(bool literal) {
+// The scan code owed after a 0, if any, taken.
+bool take_owed_scan(uint8_t& scan) {
   State& s = g_state;
-  if (s.pending_scan >= 0) {
-    const uint8_t scan = static_cast<uint8_t>(s.pending_scan);
-    s.pending_scan = -1;
-    return scan;
-  }
+  if (s.pending_scan < 0) return false;
+  scan = static_cast<uint8_t>(s.pending_scan);
+  s.pending_scan = -1;
+  return true;
+}
+
+uint8_t next_code(bool literal) {
+  uint8_t scan = 0;
+  if (take_owed_scan(scan)) return scan;
   present();
   for (;;) {
     const InputEvent e = backend_next_input(false);
@@ -74,11 +87,7 @@ uint8_t next_code(bool literal) {
 Input next_input(bool literal) {
   State& s = g_state;
   Input in;
-  if (s.pending_scan >= 0) {
-    in.code = static_cast<uint8_t>(s.pending_scan);
-    s.pending_scan = -1;
-    return in;
-  }
+  if (take_owed_scan(in.code)) return in;
   present();
   for (;;) {
     // A paste may begin where the editor reads input, not a literal key.
@@ -149,12 +158,7 @@ void set_window(int x1, int y1, int x2, int y2) {
 
 void clear_window() {
   State& s = g_state;
-  for (int row = s.win_y1; row <= s.win_y2; ++row) {
-    for (int col = s.win_x1; col <= s.win_x2; ++col) {
-      s.screen[cell_offset(col, row)] = ' ';
-      s.screen[cell_offset(col, row) + 1] = s.text_attr;
-    }
-  }
+  for (int row = s.win_y1; row <= s.win_y2; ++row) blank_row(row);
   s.cur_x = s.win_x1;
   s.cur_y = s.win_y1;
 }
@@ -213,10 +217,6 @@ void console_write(uint8_t c) {
 
 void console_write(std::string_view text) {
   for (char c : text) console_write(static_cast<uint8_t>(c));
-}
-
-void console_write(const textutil::Str255& text) {
-  for (uint8_t i = 0; i < text.len; ++i) console_write(text.chars[i]);
 }
 
 void console_write_number(long value, int width) {
@@ -367,14 +367,6 @@ void console_exit(int status) {
   present();
   backend_exit(status);
 }
-
-}  // namespace con
-
-namespace con {
-namespace {
-void (*g_hangup_save)() = nullptr;
-const char* g_exit_note = nullptr;
-}  // namespace
 
 void set_exit_note(const char* line) { g_exit_note = line; }
 const char* exit_note() { return g_exit_note; }

@@ -78,7 +78,6 @@ void set_background(int c);
 // Output at the cursor in text_attr, with the controls 7, 8, 10 and 13.
 void console_write(uint8_t c);
 void console_write(std::string_view s);
-void console_write(const textutil::Str255& s);
 template <std::size_t N>
 void console_write(const textutil::PString<N>& s) {
   for (uint8_t i = 0; i < s.len; ++i) console_write(s.chars[i]);

@@ -1,4 +1,4 @@
-#include "console/pc/pc_keyboard.h"
+#include "console/pc/keycodes.h"
 
 namespace con {
 namespace {

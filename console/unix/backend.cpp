@@ -12,11 +12,10 @@
 #include <cstring>
 
 #include "console/pc/backend.h"
-#include "console/vt/glyphs.h"
 #include "console/pc/keycodes.h"
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
-#include "console/vt/colour_way.h"
+#include "console/vt/frame.h"
 #include "console/vt/probe.h"
 
 namespace con {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "console/vt/frame.h"
-#include "console/vt/glyphs.h"
 #include "console/vt/probe.h"
 
 namespace con {

@@ -10,7 +10,6 @@
 #include "console/pc/viewport.h"
 #include "console/unix/signals.h"
 #include "console/vt/frame.h"
-#include "console/vt/glyphs.h"
 #include "console/vt/keydecode.h"
 
 namespace con {

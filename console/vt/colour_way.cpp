@@ -1,7 +1,7 @@
-#include "console/vt/colour_way.h"
+#include "console/vt/frame.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace con {
 
@@ -14,14 +14,9 @@ const Rgb kVgaPalette[16] = {
 
 namespace {
 
-bool is(const char* s, const char* want) { return s && std::strcmp(s, want) == 0; }
-bool starts(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-bool names_256(const char* term) {
-  if (!term) return false;
-  const std::size_t n = std::strlen(term), k = std::strlen("256color");
-  return n >= k && std::strcmp(term + n - k, "256color") == 0;
-}
+bool is(const char* s, const char* want) { return s && std::string_view(s) == want; }
+bool starts(const char* s, const char* prefix) { return s && std::string_view(s).starts_with(prefix); }
+bool names_256(const char* term) { return term && std::string_view(term).ends_with("256color"); }
 
 constexpr uint8_t kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
 

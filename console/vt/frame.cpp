@@ -59,32 +59,27 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
     if (!first) out.put(';');
     first = false;
   };
-  if (from < 0) {
+  // Unknown colours: a reset, then every half.
+  const bool fresh = from < 0;
+  if (fresh) {
+    sep();
     out.put('0');
-    first = false;
-    if (blink) out.put(";5");
-    sep();
-    put_colour(fg, true, way, out);
-    sep();
-    put_colour(bg, false, way, out);
-    out.put('m');
-    return;
   }
-  if (((from & 0x80) != 0) != blink) {
+  if (fresh ? blink : ((from & 0x80) != 0) != blink) {
     sep();
     out.put(blink ? "5" : "25");
   }
-  if ((from & 15) != fg) {
+  if (fresh || (from & 15) != fg) {
     // The Linux console takes 90-97 as intensity plus colour and keeps the
     // intensity through 30-37: only 22 (or 0) turns it off.
-    if (way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
+    if (!fresh && way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");
     }
     sep();
     put_colour(fg, true, way, out);
   }
-  if (((from >> 4) & 7) != bg) {
+  if (fresh || ((from >> 4) & 7) != bg) {
     sep();
     put_colour(bg, false, way, out);
   }
@@ -232,11 +227,8 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           out.put("\x1b[");
           out.put_number(n);
           out.put('b');
-          for (int c = col + 1; c <= last; ++c) {
-            const int a = base + (c - 1) * kCellBytes;
-            m.cells[a] = cells[a];
-            m.cells[a + 1] = cells[a + 1];
-          }
+          const int from = base + col * kCellBytes;
+          std::memcpy(m.cells + from, cells + from, static_cast<std::size_t>(n) * kCellBytes);
           col = last;  // the cursor stands after the run, as after its text
         }
       }

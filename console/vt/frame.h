@@ -1,17 +1,74 @@
 // Brings a terminal from what it shows (the mirror) to the console's cells,
 // sending only the cells that changed; or shows the notice instead of the
 // picture while the terminal is too small. Pure: the bytes go to a buffer.
+// The colours and glyphs it sends are chosen here too, from what the
+// environment and the start-up probe tell of the terminal.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "console/pc/console.h"
-#include "console/vt/colour_way.h"
 #include "console/pc/viewport.h"
 #include "textutil/textutil.h"
 
 namespace con {
+
+// How the PC's 16 colours go to a terminal: as the terminal's own 16 (whatever
+// its theme makes of them), as the nearest entries of the 256-colour cube, or
+// as the VGA values themselves in 24-bit colour.
+enum class ColourWay : uint8_t {
+  kTheme16,  // SGR 30-37, 90-97, 40-47
+  kCube256,  // SGR 38;5;n and 48;5;n
+  kDirect24, // SGR 38;2;r;g;b and 48;2;r;g;b
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// The PC's palette: the VGA values of colours 0-15.
+extern const Rgb kVgaPalette[16];
+
+// What the terminal's description says it can draw: COLORTERM, TERM, TMUX
+// and STY as found (null when unset); linux_console when the terminal is a
+// Linux virtual console.
+ColourWay colour_way_choose(const char* colorterm, const char* term, const char* tmux, const char* sty,
+                            bool linux_console);
+
+// The same from the process's own environment.
+ColourWay colour_way_from_environment(bool linux_console);
+
+// The entry of the 256-colour palette (16-255: the 6x6x6 cube and the grey
+// ramp, the same in every theme) nearest to PC colour pc.
+int colour_cube_index(int pc);
+
+// The RGB value of entry n (16-255) of the 256-colour palette.
+Rgb colour_cube_rgb(int n);
+
+// What keeps a terminal from showing every PC glyph in one cell: a console
+// font without some of them, or glyphs it draws two cells wide. The limits
+// come in as data, so the choice is table-tested without a terminal.
+struct GlyphLimits {
+  bool lacks[256] = {};  // the code's glyph is not in the console font
+  bool wide[256] = {};   // the terminal draws the code's glyph two cells wide
+  // True when cp can be drawn in one cell: ASCII, or a PC glyph without
+  // either limit. Other code points are never chosen.
+  bool drawable(char32_t cp) const;
+};
+
+// Marks every glyph that is not among the font's n code points as lacking.
+void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n);
+
+// The code point to draw for each code: its PC glyph when drawable, else the
+// closest drawable stand-in (another box piece, a similar sign), else the
+// ASCII stand-in. The codes themselves are never changed.
+void glyphs_choose(const GlyphLimits& limits, char32_t out[256]);
+
+// Codes whose glyph some terminals draw two cells wide (East Asian
+// ambiguous width, emoji), in ascending order: what the start-up probe
+// measures.
+const uint8_t* glyphs_width_candidates(std::size_t& count);
 
 // Room for a whole screen redrawn with a colour change at every cell, in
 // 24-bit colour (some 40 bytes a cell).

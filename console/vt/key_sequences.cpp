@@ -3,10 +3,16 @@
 // mapping.
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
+
+int unicode_key(char32_t u, KeyEvent out[2]) {
+  const int pc = unicode_to_cp437(u);
+  if (pc < 0) return 0;
+  out[0] = code_key(static_cast<uint8_t>(pc));
+  return 1;
+}
 
 bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
   out = Params{};
@@ -116,21 +122,17 @@ int emit_named(PcKey k, int mods, KeyEvent out[2]) {
   return 1;
 }
 
-int emit_char(int cp, int mods, KeyEvent out[2]);
-
-// kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad 5
-// without Num Lock).
-int emit_keypad(int cp, int mods, KeyEvent out[2]) {
-  static constexpr char kText[] = "0123456789./*-+\r=,";
-  static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp, kPcDown, kPcPgUp, kPcPgDn, kPcHome, kPcEnd, kPcIns, kPcDel, kPcCenter};
-  const int i = cp - 57399;
-  if (i < 18) return emit_char(kText[i], mods, out);
-  return emit_named(kMoves[i - 18], mods, out);
-}
-
 // A character with modifiers, as kitty's keyboard protocol reports it.
 int emit_char(int cp, int mods, KeyEvent out[2]) {
-  if (cp >= 57399 && cp <= 57427) return emit_keypad(cp, mods, out);
+  // kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad
+  // 5 without Num Lock): its text keys are their characters.
+  if (cp >= 57399 && cp <= 57427) {
+    static constexpr char kText[] = "0123456789./*-+\r=,";
+    static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp, kPcDown, kPcPgUp, kPcPgDn, kPcHome, kPcEnd, kPcIns, kPcDel, kPcCenter};
+    const int i = cp - 57399;
+    if (i >= 18) return emit_named(kMoves[i - 18], mods, out);
+    cp = kText[i];
+  }
   if (cp >= 57376 && cp <= 57387)  // F13-F24: Shift+F1-F12, as xterm has them
     return emit_named(static_cast<PcKey>(kPcF1 + (cp - 57376)), mods | kModShift, out);
   if (cp == kEsc || cp == kCodeEnter || cp == kCodeTab || cp == kCodeDel || cp == kCodeBackspace) {
@@ -162,10 +164,8 @@ int emit_char(int cp, int mods, KeyEvent out[2]) {
     out[0] = code_key(c);
     return 1;
   }
-  const int pc = unicode_to_cp437(static_cast<char32_t>(cp));
-  if (pc < 0 || (mods & (kModAlt | kModCtrl))) return 0;
-  out[0] = code_key(static_cast<uint8_t>(pc));
-  return 1;
+  if (mods & (kModAlt | kModCtrl)) return 0;
+  return unicode_key(static_cast<char32_t>(cp), out);
 }
 
 // The key of a complete ESC [ ... sequence under the modifiers mods.
@@ -175,17 +175,11 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
   const bool bare = q.count == 0;
   const bool two = q.fields == 1 && q.p[0] == 2;
   switch (final) {
-    case '~': case '^': case '$': case '@': {
+    case '~': case '^': case '$': case '@': case 'z': {
       int m = mods;
-      if (final == '^') m |= kModCtrl;
-      if (final == '$') m |= kModShift;
-      if (final == '@') m |= kModCtrl | kModShift;
-      const PcKey k = form_key('~', q.p[0], m);
-      return emit_named(k, m, out);
-    }
-    case 'z': {
-      int m = mods;
-      const PcKey k = form_key('z', q.p[0], m);
+      if (final == '^' || final == '@') m |= kModCtrl;
+      if (final == '$' || final == '@') m |= kModShift;
+      const PcKey k = form_key(final == 'z' ? 'z' : '~', q.p[0], m);
       return emit_named(k, m, out);
     }
     case 'Z':
@@ -209,8 +203,7 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
     default:
       break;
   }
-  const PcKey k = letter_key(final);
-  return k == kPcNone ? 0 : emit_named(k, mods, out);
+  return emit_named(letter_key(final), mods, out);
 }
 
 // With Alt in mods and the legacy encoding: ESC, then the key without Alt.
@@ -256,8 +249,7 @@ int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
     return 1;
   }
   if (final == 'X') { out[0] = code_key('='); return 1; }
-  const PcKey k = letter_key(final);
-  return k == kPcNone ? 0 : emit_named(k, mods, out);
+  return emit_named(letter_key(final), mods, out);
 }
 
 }  // namespace
@@ -276,13 +268,6 @@ KeyEvent byte_key(uint8_t b) {
   if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
   if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
   return code_key(b);
-}
-
-int unicode_key(char32_t u, KeyEvent out[2]) {
-  const int pc = unicode_to_cp437(u);
-  if (pc < 0) return 0;
-  out[0] = code_key(static_cast<uint8_t>(pc));
-  return 1;
 }
 
 int escaped_alt_key(const KeyDecoder& d, uint8_t b, KeyEvent out[2]) {

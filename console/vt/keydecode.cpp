@@ -4,7 +4,6 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/pc_keyboard.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -150,8 +149,6 @@ int feed_string(KeyDecoder& d, uint8_t b) {
   return 0;
 }
 
-int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event);
-
 // The byte after ESC and a string introducer.
 int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   if (b == kEsc) {  // ESC and the key, then a new ESC
@@ -162,10 +159,9 @@ int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     d.len = 1;
     return n;
   }
-  d.string_kind = d.buf[1];
-  d.string_esc = false;
-  d.string_depth = 0;
-  d.len = 0;
+  const uint8_t kind = d.buf[1];
+  end_string(d);
+  d.string_kind = kind;
   return feed_string(d, b);
 }
 

@@ -20,8 +20,8 @@ int text_byte(PasteDecoder& p, uint8_t b, char32_t* out) {
       char32_t u = 0;
       utf8_decode(p.chr, static_cast<std::size_t>(p.chr_len), u);
       p.chr_len = 0;
-      out[n++] = u;
-      return n;
+      out[0] = u;
+      return 1;
     }
     out[n++] = kBrokenChar;  // cut short or overlong; the byte starts afresh
     p.chr_len = 0;
@@ -37,11 +37,20 @@ int text_byte(PasteDecoder& p, uint8_t b, char32_t* out) {
   return n;
 }
 
+// The bytes held for a closing sequence that did not come: text after all
+// (the ESC a control character of its own).
+int release_held(PasteDecoder& p, char32_t* out) {
+  int n = 0;
+  const std::size_t held = p.held_len;
+  p.held_len = 0;
+  for (std::size_t i = 0; i < held; ++i) n += text_byte(p, p.held[i], out + n);
+  return n;
+}
+
 }  // namespace
 
 int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& ended) {
   ended = false;
-  int n = 0;
   if (p.held_len > 0 && b == kClose[p.held_len]) {
     p.held[p.held_len++] = b;
     if (p.held_len < kCloseLen) return 0;
@@ -49,13 +58,7 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
     ended = true;
     return 0;
   }
-  if (p.held_len > 0) {
-    // Not the closing after all: the held bytes were text (the ESC a
-    // control character of its own).
-    const std::size_t held = p.held_len;
-    p.held_len = 0;
-    for (std::size_t i = 0; i < held; ++i) n += text_byte(p, p.held[i], out + n);
-  }
+  int n = release_held(p, out);
   if (b == kClose[0]) {
     if (p.chr_len > 0) {
       out[n++] = kBrokenChar;
@@ -69,10 +72,7 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
 }
 
 int paste_flush(PasteDecoder& p, char32_t out[kPasteOutMax]) {
-  int n = 0;
-  const std::size_t held = p.held_len;
-  p.held_len = 0;
-  for (std::size_t i = 0; i < held; ++i) n += text_byte(p, p.held[i], out + n);
+  int n = release_held(p, out);
   if (p.chr_len > 0) out[n++] = kBrokenChar;
   p.chr_len = 0;
   return n;

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "console/vt/frame.h"
-#include "console/vt/glyphs.h"
 #include "console/vt/keydecode.h"
 
 namespace con {

@@ -2,7 +2,6 @@
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
-#include "console/pc/pc_keyboard.h"
 
 namespace con {
 namespace {

@@ -1,6 +1,6 @@
 #include "console/windows/palette.h"
 
-#include "console/vt/colour_way.h"
+#include "console/vt/frame.h"
 
 namespace con {
 

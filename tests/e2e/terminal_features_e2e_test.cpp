@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/vt/glyphs.h"
+#include "console/vt/frame.h"
 #include "console/vt/probe.h"
 #include "tests/e2e/msgmaker_fixture.h"
 

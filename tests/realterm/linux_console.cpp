@@ -23,7 +23,7 @@
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "console/vt/glyphs.h"
+#include "console/vt/frame.h"
 #include "console/unix/probe_terminal.h"
 #include "msgmaker/editor.h"
 #include "tests/common/scripted_backend.h"

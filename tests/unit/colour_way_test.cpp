@@ -1,11 +1,9 @@
-#include "console/vt/colour_way.h"
+#include "console/vt/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "console/vt/frame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/vt/glyphs.h"
+#include "console/vt/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,6 @@
 
 #include "console/pc/cp437.h"
 #include "console/vt/frame.h"
-#include "console/vt/glyphs.h"
 
 using con::GlyphLimits;
 
