@@ -48,13 +48,17 @@ std::string letters(SeededRandom& rng, int n) {
   return s;
 }
 
-TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
+// Two halves of 15 runs, each with a seed of its own, so that the two run
+// side by side under ctest.
+class WorstMoment : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
   SeededRandom rng(SeededRandom::fresh());
   const mode_t um = ::umask(0);
   ::umask(um);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int runs = 0, stalled_runs = 0;
-  for (; runs < 30 && std::chrono::steady_clock::now() < deadline; ++runs) {
+  for (; runs < 15 && std::chrono::steady_clock::now() < deadline; ++runs) {
     const auto place = static_cast<Place>(rng.below(static_cast<unsigned>(Place::kCount)));
     const auto ending = static_cast<Ending>(rng.below(static_cast<unsigned>(Ending::kCount)));
     const bool brk = ending == Ending::kStalledBreak;
@@ -159,7 +163,9 @@ TEST(WorstMoment, RandomEndingsLoseNoMessageAndGainNoModeBit) {
     if (::testing::Test::HasFailure()) break;  // one run's story is enough
   }
   std::printf("%d runs, %d with the output stalled\n", runs, stalled_runs);
-  EXPECT_GE(runs, 5);
+  EXPECT_GE(runs, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Half, WorstMoment, ::testing::Values(1, 2));
 
 }  // namespace
