@@ -119,13 +119,10 @@ TEST(MsgtoolArt, SauceAndComments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     msgtool::Canvas canvas;
-    msgtool::InputError err;
     msgtool::Sauce s;
-    ASSERT_TRUE(msgtool::read_ansi_art(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(),
-                                       msgtool::ArtEncoding::kGuess, canvas, err, s))
-        << err.reason;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[0]), 40), c.row1 + std::string(40 - c.row1.size(), ' '));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[1]), 40), c.row2 + std::string(40 - c.row2.size(), ' '));
+    ASSERT_EQ(read_art(c.art, canvas, s), "");
+    EXPECT_EQ(canvas_row(canvas, 0), c.row1 + std::string(40 - c.row1.size(), ' '));
+    EXPECT_EQ(canvas_row(canvas, 1), c.row2 + std::string(40 - c.row2.size(), ' '));
     EXPECT_EQ(canvas.height, c.row2.empty() ? 1 : 2);  // nothing drawn below
     EXPECT_EQ(s.width, c.width);
   }

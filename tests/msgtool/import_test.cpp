@@ -85,13 +85,10 @@ TEST(MsgtoolImport, AnsiCursorSequences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     msgtool::Canvas canvas;
-    msgtool::InputError err;
     msgtool::Sauce sauce;
-    ASSERT_TRUE(msgtool::read_ansi_art(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(),
-                                       msgtool::ArtEncoding::kGuess, canvas, err, sauce))
-        << err.reason;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[0]), 40), pad(c.row1));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(canvas.cells[1]), 40), pad(c.row2));
+    ASSERT_EQ(read_art(c.art, canvas, sauce), "");
+    EXPECT_EQ(canvas_row(canvas, 0), pad(c.row1));
+    EXPECT_EQ(canvas_row(canvas, 1), pad(c.row2));
   }
 }
 
