@@ -58,7 +58,7 @@ struct Kind {
 };
 
 // A FIFO with no writer is refused at once, not waited on for ever.
-TEST(MsgtoolSpecialFiles, ReadOnlyRegularFiles) {
+TEST(MsgtoolNonRegularFiles, ReadOnlyRegularFiles) {
   Nodes n;
   for (const Kind& k : kKinds) {
     if (!n.device && k.type == S_IFCHR) continue;
@@ -73,7 +73,7 @@ TEST(MsgtoolSpecialFiles, ReadOnlyRegularFiles) {
   }
 }
 
-TEST(MsgtoolSpecialFiles, ImportReplacesOnlyARegularFile) {
+TEST(MsgtoolNonRegularFiles, ImportReplacesOnlyARegularFile) {
   Nodes n;
   n.dir.write("in.txt", "hello\n");
   for (const Kind& k : kKinds) {
@@ -93,7 +93,7 @@ TEST(MsgtoolSpecialFiles, ImportReplacesOnlyARegularFile) {
 }
 
 // Root writing through a link another user planted: refused, said so.
-TEST(MsgtoolSpecialFiles, ImportRefusesAnotherUsersLink) {
+TEST(MsgtoolNonRegularFiles, ImportRefusesAnotherUsersLink) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user";
   ScopedTempDir dir;
   dir.write("in.txt", "hello\n");
@@ -108,7 +108,7 @@ TEST(MsgtoolSpecialFiles, ImportRefusesAnotherUsersLink) {
 
 // Standard output a pipe whose reader has gone: status 1 and a line, for
 // show and export, even when msgtool was started with SIGPIPE's default.
-TEST(MsgtoolSpecialFiles, ClosedPipeIsAnErrorLine) {
+TEST(MsgtoolNonRegularFiles, ClosedPipeIsAnErrorLine) {
   ScopedTempDir dir;
   dir.write("vorntal2.dat", data_file("s", "P", std::string(800, 'x')));
   for (const char* command : {"show", "export"}) {
