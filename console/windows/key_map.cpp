@@ -26,14 +26,10 @@ PcKey named_key(uint16_t v) {
 // A character the layout gave: control characters (Ctrl+letter) as their
 // codes, the rest through the PC glyphs.
 bool char_key(char16_t ch, KeyEvent& out) {
-  if (ch < 0x20 || ch == 0x7F) {
-    out = code_key(static_cast<uint8_t>(ch));
-    return ch != 0;
-  }
-  const int pc = unicode_to_cp437(ch);
+  const int pc = ch < 0x20 || ch == 0x7F ? ch : unicode_to_cp437(ch);
   if (pc < 0) return false;
   out = code_key(static_cast<uint8_t>(pc));
-  return true;
+  return ch != 0;
 }
 
 }  // namespace
