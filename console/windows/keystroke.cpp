@@ -34,8 +34,7 @@ bool ends_wait(const KEY_EVENT_RECORD& e) {
 }  // namespace
 
 void wait_keystroke() {
-  // The keyboard itself, whatever standard input is.
-  g_in = open_console_input();
+  g_in = open_console(L"CONIN$");
   if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
   if (!GetConsoleMode(g_in, &g_saved_mode)) {
     CloseHandle(g_in);
