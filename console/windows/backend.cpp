@@ -64,7 +64,6 @@ void read_size() {
   w.left = info.srWindow.Left;
   w.top = info.srWindow.Top;
   w.buffer_width = info.dwSize.X;
-  // A window of 24 rows shows the 24 that hold the cursor.
   view_resize(w.view, info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1);
 }
 

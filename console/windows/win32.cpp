@@ -50,17 +50,17 @@ void console_write(HANDLE out, std::wstring_view text) {
   WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
-KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got) {
+bool wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got) {
   for (;;) {
     const HANDLE waits[2] = {in, also};
     const DWORD r = WaitForMultipleObjects(also ? 2 : 1, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) return KeyWait::event;
+    if (r == WAIT_OBJECT_0 + 1) return false;
     INPUT_RECORD rec;
     DWORD n = 0;
-    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(in, &rec, 1, &n) || n == 0) return KeyWait::gone;
+    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(in, &rec, 1, &n) || n == 0) return true;
     if (rec.EventType != KEY_EVENT || !ends(rec.Event.KeyEvent)) continue;
     if (got) *got = rec.Event.KeyEvent;
-    return KeyWait::key;
+    return true;
   }
 }
 
@@ -85,8 +85,6 @@ int read_clipboard_text(char32_t* out, int cap) {
   });
 }
 
-// A console without a visible window of its own (Windows Terminal's, a
-// terminal's under wine) shows what the terminal around it has room for.
 void grow_window(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -229,7 +227,7 @@ bool hold_lone_window(HANDLE also) {
   SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
   // Any key but the modifiers alone; Ctrl+C is a key here.
   const auto is_key = [](const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); };
-  const bool by_key = wait_key_record(in, also, is_key, nullptr) != KeyWait::event;
+  const bool by_key = wait_key_record(in, also, is_key, nullptr);
   SetConsoleMode(in, saved);
   CloseHandle(in);
   CloseHandle(out);

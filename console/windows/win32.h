@@ -17,19 +17,18 @@ HANDLE open_console(const wchar_t* name);
 // Writes text at the cursor of screen out.
 void console_write(HANDLE out, std::wstring_view text);
 
-enum class KeyWait { key, event, gone };
-
-// Reads input records from in until ends(record) holds for a key record
-// (key; the record in *got when got is not null), until the event also
-// (may be null) is set (event), or until the console goes away (gone).
-KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got);
+// Reads input records from in until ends(record) holds for a key record (the
+// record in *got when got is not null) or the console goes away; false when
+// the event also (may be null) was set first.
+bool wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got);
 
 // The clipboard's text as at most cap code points; returns how many (0 when
 // it holds no text or cannot be opened).
 int read_clipboard_text(char32_t* out, int cap);
 
 // A window smaller than the picture is made 80x25 where the console has a
-// window of its own on the desktop; elsewhere its size is left alone.
+// window of its own on the desktop; elsewhere (Windows Terminal's, a
+// terminal's under wine) it shows what the terminal around it has room for.
 void grow_window(HANDLE out);
 
 // A buffer taller or wider than its window scrolls under the mouse wheel,
