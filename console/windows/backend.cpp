@@ -143,7 +143,7 @@ void draw() {
 void put_last_words() {
   NoticeLines lines;
   notice_lines(w.view.cols, w.view.rows, lines);
-  SetConsoleCursorPosition(w.out, at(1, lines.count > 0 ? lines.count : 1));
+  SetConsoleCursorPosition(w.out, at(1, std::max(lines.count, 1)));
   console_write(w.out, L"\r\n");
   const State& s = state();
   const LastWords words = view_last_words(w.cells, w.at_notice, s.win_x1, s.win_y1, s.win_x2, w.cur_row);

@@ -43,7 +43,7 @@ void wait_keystroke() {
   SetConsoleCtrlHandler(on_control, TRUE);
   // Records of every key, unechoed; quick edit as found.
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
-  KEY_EVENT_RECORD got{};  // left as it is, no break, when the console goes away
+  KEY_EVENT_RECORD got{};  // stays blank, no break, if the console goes away
   wait_key_record(g_in, nullptr, ends_wait, &got);
   const bool brk = is_break(got);
   SetConsoleMode(g_in, g_saved_mode);
