@@ -28,7 +28,6 @@ struct Win {
   DWORD saved_in_mode = 0, saved_out_mode = 0;
   WORD saved_attr = 7;
   CONSOLE_CURSOR_INFO saved_cursor{};
-  bool saved = false;
   SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
   SHORT buffer_width = 0;
   View view;
@@ -53,9 +52,8 @@ Win w;
 
 volatile LONG g_break = 0, g_restored = 0, g_closing = 0;
 
-// How long the control handler waits for the main thread to keep the
-// message aside: below the 5 seconds Windows gives a handler of a closing
-// console before it ends the process.
+// How long the control handler waits for the main thread to keep the message
+// aside: below the 5 seconds Windows gives the handler of a closing console.
 constexpr DWORD kCloseWaitMs = 4000;
 
 void read_size() {
@@ -163,7 +161,7 @@ void put_last_words() {
 // Once only: the control handler's thread and the program may both come.
 // keep_palette: the colour table is given back later, by the caller.
 void restore_console(bool keep_palette = false) {
-  if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
+  if (w.in == INVALID_HANDLE_VALUE || InterlockedExchange(&g_restored, 1) != 0) return;
   if (w.fit.fitted != INVALID_HANDLE_VALUE) {
     w.out = fit_buffer_close(w.fit);
     read_size();
@@ -260,7 +258,6 @@ BackendOpened backend_open() {
   }
   w.saved_attr = info.wAttributes;
   GetConsoleCursorInfo(w.out, &w.saved_cursor);
-  w.saved = true;
   w.break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   w.close_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
