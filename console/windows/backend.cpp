@@ -1,14 +1,9 @@
 // The console's backend on the Windows console: the picture as cells in one
-// WriteConsoleOutputW call a frame, keys as console input records mapped to
-// PC codes, Ctrl+C and Ctrl+Break through a control handler, Beep for tones.
-// The modes, cursor and colours found at start are given back on every way
-// out, and the last picture stays in the console's buffer. While editing,
-// a left press is a click on the screen cell it lands on and Ctrl+V pastes
-// the clipboard's text. A window of 80x24 shows the 24 rows that hold the
-// cursor, as a terminal of that size does; when the console goes away the
-// message is kept aside first.
+// WriteConsoleOutputW call a frame, input records as PC keys and clicks, Beep
+// for tones; the console as found given back on every way out.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,10 +28,9 @@ struct Win {
   DWORD saved_in_mode = 0, saved_out_mode = 0;
   WORD saved_attr = 7;
   CONSOLE_CURSOR_INFO saved_cursor{};
-  bool saved = false;
   SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
   SHORT buffer_width = 0;
-  View view;  // the window's size and the part of the screen it shows
+  View view;
   bool shown_valid = false;  // shown[] is what the console holds
   uint8_t shown[kScreenBytes];
   CHAR_INFO frame[kRows * kCols];
@@ -49,44 +43,18 @@ struct Win {
   HANDLE break_event = nullptr;
   HANDLE close_event = nullptr;  // the console is going away
   int tone_hz = 0;
-  PaletteKeep palette;  // the user's colour table, while the VGA one is set
-  FittedBuffer fit;     // the user's buffer, while one of the window's size is drawn on
+  PaletteKeep palette;
+  FittedBuffer fit;
   uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
 Win w;
 
-volatile LONG g_break = 0;
-volatile LONG g_restored = 0;
-volatile LONG g_closing = 0;
+volatile LONG g_break = 0, g_restored = 0, g_closing = 0;
 
-// How long the control handler waits for the main thread to keep the
-// message aside: below the 5 seconds Windows gives a handler of a closing
-// console before it ends the process.
+// How long the control handler waits for the main thread to keep the message
+// aside: below the 5 seconds Windows gives the handler of a closing console.
 constexpr DWORD kCloseWaitMs = 4000;
-
-void restore_console(bool keep_palette = false);
-
-// Ctrl+C and Ctrl+Break are the break key. Closing the console, logging
-// off and shutting down end the program, the message kept aside first.
-// The handler runs on a thread of its own while the main thread may be
-// changing the message, so it does not save itself: it tells the main
-// thread, which saves at its next wait (for a key, or a tone's pause;
-// never long, as it never blocks in a read) and ends the process. Should
-// that not come in time, the console is given back and the process ends
-// as the default handler ends it.
-BOOL WINAPI on_control(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    InterlockedExchange(&g_break, 1);
-    SetEvent(w.break_event);
-    return TRUE;
-  }
-  InterlockedExchange(&g_closing, 1);
-  SetEvent(w.close_event);
-  Sleep(kCloseWaitMs);
-  restore_console();
-  return FALSE;  // the default handler ends the process
-}
 
 void read_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -94,7 +62,6 @@ void read_size() {
   w.left = info.srWindow.Left;
   w.top = info.srWindow.Top;
   w.buffer_width = info.dwSize.X;
-  // A window of 24 rows shows the 24 that hold the cursor.
   view_resize(w.view, info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1);
 }
 
@@ -149,14 +116,10 @@ void draw() {
     last = row;
   }
   if (last >= 0) {
-    for (int row = first; row <= last; ++row) {
-      for (int col = 0; col < kCols; ++col) {
-        const uint8_t* c = w.cells + cell_offset(col + 1, row + 1);
-        CHAR_INFO& ci = w.frame[row * kCols + col];
-        ci.Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(c[0]));
-        // The console has no blinking: bit 7 would brighten the background.
-        ci.Attributes = static_cast<WORD>(c[1] & 0x7F);
-      }
+    for (int i = first * kCols; i < (last + 1) * kCols; ++i) {
+      w.frame[i].Char.UnicodeChar = static_cast<WCHAR>(cp437_to_unicode(w.cells[i * kCellBytes]));
+      // The console has no blinking: bit 7 would brighten the background.
+      w.frame[i].Attributes = static_cast<WORD>(w.cells[i * kCellBytes + 1] & 0x7F);
     }
     SMALL_RECT region{w.left, static_cast<SHORT>(w.top + first - skip), static_cast<SHORT>(w.left + kCols - 1),
                       static_cast<SHORT>(w.top + last - skip)};
@@ -178,9 +141,8 @@ void draw() {
 void put_last_words() {
   NoticeLines lines;
   notice_lines(w.view.cols, w.view.rows, lines);
-  SetConsoleCursorPosition(w.out, at(1, lines.count > 0 ? lines.count : 1));
-  DWORD done = 0;
-  WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
+  SetConsoleCursorPosition(w.out, at(1, std::max(lines.count, 1)));
+  console_write(w.out, L"\r\n");
   const State& s = state();
   const LastWords words = view_last_words(w.cells, w.at_notice, s.win_x1, s.win_y1, s.win_x2, w.cur_row);
   for (int row = words.first; row <= words.last; ++row) {
@@ -191,27 +153,23 @@ void put_last_words() {
     while (n > 0 && (text[n - 1] == L' ' || text[n - 1] == 0)) --n;
     text[n++] = L'\r';
     text[n++] = L'\n';
-    WriteConsoleW(w.out, text, static_cast<DWORD>(n), &done, nullptr);
+    console_write(w.out, {text, static_cast<std::size_t>(n)});
   }
 }
 
 // Leaves the picture readable, the cursor below it, the console as found.
 // Once only: the control handler's thread and the program may both come.
 // keep_palette: the colour table is given back later, by the caller.
-void restore_console(bool keep_palette) {
-  if (!w.saved || InterlockedExchange(&g_restored, 1) != 0) return;
+void restore_console(bool keep_palette = false) {
+  if (w.in == INVALID_HANDLE_VALUE || InterlockedExchange(&g_restored, 1) != 0) return;
   if (w.fit.fitted != INVALID_HANDLE_VALUE) {
-    // The user's buffer back, the picture in its window: the rest as ever.
     w.out = fit_buffer_close(w.fit);
     read_size();
   }
   if (!w.view.too_small && w.shown_valid) {
     const ExitPlace place = view_exit_place(w.view, w.cells, w.cur_row);
     SetConsoleCursorPosition(w.out, at(1, place.row));
-    if (place.line_feed) {
-      DWORD done = 0;
-      WriteConsoleW(w.out, L"\r\n", 2, &done, nullptr);
-    }
+    if (place.line_feed) console_write(w.out, L"\r\n");
   }
   SetConsoleTextAttribute(w.out, w.saved_attr);
   if (w.view.too_small && w.view.notice_rows > 0 && w.cells) put_last_words();
@@ -221,15 +179,30 @@ void restore_console(bool keep_palette) {
   SetConsoleMode(w.out, w.saved_out_mode);
 }
 
+// Ctrl+C and Ctrl+Break are the break key; closing the console, logoff and
+// shutdown end the program, the message kept aside first. This thread only
+// tells the main one, which may be changing the message: it saves at its next
+// wait (never long) and ends the process; failing that, the console is given
+// back here and the default handler ends the process.
+BOOL WINAPI on_control(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedExchange(&g_break, 1);
+    SetEvent(w.break_event);
+    return TRUE;
+  }
+  InterlockedExchange(&g_closing, 1);
+  SetEvent(w.close_event);
+  Sleep(kCloseWaitMs);
+  restore_console();
+  return FALSE;  // the default handler ends the process
+}
+
 // The message kept aside, the console given back, the process ended.
 [[noreturn]] void end_kept(UINT status) {
   run_hangup_save();
   restore_console();
   ExitProcess(status);
 }
-
-// The console stopped answering: nothing more can be shown.
-[[noreturn]] void console_lost() { end_kept(1); }
 
 // On the main thread, once the control handler said the console is going
 // away: ended with the status the default handler would give.
@@ -242,9 +215,8 @@ void take_mouse(const MOUSE_EVENT_RECORD& m) {
   const bool press = win_left_press(w.buttons, rec);
   if ((rec.flags & (winmouse::kWheeled | winmouse::kHWheeled)) == 0) w.buttons = rec.buttons;
   if (!press || !w.pointer || w.view.too_small || !w.shown_valid) return;
-  const WinView view{w.left, w.top, w.view.top, w.view.shown_rows};
   InputEvent e;
-  if (!win_screen_cell(view, rec.x, rec.y, e.col, e.row)) return;
+  if (!win_screen_cell(WinView{w.left, w.top, w.view.top, w.view.shown_rows}, rec.x, rec.y, e.col, e.row)) return;
   e.kind = InputEvent::kClick;
   queue_push(w.queue, e);
 }
@@ -274,8 +246,8 @@ void take_record(const INPUT_RECORD& r) {
 }  // namespace
 
 BackendOpened backend_open() {
-  w.in = open_console_input();
-  w.out = open_console_output();
+  w.in = open_console(L"CONIN$");
+  w.out = open_console(L"CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleMode(w.in, &w.saved_in_mode) ||
       !GetConsoleMode(w.out, &w.saved_out_mode) || !GetConsoleScreenBufferInfo(w.out, &info)) {
@@ -286,7 +258,6 @@ BackendOpened backend_open() {
   }
   w.saved_attr = info.wAttributes;
   GetConsoleCursorInfo(w.out, &w.saved_cursor);
-  w.saved = true;
   w.break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   w.close_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(on_control, TRUE);
@@ -323,8 +294,7 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
 InputEvent backend_next_input(bool paste_welcome) {
   for (;;) {
     InputEvent e;
-    // The paste key pastes while the editor awaits input; after ESC (a
-    // literal key) or outside the editor it is the key.
+    // The paste key pastes only while editing, when pointer input is on.
     if (queue_pop(w.queue, w.pointer && paste_welcome, read_clipboard_text, e)) return e;
     check_closing();
     if (InterlockedExchange(&g_break, 0) != 0) {
@@ -335,18 +305,16 @@ InputEvent backend_next_input(bool paste_welcome) {
     const HANDLE waits[3] = {w.in, w.break_event, w.close_event};
     const DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2) continue;
-    if (r != WAIT_OBJECT_0) console_lost();
     INPUT_RECORD recs[16];
     DWORD got = 0;
-    if (!ReadConsoleInputW(w.in, recs, 16, &got)) console_lost();
+    // The console stopped answering: nothing more can be shown.
+    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(w.in, recs, 16, &got)) end_kept(1);
     for (DWORD i = 0; i < got; ++i) take_record(recs[i]);
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(w.in, &waiting) || waiting == 0) queue_burst_end(w.queue);
   }
 }
 
-// Mouse records on and quick edit off while editing; the mode of the
-// other times (as found, but for echo and line input) otherwise.
 void backend_pointer_input(bool on) {
   if (on == w.pointer) return;
   w.pointer = on;
@@ -358,18 +326,15 @@ bool backend_break_requested() { return g_break != 0; }
 
 // Beep plays a tone for a given time, so a tone sounds during the wait
 // that follows tone_on; a tone without a wait is not heard.
-void backend_tone(int hz) { w.tone_hz = hz > 18 ? hz : 0; }
+void backend_tone(int hz) { w.tone_hz = hz; }
 
-void backend_bell() {
-  DWORD done = 0;
-  WriteConsoleW(w.out, L"\a", 1, &done, nullptr);
-}
+void backend_bell() { console_write(w.out, L"\a"); }
 
 void backend_wait_ms(int ms) {
   if (ms <= 0) return;
   // Beep takes 37-32767 Hz and fails where there is no sound; lower
   // tones and failed ones leave the wait silent.
-  const int hz = w.tone_hz > 32767 ? 32767 : w.tone_hz;
+  const int hz = std::min(w.tone_hz, 32767);
   if (!(hz >= 37 && Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms))))
     WaitForSingleObject(w.close_event, static_cast<DWORD>(ms));
   check_closing();

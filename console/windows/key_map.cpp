@@ -26,14 +26,10 @@ PcKey named_key(uint16_t v) {
 // A character the layout gave: control characters (Ctrl+letter) as their
 // codes, the rest through the PC glyphs.
 bool char_key(char16_t ch, KeyEvent& out) {
-  if (ch < 0x20 || ch == 0x7F) {
-    out = code_key(static_cast<uint8_t>(ch));
-    return ch != 0;
-  }
-  const int pc = unicode_to_cp437(ch);
+  const int pc = ch < 0x20 || ch == 0x7F ? ch : unicode_to_cp437(ch);
   if (pc < 0) return false;
   out = code_key(static_cast<uint8_t>(pc));
-  return true;
+  return ch != 0;
 }
 
 }  // namespace
@@ -58,10 +54,8 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   if (ctrl && alt && k.ch >= 32) return char_key(k.ch, out);
 
   const int mods = (shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0);
-  if (const uint8_t s = pc_key_scan(named_key(k.vk), mods)) {
-    out = scan_key(s);
-    return true;
-  }
+  out = scan_key(pc_key_scan(named_key(k.vk), mods));
+  if (out.scan != 0) return true;
   if (k.vk == vk::kClear) return false;  // Alt+keypad 5
   switch (k.vk) {
     case vk::kEscape: out = alt ? scan_key(kScanAltEsc) : code_key(kCodeEsc); return true;
@@ -80,10 +74,8 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   // Alt+keypad digits are an entry in progress, not keys of their own.
   if (alt && k.vk >= vk::kNumpad0 && k.vk <= vk::kNumpad9) return false;
   if (alt) {
-    const uint8_t s = k.scan < 256 ? pc_alt_key_scan(static_cast<uint8_t>(k.scan)) : 0;
-    if (s == 0) return false;
-    out = scan_key(s);
-    return true;
+    out = scan_key(k.scan < 256 ? pc_alt_key_scan(static_cast<uint8_t>(k.scan)) : 0);
+    return out.scan != 0;
   }
   if (ctrl && k.vk == vk::k2) {  // Ctrl+2 (Ctrl+@): the extended key 3
     out = scan_key(kScanCtrlAt);

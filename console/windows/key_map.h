@@ -1,6 +1,5 @@
-// Turns the key events of the Windows console into PC key codes. Pure: the
-// event's fields come in as plain numbers (the values of the Win32 names),
-// so every key is table-tested on any platform.
+// The Windows console's key events as PC key codes. Pure: the fields come in
+// as plain numbers (the values of the Win32 names), table-tested anywhere.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +32,12 @@ constexpr uint16_t kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA
 struct WinKey {
   bool down = true;
   uint16_t vk = 0;
-  uint16_t scan = 0;  // the key's virtual scan code
+  uint16_t scan = 0;
   char16_t ch = 0;    // the UTF-16 unit the layout gives, 0 for none
-  uint32_t ctrl = 0;  // control-key state
+  uint32_t ctrl = 0;  // winctl bits
 };
 
-// True for Shift, Ctrl, Alt, the Windows keys and the lock keys: keys
-// that only change what the others give.
+// True for Shift, Ctrl, Alt, the Windows keys and the lock keys.
 bool win_key_is_modifier(uint16_t vk);
 
 // The PC key of an event. Returns false when it gives none: a key release

@@ -34,8 +34,7 @@ bool ends_wait(const KEY_EVENT_RECORD& e) {
 }  // namespace
 
 void wait_keystroke() {
-  // The keyboard itself, whatever standard input is.
-  g_in = open_console_input();
+  g_in = open_console(L"CONIN$");
   if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
   if (!GetConsoleMode(g_in, &g_saved_mode)) {
     CloseHandle(g_in);
@@ -44,8 +43,9 @@ void wait_keystroke() {
   SetConsoleCtrlHandler(on_control, TRUE);
   // Records of every key, unechoed; quick edit as found.
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
-  KEY_EVENT_RECORD got{};
-  const bool brk = wait_key_record(g_in, nullptr, ends_wait, &got) == KeyWait::key && is_break(got);
+  KEY_EVENT_RECORD got{};  // stays blank, no break, if the console goes away
+  wait_key_record(g_in, nullptr, ends_wait, &got);
+  const bool brk = is_break(got);
   SetConsoleMode(g_in, g_saved_mode);
   SetConsoleCtrlHandler(on_control, FALSE);
   CloseHandle(g_in);

@@ -36,14 +36,10 @@ int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap) {
   for (int i = 0; (n < 0 ? s[i] != 0 : i < n) && got < cap; ++i) {
     const char32_t u = s[i];
     const bool high = u >= 0xD800 && u <= 0xDBFF;
-    const bool next_low = (n < 0 || i + 1 < n) && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
-    if (high && next_low) {
-      out[got++] = 0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out[got++] = 0xFFFD;
+    if (high && (n < 0 || i + 1 < n) && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      out[got++] = 0x10000 + ((u - 0xD800) << 10) + (s[++i] - 0xDC00);
     } else {
-      out[got++] = u;
+      out[got++] = u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u;
     }
   }
   return got;

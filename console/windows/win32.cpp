@@ -1,17 +1,14 @@
 #include "console/windows/win32.h"
 
+#include <algorithm>
+
 #include "console/pc/viewport.h"
+#include "console/vt/frame.h"
 #include "console/windows/key_map.h"
 #include "console/windows/pointer_map.h"
 
 namespace con {
-
 namespace {
-
-HANDLE open_console(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     0, nullptr);
-}
 
 // Runs use(user32) with user32.dll loaded for that call alone and returns
 // its result, or fallback when the library cannot be had. Windows calls
@@ -43,24 +40,29 @@ bool window_is_visible(HWND window) {
 
 }  // namespace
 
-HANDLE open_console_input() { return open_console(L"CONIN$"); }
-HANDLE open_console_output() { return open_console(L"CONOUT$"); }
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
+}
 
-KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got) {
+void console_write(HANDLE out, std::wstring_view text) {
+  DWORD done = 0;
+  WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+bool wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got) {
   for (;;) {
     const HANDLE waits[2] = {in, also};
     const DWORD r = WaitForMultipleObjects(also ? 2 : 1, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 + 1) return KeyWait::event;
+    if (r == WAIT_OBJECT_0 + 1) return false;
     INPUT_RECORD rec;
     DWORD n = 0;
-    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(in, &rec, 1, &n) || n == 0) return KeyWait::gone;
+    if (r != WAIT_OBJECT_0 || !ReadConsoleInputW(in, &rec, 1, &n) || n == 0) return true;
     if (rec.EventType != KEY_EVENT || !ends(rec.Event.KeyEvent)) continue;
     if (got) *got = rec.Event.KeyEvent;
-    return KeyWait::key;
+    return true;
   }
 }
-
-// ---- The clipboard, user32.dll loaded for the paste alone.
 
 int read_clipboard_text(char32_t* out, int cap) {
   return with_user32(0, [out, cap](HMODULE user) {
@@ -73,10 +75,8 @@ int read_clipboard_text(char32_t* out, int cap) {
       const SIZE_T bytes = GlobalSize(data);
       if (const auto* text = static_cast<const char16_t*>(GlobalLock(data))) {
         // Up to the text's end or the block's, whichever comes first.
-        const int units = static_cast<int>(bytes / sizeof(char16_t));
-        int n = 0;
-        while (n < units && text[n] != 0) ++n;
-        got = win_utf16_decode(text, n, out, cap);
+        const char16_t* end = std::find(text, text + bytes / sizeof(char16_t), u'\0');
+        got = win_utf16_decode(text, static_cast<int>(end - text), out, cap);
         GlobalUnlock(data);
       }
     }
@@ -85,31 +85,20 @@ int read_clipboard_text(char32_t* out, int cap) {
   });
 }
 
-// ---- The window's size and buffer.
-
-// A console without a visible window of its own (Windows Terminal's, a
-// terminal's under wine) shows what the terminal around it has room for.
 void grow_window(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   const int height = info.srWindow.Bottom - info.srWindow.Top + 1;
   if (!view_too_small(width, height) || !window_is_visible(GetConsoleWindow())) return;
-  COORD size = info.dwSize;
-  if (size.X < kCols) size.X = kCols;
-  if (size.Y < kRows) size.Y = kRows;
+  const COORD size{std::max<SHORT>(info.dwSize.X, kCols), std::max<SHORT>(info.dwSize.Y, kRows)};
   if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) SetConsoleScreenBufferSize(out, size);
-  SMALL_RECT r = info.srWindow;
-  if (width < kCols) r.Right = static_cast<SHORT>(r.Left + kCols - 1);
-  if (height < kRows) r.Bottom = static_cast<SHORT>(r.Top + kRows - 1);
-  if (r.Right >= size.X) {
-    r.Left = static_cast<SHORT>(r.Left - (r.Right - size.X + 1));
-    r.Right = static_cast<SHORT>(size.X - 1);
-  }
-  if (r.Bottom >= size.Y) {
-    r.Top = static_cast<SHORT>(r.Top - (r.Bottom - size.Y + 1));
-    r.Bottom = static_cast<SHORT>(size.Y - 1);
-  }
+  // At least 80x25, moved back inside the buffer where it grew past its edge.
+  const int cols = std::max(width, kCols), rows = std::max(height, kRows);
+  const int left = std::min<int>(info.srWindow.Left, size.X - cols);
+  const int top = std::min<int>(info.srWindow.Top, size.Y - rows);
+  const SMALL_RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(left + cols - 1),
+                     static_cast<SHORT>(top + rows - 1)};
   SetConsoleWindowInfo(out, TRUE, &r);
 }
 
@@ -160,7 +149,27 @@ HANDLE fit_buffer_close(FittedBuffer& f) {
   return f.original;
 }
 
-// ---- The colour table.
+void palette_vga(uint32_t table[16]) {
+  for (int i = 0; i < 16; ++i) {
+    const Rgb& c = kVgaPalette[i];
+    table[i] = static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.g) << 8 | c.r;
+  }
+}
+
+void palette_take(PaletteKeep& k, const PaletteOps& ops) {
+  if (k.asked) return;
+  k.asked = true;
+  if (!ops.get(k.user)) return;
+  uint32_t vga[16];
+  palette_vga(vga);
+  k.taken = ops.set(vga);
+}
+
+void palette_give_back(PaletteKeep& k, const PaletteOps& ops) {
+  if (!k.taken) return;
+  k.taken = false;
+  ops.set(k.user);
+}
 
 namespace {
 
@@ -170,7 +179,7 @@ bool console_table_get(uint32_t table[16]) {
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;
   if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  for (int i = 0; i < 16; ++i) table[i] = info.ColorTable[i];
+  std::copy_n(info.ColorTable, 16, table);
   return true;
 }
 
@@ -182,7 +191,7 @@ bool console_table_set(const uint32_t table[16]) {
   info.cbSize = sizeof info;
   if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
   const SMALL_RECT window = info.srWindow;
-  for (int i = 0; i < 16; ++i) info.ColorTable[i] = table[i];
+  std::copy_n(table, 16, info.ColorTable);
   if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
   SetConsoleWindowInfo(g_out, TRUE, &window);
   return true;
@@ -195,30 +204,14 @@ PaletteOps console_palette_ops(HANDLE out) {
   return {console_table_get, console_table_set};
 }
 
-// ---- The lone window.
-
-namespace {
-
-constexpr wchar_t kPrompt[] = L"Press a key to close this window.";
-
-// A key pressed: any but the modifiers alone; Ctrl+C is a key here.
-bool is_key(const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); }
-
-// True when no other process shares the console and it has a window of
-// its own on the desktop. Under a shell, in Windows' own console or in a
-// terminal around wine, the window stays anyway.
-bool console_is_lone_window() {
-  DWORD list[2];
-  if (GetConsoleProcessList(list, 2) != 1) return false;
-  return window_is_visible(GetConsoleWindow());
-}
-
-}  // namespace
-
 bool hold_lone_window(HANDLE also) {
-  if (!console_is_lone_window()) return true;
-  const HANDLE in = open_console_input();
-  const HANDLE out = open_console_output();
+  // Alone: no other process shares the console, and it has a window of its
+  // own on the desktop. Under a shell, in Windows' own console or in a
+  // terminal around wine, the window stays anyway.
+  DWORD list[2];
+  if (GetConsoleProcessList(list, 2) != 1 || !window_is_visible(GetConsoleWindow())) return true;
+  const HANDLE in = open_console(L"CONIN$");
+  const HANDLE out = open_console(L"CONOUT$");
   DWORD saved = 0;
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &saved)) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
@@ -227,14 +220,14 @@ bool hold_lone_window(HANDLE also) {
   }
   // On a line of its own: after a line end unless the cursor starts one.
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  DWORD done = 0;
-  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0)
-    WriteConsoleW(out, L"\r\n", 2, &done, nullptr);
-  WriteConsoleW(out, kPrompt, static_cast<DWORD>(sizeof kPrompt / sizeof kPrompt[0] - 1), &done, nullptr);
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) console_write(out, L"\r\n");
+  console_write(out, L"Press a key to close this window.");
   // Key records, unechoed; quick edit as found.
   FlushConsoleInputBuffer(in);
   SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
-  const bool by_key = wait_key_record(in, also, is_key, nullptr) != KeyWait::event;
+  // Any key but the modifiers alone; Ctrl+C is a key here.
+  const auto is_key = [](const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); };
+  const bool by_key = wait_key_record(in, also, is_key, nullptr);
   SetConsoleMode(in, saved);
   CloseHandle(in);
   CloseHandle(out);

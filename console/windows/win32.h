@@ -5,41 +5,36 @@
 
 #include <windows.h>
 
-#include "console/windows/palette.h"
+#include <cstdint>
+#include <string_view>
 
 namespace con {
 
-// The console's keyboard (CONIN$) or screen (CONOUT$) itself, whatever the
-// standard handles are; INVALID_HANDLE_VALUE where there is no console.
-HANDLE open_console_input();
-HANDLE open_console_output();
+// The console's keyboard (L"CONIN$") or screen (L"CONOUT$") itself, whatever
+// the standard handles are; INVALID_HANDLE_VALUE where there is no console.
+HANDLE open_console(const wchar_t* name);
 
-// How a key-record wait ended.
-enum class KeyWait { key, event, gone };
+// Writes text at the cursor of screen out.
+void console_write(HANDLE out, std::wstring_view text);
 
-// Reads input records from in until ends(record) holds for a key record
-// (key; the record in *got when got is not null), until the event also
-// (may be null) is set (event), or until the console goes away (gone).
-KeyWait wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got);
+// Reads input records from in until ends(record) holds for a key record (the
+// record in *got when got is not null) or the console goes away; false when
+// the event also (may be null) was set first.
+bool wait_key_record(HANDLE in, HANDLE also, bool (*ends)(const KEY_EVENT_RECORD&), KEY_EVENT_RECORD* got);
 
-// ---- The clipboard's text, for the paste key.
-
-// The clipboard's Unicode text as code points, at most cap of them;
-// returns how many (0 when it holds no text or cannot be opened).
+// The clipboard's text as at most cap code points; returns how many (0 when
+// it holds no text or cannot be opened).
 int read_clipboard_text(char32_t* out, int cap);
 
-// ---- The classic console's window made big enough for the picture, and a
-// buffer of the window's size to draw on where the user's is larger.
-
 // A window smaller than the picture is made 80x25 where the console has a
-// window of its own on the desktop; elsewhere its size is left alone.
+// window of its own on the desktop; elsewhere (Windows Terminal's, a
+// terminal's under wine) it shows what the terminal around it has room for.
 void grow_window(HANDLE out);
 
 // A buffer taller or wider than its window scrolls under the mouse wheel,
 // taking the picture out of sight. While the program runs it draws on a
-// buffer of its own the window's size instead; the user's buffer, with
-// what it holds, comes back on the way out with the last picture in its
-// window.
+// buffer of its own the window's size instead; the user's buffer comes back
+// on the way out with the last picture in its window.
 struct FittedBuffer {
   HANDLE original = INVALID_HANDLE_VALUE;
   HANDLE fitted = INVALID_HANDLE_VALUE;  // INVALID_HANDLE_VALUE: none made
@@ -53,19 +48,38 @@ HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f);
 // makes the user's buffer active again; returns it. Once.
 HANDLE fit_buffer_close(FittedBuffer& f);
 
-// ---- The colour table of a console buffer, read and set through the
-// console's own calls, for the palette's sequence (palette.h).
+// ---- The console's colour table: the VGA one while the program runs, the
+// user's back on the way out, through two calls handed in so that the
+// sequence is tested without a console. Tables as the console keeps them:
+// 0x00BBGGRR, in console colour order (the PC's: blue in bit 0, red in bit 2).
+struct PaletteOps {
+  bool (*get)(uint32_t table[16]);
+  bool (*set)(const uint32_t table[16]);
+};
 
-// The calls on buffer `out`, which they use until the next call here.
+struct PaletteKeep {
+  uint32_t user[16] = {};  // the table found at start
+  bool taken = false;      // ... and the VGA one set in its place
+  bool asked = false;      // the take was tried: once a run
+};
+
+// The VGA values in console order.
+void palette_vga(uint32_t table[16]);
+
+// Keeps the console's table and sets the VGA one, once; nothing when the
+// table cannot be read.
+void palette_take(PaletteKeep& k, const PaletteOps& ops);
+
+// Gives the kept table back, once, whichever way out comes first.
+void palette_give_back(PaletteKeep& k, const PaletteOps& ops);
+
+// The console's own calls on buffer out, which they use until the next call here.
 PaletteOps console_palette_ops(HANDLE out);
 
-// ---- A console window that is the program's alone (started from Explorer)
-// closes as the program ends; before that, the last lines stay until a key
-// is pressed.
-
-// In a lone window: one line asking for a key, at the cursor, then the
-// wait for that key (any key but a modifier alone). Returns false when
-// `also` (an event, may be null) ended the wait instead.
+// A console window that is the program's alone (started from Explorer)
+// closes as the program ends: there, one line asking for a key, then the
+// wait for it (any but a modifier alone). Returns false when `also` (an
+// event, may be null) ended the wait instead.
 bool hold_lone_window(HANDLE also);
 
 }  // namespace con

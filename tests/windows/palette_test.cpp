@@ -1,7 +1,7 @@
 // The console's colour table: the VGA one asked for at start, the user's
 // given back once on the way out, through the two calls the backend hands
 // in (the console's own under Windows; here a recording stand-in).
-#include "console/windows/palette.h"
+#include "console/windows/win32.h"
 
 #include <gtest/gtest.h>
 
