@@ -39,9 +39,8 @@ bool is_break_key(const InputEvent& e) {
 
 bool is_break_event(const VtEvent& e) { return e.kind == VtEvent::kInput && is_break_key(e.input); }
 
-// Reads what the terminal has sent during a pause behind what is still to
-// be decoded, and looks through all of it, in a copy of the decoder, for a
-// Ctrl+C. The keys themselves are decoded in turn later, in their order.
+// Reads what came during a pause behind the bytes still to decode, and looks
+// for a Ctrl+C with a copy of the decoder: the keys are decoded later, in order.
 void read_ahead() {
   if (t.in_pos > 0) {
     std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
@@ -168,9 +167,8 @@ bool handle_signals() {
 
 int shift_state() { return linux_console_shift_state(t.fd); }
 
-// The start-up questions, then what only the Linux console can tell. What
-// the questions drew is cleared by the first frame (or the notice), in the
-// same write.
+// The start-up questions, then what only the Linux console tells; the first
+// frame (or the notice) clears what the questions drew, in the same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
   const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
@@ -298,9 +296,8 @@ void backend_bell() {
   tty_send(t.out);
 }
 
-// The terminal is watched all through the pause: signals act at once, and
-// a Ctrl+C among the keys typed meanwhile ends the pause (the keys before
-// it keep their place).
+// Signals act at once all through the pause, and a Ctrl+C typed meanwhile
+// ends it (the keys before it keep their place).
 void backend_wait_ms(int ms) {
   const long deadline = clock_ms() + (ms > 0 ? ms : 0);
   while (!handle_signals() && !t.break_typed) {

@@ -29,11 +29,10 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
   return false;
 }
 
-// Reads until one key is complete: its first byte, then for an escape
-// sequence whatever follows closely enough, for a UTF-8 character its rest.
-// A string the terminal sends (OSC, DCS and their like) is no keystroke:
-// the decoder drops it, and the wait goes on. intr is the terminal's own
-// interrupt character; sig tells an ending signal that came.
+// Reads until one key is complete: its first byte, then what follows closely
+// enough for an escape sequence, the rest of a UTF-8 character. A string the
+// terminal sends (OSC, DCS) is no keystroke: dropped, the wait goes on. intr
+// is the terminal's own interrupt character; sig the ending signal that came.
 Outcome read_key(RawMode& raw, uint8_t intr, int& sig) {
   KeyDecoder d;
   KeyEvent keys[kDecoderHold];
