@@ -193,8 +193,6 @@ void learn_terminal() {
   t.asked_ms = traits.asked_ms;
 }
 
-}  // namespace
-
 // Keys, clicks and the pieces of a paste go on; answers nobody waits for
 // any more are dropped. An attributes answer is the last of those due.
 void queue_events(const VtEvent* ev, int n) {
@@ -209,6 +207,13 @@ void queue_events(const VtEvent* ev, int n) {
     if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
     t.queue[t.queued++] = e;
   }
+}
+
+}  // namespace
+
+void decode_byte(uint8_t b) {
+  VtEvent got[kDecoderMaxEvents];
+  queue_events(got, decoder_feed(t.decoder, b, got));
 }
 
 BackendOpened backend_open() {
@@ -255,9 +260,8 @@ InputEvent backend_next_input(bool) {
       --t.queued;
       return e;
     }
-    VtEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
-      queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
+      decode_byte(t.in[t.in_pos++]);
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -266,6 +270,7 @@ InputEvent backend_next_input(bool) {
     if (ready == Ready::kSignal) continue;
     if (ready == Ready::kGone) terminal_lost();
     if (ready == Ready::kTimeout) {
+      VtEvent got[kDecoderMaxEvents];
       queue_events(got, decoder_timeout(t.decoder, got));
       continue;
     }

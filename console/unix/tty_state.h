@@ -72,7 +72,7 @@ int linux_console_shift_state(int fd);
 // Starts a speaker tone of hz, 0 stops it; false when there is no speaker.
 bool linux_console_tone(int fd, int hz);
 
-// backend.cpp
-void queue_events(const VtEvent* ev, int n);
+// backend.cpp: b through the decoder, its events queued.
+void decode_byte(uint8_t b);
 
 }  // namespace con

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "console/pc/console.h"
 #include "console/unix/tty_state.h"
@@ -51,16 +50,11 @@ void put_last_words() {
 
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
-void take(uint8_t b) {
-  VtEvent got[kDecoderMaxEvents];
-  queue_events(got, decoder_feed(t.decoder, b, got));
-}
-
 // Answers still due are waited for until the attributes answer or their
 // time is up, and taken, so that they never reach the shell as typed input.
 // One byte a read, so that whatever follows the last answer stays put.
 void take_late_answers() {
-  while (answers_due() && t.in_pos < t.in_len) take(t.in[t.in_pos++]);
+  while (answers_due() && t.in_pos < t.in_len) decode_byte(t.in[t.in_pos++]);
   const long deadline = t.asked_ms + kLateAnswerWaitMs;
   while (answers_due()) {
     const Ready ready = tty_wait(t.fd, POLLIN, deadline);
@@ -70,7 +64,7 @@ void take_late_answers() {
     const ssize_t r = ::read(t.fd, &b, 1);
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) break;
-    take(b);
+    decode_byte(b);
   }
   // Given up: the rest of an answer cut short goes too.
   if (answers_due()) tcflush(t.fd, TCIFLUSH);
