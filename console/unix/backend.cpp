@@ -93,13 +93,9 @@ void tty_send(OutBuf& out) {
 }
 
 void read_size() {
-  int cols = t.view.cols, rows = t.view.rows;
   winsize ws{};
-  if (ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-  }
-  view_resize(t.view, cols, rows);
+  const bool known = ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+  view_resize(t.view, known ? ws.ws_col : t.view.cols, known ? ws.ws_row : t.view.rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
   t.mirror.rows = t.view.shown_rows;
 }

@@ -90,9 +90,8 @@ void wait_keystroke() {
     close(fd);
     return;
   }
-  const termios& found = raw.saved;
   uint8_t intr = kCodeCtrlC;
-  if ((found.c_lflag & ISIG) && found.c_cc[VINTR] != _POSIX_VDISABLE) intr = found.c_cc[VINTR];
+  if ((raw.saved.c_lflag & ISIG) && raw.saved.c_cc[VINTR] != _POSIX_VDISABLE) intr = raw.saved.c_cc[VINTR];
 
   SignalCatch signals;
   signals_catch(signals, kWatched, std::size(kWatched));

@@ -51,7 +51,7 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
   };
   round_trip(probe_first(out));
   const bool answered = r.got >= 2;
-  if (answered && !probe_utf8(r.cols)) traits.utf8 = false;
+  traits.utf8 = !answered || probe_utf8(r.cols);
   traits.rep = probe_rep(r.cols, r.got);
   traits.rep_wide = probe_rep_wide(r.cols, r.got);
   if (answered && traits.utf8) {
