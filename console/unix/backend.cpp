@@ -1,17 +1,20 @@
-// The console's backend on a Unix terminal: ties raw mode, the signals, the
-// start-up questions and the Linux console together. Frames of changed
-// cells go out in one write, keys come through the decoder, and the
-// terminal is restored on every way out.
+// The console's backend on a Unix terminal: raw mode, the signals, the
+// start-up questions and the Linux console tied together; frames of changed
+// cells go out in one write, keys come through the decoder.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "console/pc/backend.h"
+#include "console/pc/console.h"
 #include "console/pc/keycodes.h"
 #include "console/unix/probe_terminal.h"
 #include "console/unix/tty_state.h"
@@ -30,6 +33,93 @@ Tty& t = g_tty;
 // program once the terminal is restored.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
+bool is_break_key(const InputEvent& e) {
+  return e.kind == InputEvent::kKey && e.key.code == kCodeCtrlC && e.key.scan == 0;
+}
+
+bool is_break_event(const VtEvent& e) { return e.kind == VtEvent::kInput && is_break_key(e.input); }
+
+// Reads what came during a pause behind the bytes still to decode, and looks
+// for a Ctrl+C with a copy of the decoder: the keys are decoded later, in order.
+void read_ahead() {
+  if (t.in_pos > 0) {
+    std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
+    t.in_len -= t.in_pos;
+    t.in_pos = 0;
+  }
+  if (t.in_len < sizeof t.in) {
+    const ssize_t r = ::read(t.fd, t.in + t.in_len, sizeof t.in - t.in_len);
+    if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
+    if (r > 0) t.in_len += static_cast<std::size_t>(r);
+  }
+  t.break_typed = t.break_typed || std::any_of(t.queue, t.queue + t.queued, is_break_key);
+  KeyDecoder ahead = t.decoder;
+  for (std::size_t at = t.in_pos; at < t.in_len && !t.break_typed; ++at) {
+    VtEvent got[kDecoderMaxEvents];
+    t.break_typed = std::any_of(got, got + decoder_feed(ahead, t.in[at], got), is_break_event);
+  }
+}
+
+// How often a blocked write looks at what was typed meanwhile.
+constexpr int kStalledKeysMs = 200;
+
+// A break ends the program while output is blocked, as the ending signals
+// do, when a break would end it at all.
+bool break_ends() { return state().settings.break_check && (signal_caught(SIGINT) || t.break_typed); }
+
+bool stop_writing() { return ending_signal() != 0 || break_ends(); }
+
+// Sends all of out, or the program ends. A terminal may stop reading (a frozen
+// ssh link, a stopped window): a write then waits on it and on the ending
+// signals together, so those end the program even while output is blocked.
+void tty_send(OutBuf& out) {
+  Written w = Written::kAll;
+  while (out.len > 0) {
+    std::size_t sent = 0;
+    w = tty_write(t.fd, out.data, out.len, clock_ms() + kStalledKeysMs, stop_writing, sent);
+    // What the terminal did not take stays, for the way out to finish.
+    std::memmove(out.data, out.data + sent, out.len - sent);
+    out.len -= sent;
+    if (w != Written::kTimeout) break;
+    // Stalled: a Ctrl+C typed meanwhile is looked for among the keys.
+    pollfd in{t.fd, POLLIN, 0};
+    if (poll(&in, 1, 0) == 1 && (in.revents & POLLIN)) read_ahead();
+    if (break_ends()) break;
+  }
+  if (w == Written::kAll) return;
+  if (ending_signal() != 0) end_by_signal();
+  if (break_ends()) end_by_break();
+  terminal_lost();
+}
+
+void read_size() {
+  winsize ws{};
+  const bool known = ioctl(t.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+  view_resize(t.view, known ? ws.ws_col : t.view.cols, known ? ws.ws_row : t.view.rows);
+  // A terminal of 24 rows shows the 24 that hold the cursor.
+  t.mirror.rows = t.view.shown_rows;
+}
+
+void draw() {
+  if (!t.cells) return;
+  if (t.view.too_small) {
+    const bool first = t.view.notice_rows == 0;
+    if (view_notice_due(t.view)) {
+      if (first) std::memcpy(t.at_notice, t.cells, kScreenBytes);
+      notice_encode(t.view.cols, t.view.rows, t.out, t.mirror.colours);
+      t.mirror.valid = false;
+    }
+    tty_send(t.out);  // with the modes asked for meanwhile
+    return;
+  }
+  if (view_follow(t.view, t.cur_row)) {
+    t.mirror.top = t.view.top;
+    t.mirror.valid = false;
+  }
+  frame_encode(t.mirror, t.cells, t.cur_col, t.cur_row, t.out);
+  tty_send(t.out);
+}
+
 // The keypad, kitty's keyboard and the pointer modes as the program wants
 // them, with the next frame.
 void modes_on() {
@@ -45,11 +135,11 @@ void modes_on() {
   }
 }
 
+// Stopped: the shell gets the terminal as found; continued: raw mode back
+// over the modes the shell left, and the whole picture redrawn.
 void stop_and_continue() {
   restore_terminal();
   signals_stop_self();
-  // Running again: raw mode back (over the modes the shell left) and the
-  // whole picture redrawn.
   raw_mode_save(t.raw, t.fd);
   raw_mode_enter(t.raw);
   read_size();
@@ -73,9 +163,8 @@ bool handle_signals() {
 
 int shift_state() { return linux_console_shift_state(t.fd); }
 
-// The start-up questions, then what only the Linux console can tell. What
-// the questions drew is cleared by the first frame (or the notice), in the
-// same write.
+// The start-up questions, then what only the Linux console tells; the first
+// frame (or the notice) clears what the questions drew, in the same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
   const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
@@ -87,12 +176,8 @@ void learn_terminal() {
   t.decoder.utf8 = traits.utf8;
   t.kitty = traits.kitty;
   GlyphLimits limits = traits.limits;
-  bool limited = traits.wide;
-  if (t.vt && traits.utf8) {
-    linux_console_font(t.fd, limits);
-    limited = true;
-  }
-  if (limited) {
+  if (t.vt && traits.utf8) linux_console_font(t.fd, limits);
+  if (traits.wide || (t.vt && traits.utf8)) {
     glyphs_choose(limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }
@@ -102,35 +187,6 @@ void learn_terminal() {
   t.decoder.reports_due = traits.reports_due;
   t.decoder.attributes_due = traits.attributes_due;
   t.asked_ms = traits.asked_ms;
-}
-
-bool is_break_key(const InputEvent& e) {
-  return e.kind == InputEvent::kKey && e.key.code == kCodeCtrlC && e.key.scan == 0;
-}
-
-}  // namespace
-
-// Reads what the terminal has sent during a pause behind what is still to
-// be decoded, and looks through all of it, in a copy of the decoder, for a
-// Ctrl+C. The keys themselves are decoded in turn later, in their order.
-void read_ahead() {
-  if (t.in_pos > 0) {
-    std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
-    t.in_len -= t.in_pos;
-    t.in_pos = 0;
-  }
-  if (t.in_len < sizeof t.in) {
-    const ssize_t r = ::read(t.fd, t.in + t.in_len, sizeof t.in - t.in_len);
-    if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
-    if (r > 0) t.in_len += static_cast<std::size_t>(r);
-  }
-  for (int i = 0; i < t.queued; ++i) t.break_typed = t.break_typed || is_break_key(t.queue[i]);
-  KeyDecoder ahead = t.decoder;
-  for (std::size_t at = t.in_pos; at < t.in_len && !t.break_typed; ++at) {
-    VtEvent got[kDecoderMaxEvents];
-    const int n = decoder_feed(ahead, t.in[at], got);
-    for (int i = 0; i < n; ++i) t.break_typed = t.break_typed || (got[i].kind == VtEvent::kInput && is_break_key(got[i].input));
-  }
 }
 
 // Keys, clicks and the pieces of a paste go on; answers nobody waits for
@@ -143,10 +199,17 @@ void queue_events(const VtEvent* ev, int n) {
     }
     if (ev[i].kind != VtEvent::kInput) continue;
     InputEvent e = ev[i].input;
-    if (t.queued == static_cast<int>(sizeof t.queue / sizeof t.queue[0])) return;
+    if (t.queued == static_cast<int>(std::size(t.queue))) return;
     if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
     t.queue[t.queued++] = e;
   }
+}
+
+}  // namespace
+
+void decode_byte(uint8_t b) {
+  VtEvent got[kDecoderMaxEvents];
+  queue_events(got, decoder_feed(t.decoder, b, got));
 }
 
 BackendOpened backend_open() {
@@ -157,8 +220,10 @@ BackendOpened backend_open() {
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
-  signals_catch(t.signals, kHandled, sizeof kHandled / sizeof kHandled[0]);
-  signals_ignore_write_faults();
+  signals_catch(t.signals, kHandled, std::size(kHandled));
+  // A closed pipe or a file-size limit fails the write instead of ending the process.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   raw_mode_enter(t.raw);
   read_size();
   learn_terminal();
@@ -187,13 +252,12 @@ InputEvent backend_next_input(bool) {
     }
     if (t.queued > 0) {
       const InputEvent e = t.queue[0];
-      for (int i = 1; i < t.queued; ++i) t.queue[i - 1] = t.queue[i];
+      std::copy(t.queue + 1, t.queue + t.queued, t.queue);
       --t.queued;
       return e;
     }
-    VtEvent got[kDecoderMaxEvents];
     if (t.in_pos < t.in_len) {
-      queue_events(got, decoder_feed(t.decoder, t.in[t.in_pos++], got));
+      decode_byte(t.in[t.in_pos++]);
       continue;
     }
     t.in_pos = t.in_len = 0;
@@ -202,6 +266,7 @@ InputEvent backend_next_input(bool) {
     if (ready == Ready::kSignal) continue;
     if (ready == Ready::kGone) terminal_lost();
     if (ready == Ready::kTimeout) {
+      VtEvent got[kDecoderMaxEvents];
       queue_events(got, decoder_timeout(t.decoder, got));
       continue;
     }
@@ -229,12 +294,11 @@ void backend_tone(int hz) {
 
 void backend_bell() {
   t.out.put('\a');
-  flush_out();
+  tty_send(t.out);
 }
 
-// The terminal is watched all through the pause: signals act at once, and
-// a Ctrl+C among the keys typed meanwhile ends the pause (the keys before
-// it keep their place).
+// Signals act at once all through the pause, and a Ctrl+C typed meanwhile
+// ends it (the keys before it keep their place).
 void backend_wait_ms(int ms) {
   const long deadline = clock_ms() + (ms > 0 ? ms : 0);
   while (!handle_signals() && !t.break_typed) {

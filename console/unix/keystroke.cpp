@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
@@ -20,20 +21,6 @@ namespace {
 // hang-up, a stop.
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
-struct Wait {
-  RawMode raw;
-  uint8_t intr = kCodeCtrlC;  // the terminal's own interrupt character
-  SignalCatch signals;
-};
-
-// Stopped from outside: the shell gets the terminal back as it was, and
-// the wait goes on raw when the process is continued.
-void stop_politely(Wait& w) {
-  raw_mode_restore(w.raw, false);
-  signals_stop_self();
-  raw_mode_enter(w.raw);
-}
-
 enum class Outcome { key, brk, signal, gone };
 
 bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
@@ -42,39 +29,35 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
   return false;
 }
 
-// How long to wait for the next byte. The decoder waits as long as it
-// takes for the rest of a UTF-8 character; here a lone lead byte is a key
-// once its rest has not come within the escape wait, as a terminal sending
-// Latin-1 sends é as the single byte 0xE9.
-int wait_ms(const KeyDecoder& d) {
-  const int wait = decoder_wait_ms(d);
-  return wait < 0 && decoder_pending(d) ? kEscWaitMs : wait;
-}
-
-// Reads until one key is complete: its first byte, then for an escape
-// sequence whatever follows closely enough, for a UTF-8 character its rest.
-// A string the terminal sends (OSC, DCS and their like) is no keystroke:
-// the decoder drops it, and the wait goes on.
-Outcome read_key(Wait& w, int& sig) {
+// Reads until one key is complete: its first byte, then what follows closely
+// enough for an escape sequence, the rest of a UTF-8 character. A string the
+// terminal sends (OSC, DCS) is no keystroke: dropped, the wait goes on. intr
+// is the terminal's own interrupt character; sig the ending signal that came.
+Outcome read_key(RawMode& raw, uint8_t intr, int& sig) {
   KeyDecoder d;
   KeyEvent keys[kDecoderHold];
   for (;;) {
     if (signal_take(SIGTSTP)) {
-      stop_politely(w);
+      // Stopped from outside: the shell gets the terminal back as it was,
+      // and the wait goes on raw when the process is continued.
+      raw_mode_restore(raw, false);
+      signals_stop_self();
+      raw_mode_enter(raw);
       continue;
     }
-    if (signal_take(SIGINT)) {
-      sig = SIGINT;
-      return Outcome::brk;
-    }
+    if (signal_take(SIGINT)) return Outcome::brk;
     for (int s : kEnding) {
       if (signal_take(s)) {
         sig = s;
         return Outcome::signal;
       }
     }
-    const int wait = wait_ms(d);
-    const Ready ready = tty_wait(w.raw.fd, POLLIN, wait < 0 ? -1 : clock_ms() + wait);
+    // The decoder waits as long as it takes for the rest of a UTF-8
+    // character; here a lone lead byte is a key once its rest has not come
+    // within the escape wait, as a terminal sending Latin-1 sends é as 0xE9.
+    int wait = decoder_wait_ms(d);
+    if (wait < 0 && decoder_pending(d)) wait = kEscWaitMs;
+    const Ready ready = tty_wait(raw.fd, POLLIN, wait < 0 ? -1 : clock_ms() + wait);
     if (ready == Ready::kSignal) continue;
     if (ready == Ready::kGone) return Outcome::gone;
     const bool in_string = d.string_kind != 0;
@@ -82,16 +65,16 @@ Outcome read_key(Wait& w, int& sig) {
       // Nothing more came: what is held is a key, or a string dropped. A
       // lead byte still held is read, and nothing else is waiting.
       const int n = decoder_timeout_keys(d, keys);
-      if (is_break(keys, n, w.intr)) return Outcome::brk;
+      if (is_break(keys, n, intr)) return Outcome::brk;
       if (n == 0 && in_string) continue;
       return Outcome::key;
     }
     uint8_t b;
-    const ssize_t got = read(w.raw.fd, &b, 1);
+    const ssize_t got = read(raw.fd, &b, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return Outcome::gone;  // hung up
     const int n = decoder_feed_keys(d, b, keys);
-    if (is_break(keys, n, w.intr)) return Outcome::brk;
+    if (is_break(keys, n, intr)) return Outcome::brk;
     if (decoder_pending(d) || (n == 0 && in_string)) continue;
     return Outcome::key;
   }
@@ -100,26 +83,27 @@ Outcome read_key(Wait& w, int& sig) {
 }  // namespace
 
 void wait_keystroke() {
-  Wait w;
+  RawMode raw;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;  // no controlling terminal: nothing to wait for
-  if (!raw_mode_save(w.raw, fd)) {
+  if (!raw_mode_save(raw, fd)) {
     close(fd);
     return;
   }
-  const termios& found = w.raw.saved;
-  if ((found.c_lflag & ISIG) && found.c_cc[VINTR] != _POSIX_VDISABLE) w.intr = found.c_cc[VINTR];
+  uint8_t intr = kCodeCtrlC;
+  if ((raw.saved.c_lflag & ISIG) && raw.saved.c_cc[VINTR] != _POSIX_VDISABLE) intr = raw.saved.c_cc[VINTR];
 
-  signals_catch(w.signals, kWatched, sizeof kWatched / sizeof kWatched[0]);
+  SignalCatch signals;
+  signals_catch(signals, kWatched, std::size(kWatched));
   Outcome outcome = Outcome::gone;
   int sig = 0;
-  if (raw_mode_enter(w.raw)) {
-    outcome = read_key(w, sig);
-    raw_mode_restore(w.raw, false);
+  if (raw_mode_enter(raw)) {
+    outcome = read_key(raw, intr, sig);
+    raw_mode_restore(raw, false);
   }
   close(fd);
   if (outcome == Outcome::brk) _exit(255);
-  signals_release(w.signals);
+  signals_release(signals);
   // Now met by their own dispositions: the signal that ended the wait, and
   // any that came after the key, as they would have had nobody caught them.
   if (outcome == Outcome::signal) raise(sig);

@@ -1,6 +1,5 @@
 // What only the Linux console has: a speaker, a font with a known glyph
-// list and a readable shift state. Built elsewhere, every call finds no
-// console (the bell rings instead of the speaker).
+// list and a readable shift state.
 #include "console/unix/tty_state.h"
 
 #ifdef __linux__

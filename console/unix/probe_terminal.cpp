@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/unix/signals.h"
@@ -12,25 +13,15 @@ namespace {
 
 constexpr int kProbeWaitMs = 200;  // a terminal that does not answer questions
 
-// Sends a round's questions, the attributes request last.
-void ask(AnswerReader& r, int reports, OutBuf& out, void (*send)(OutBuf&), TerminalTraits& traits) {
-  out.put(kAttributesQuery);
-  answers_expect(r, reports);
-  send(out);
-  traits.asked_ms = clock_ms();
-}
-
-// Reads until every report asked for and the attributes answer have come
-// or the wait has passed; the attributes answer is given a short time
-// after the reports.
+// Reads until the reports and the attributes answer have come or the wait
+// has passed; the attributes answer gets a short time after the reports.
 void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
   long deadline = clock_ms() + kProbeWaitMs;
   bool reports_in = false;
   while (!answers_complete(r) || r.decoder.attributes_due > 0) {
     if (answers_complete(r) && !reports_in) {
       reports_in = true;
-      const long lag_end = clock_ms() + kAttributesLagMs;
-      if (lag_end < deadline) deadline = lag_end;
+      deadline = std::min(deadline, clock_ms() + kAttributesLagMs);
     }
     const Ready ready = tty_wait(fd, POLLIN, deadline);
     if (ready == Ready::kSignal) continue;  // acted on once the questions are over
@@ -50,22 +41,26 @@ void wait_answers(int fd, AnswerReader& r, TypedAhead& typed) {
 TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed) {
   TerminalTraits traits;
   AnswerReader r;
-  ask(r, probe_first(out), out, send, traits);
-  wait_answers(fd, r, typed);
+  // Sends a round's questions, the attributes request last, and reads the answers.
+  const auto round_trip = [&](int reports) {
+    out.put(kAttributesQuery);
+    answers_expect(r, reports);
+    send(out);
+    traits.asked_ms = clock_ms();
+    wait_answers(fd, r, typed);
+  };
+  round_trip(probe_first(out));
   const bool answered = r.got >= 2;
-  if (answered && !probe_utf8(r.cols)) traits.utf8 = false;
+  traits.utf8 = !answered || probe_utf8(r.cols);
   traits.rep = probe_rep(r.cols, r.got);
   traits.rep_wide = probe_rep_wide(r.cols, r.got);
   if (answered && traits.utf8) {
     // One round trip, and a second only for runs with a wide glyph in them.
     WidthProbe widths;
     probe_widths_start(widths, term_cols);
-    bool more = true;
-    while (more) {
-      ask(r, probe_widths_put(widths, out), out, send, traits);
-      wait_answers(fd, r, typed);
-      more = probe_widths_answered(widths, r.cols, r.got, traits.limits);
-    }
+    do {
+      round_trip(probe_widths_put(widths, out));
+    } while (probe_widths_answered(widths, r.cols, r.got, traits.limits));
     for (bool w : traits.limits.wide) traits.wide = traits.wide || w;
   }
   traits.kitty = r.kitty;  // its flags may come in any round trip

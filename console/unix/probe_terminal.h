@@ -1,7 +1,6 @@
 // The start-up questions asked on the terminal itself: one round trip for
-// kitty's keyboard enhancement, UTF-8 and repeats, and for a terminal that
-// decodes UTF-8 the round trips that find the glyphs drawn two cells wide.
-// A terminal that answers nothing costs one wait.
+// kitty's keyboard, UTF-8 and repeats, then for a UTF-8 terminal those that
+// find the glyphs drawn two cells wide. Silence costs one wait.
 #pragma once
 
 #include "console/vt/frame.h"
@@ -22,11 +21,9 @@ struct TerminalTraits {
   long asked_ms = 0;   // when the last question went out, on clock_ms()
 };
 
-// Asks on fd, a terminal of term_cols columns, each round trip ended by
-// the attributes request: the questions are put into out and sent with
-// send(out), which ends the program when the terminal is gone. Bytes typed
-// meanwhile go to typed, unchanged. The probe's line is left for the
-// caller to erase.
+// Asks on fd, a terminal of term_cols columns: the questions go into out,
+// sent by send(out), which ends the program when the terminal is gone. Bytes
+// typed meanwhile go to typed, unchanged; the caller erases the probe's line.
 TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed);
 
 }  // namespace con

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -37,15 +38,6 @@ void open_wake() {
   g_wake[1] = fds[1];
 }
 
-// Empties the pipe before the flags are looked at, so that it is readable
-// again only once another signal came.
-void drain_wake() {
-  char junk[64];
-  if (g_wake[0] >= 0)
-    while (::read(g_wake[0], junk, sizeof junk) > 0) {
-    }
-}
-
 }  // namespace
 
 bool raw_mode_save(RawMode& m, int fd) {
@@ -72,24 +64,22 @@ void raw_mode_restore(RawMode& m, bool drain) {
 
 void signals_catch(SignalCatch& c, const int* sigs, int n) {
   open_wake();
-  c.count = n < kMaxCaught ? n : kMaxCaught;
+  c.count = std::min(n, kMaxCaught);
   struct sigaction sa{};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
   for (int i = 0; i < c.count; ++i) {
     const int sig = sigs[i];
     c.sigs[i] = sig;
     g_caught[sig] = 0;
     sigaction(sig, nullptr, &c.old[i]);
-    c.taken[i] = c.old[i].sa_handler != SIG_IGN;
-    if (c.taken[i]) sigaction(sig, &sa, nullptr);
+    if (c.old[i].sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
   }
 }
 
+// A signal left ignored gets its own disposition back, which changes nothing.
 void signals_release(const SignalCatch& c) {
-  for (int i = 0; i < c.count; ++i)
-    if (c.taken[i]) sigaction(c.sigs[i], &c.old[i], nullptr);
+  for (int i = 0; i < c.count; ++i) sigaction(c.sigs[i], &c.old[i], nullptr);
 }
 
 bool signal_caught(int sig) { return g_caught[sig] != 0; }
@@ -115,11 +105,6 @@ void signals_stop_self() {
   sigaction(SIGTSTP, &mine, nullptr);
 }
 
-void signals_ignore_write_faults() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
-
 long clock_ms() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -136,13 +121,14 @@ Ready tty_wait(int fd, short events, long deadline) {
     }
     pollfd p[2] = {{fd, events, 0}, {g_wake[0], POLLIN, 0}};
     const int pr = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
-    if (pr < 0) {
-      if (errno == EINTR) return Ready::kSignal;
-      return Ready::kGone;
-    }
+    if (pr < 0) return errno == EINTR ? Ready::kSignal : Ready::kGone;
     if (pr == 0) continue;  // the deadline, seen at the top
     if (p[1].revents != 0) {
-      drain_wake();
+      // Emptied before the flags are looked at, so that it is readable again
+      // only once another signal came.
+      char junk[64];
+      while (::read(g_wake[0], junk, sizeof junk) > 0) {
+      }
       return Ready::kSignal;
     }
     if (p[0].revents & events) return Ready::kFd;
@@ -160,20 +146,13 @@ Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*st
       sent += static_cast<std::size_t>(w);
       continue;
     }
+    const bool interrupted = w < 0 && errno == EINTR;
     const bool blocked = w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    if (w < 0 && errno == EINTR) {
-      if (stop_on_signal && stop_on_signal()) return Written::kStopped;
-      continue;
-    }
-    if (!blocked || hung_up) return Written::kGone;
-    switch (tty_wait(fd, POLLOUT, deadline)) {
-      case Ready::kFd: break;
-      case Ready::kSignal:
-        if (stop_on_signal && stop_on_signal()) return Written::kStopped;
-        break;
-      case Ready::kTimeout: return Written::kTimeout;
-      case Ready::kGone: hung_up = true; break;  // the next write says how
-    }
+    if (!interrupted && (!blocked || hung_up)) return Written::kGone;
+    const Ready ready = interrupted ? Ready::kSignal : tty_wait(fd, POLLOUT, deadline);
+    if (ready == Ready::kSignal && stop_on_signal && stop_on_signal()) return Written::kStopped;
+    if (ready == Ready::kTimeout) return Written::kTimeout;
+    if (ready == Ready::kGone) hung_up = true;  // the next write says how
   }
   return Written::kAll;
 }

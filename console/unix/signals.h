@@ -1,10 +1,6 @@
-// Raw mode on a terminal and its restore, and the signals while it is
-// raw. Keys come byte by byte, unechoed, with no signal characters, no
-// flow control and no line-end translation. With ISIG off signals come
-// only from outside (a break, a kill, a hang-up, a stop, a resize); each
-// one caught raises its flag, which the program reads at its next wait,
-// and wakes that wait through a pipe, so a signal that comes just before
-// it begins is not slept through.
+// Raw mode on a terminal, the signals while it is raw (with ISIG off they
+// come only from outside) and the one wait they wake: each caught signal
+// raises its flag and wakes the wait through a pipe.
 #pragma once
 
 #include <termios.h>
@@ -16,15 +12,16 @@ namespace con {
 
 struct RawMode {
   int fd = -1;
-  termios saved{};  // the modes as found
+  termios saved{};
   bool on = false;
 };
 
 // Remembers fd's modes as they are now; false when fd is no terminal.
 bool raw_mode_save(RawMode& m, int fd);
 
-// Switches to raw mode at once (TCSANOW: a drain or a flush would lose keys
-// typed ahead). False when the terminal refused.
+// Keys byte by byte, unechoed, with no signal characters, flow control or
+// line-end translation, at once (a drain or a flush would lose keys typed
+// ahead). False when the terminal refused.
 bool raw_mode_enter(RawMode& m);
 
 // Back to the saved modes. With drain, after the output already written
@@ -42,7 +39,6 @@ struct SignalCatch {
   int sigs[kMaxCaught];
   int count = 0;
   struct sigaction old[kMaxCaught];
-  bool taken[kMaxCaught];
 };
 
 // Catches the n signals sigs and lowers their flags, each one caught to
@@ -63,14 +59,6 @@ bool signal_take(int sig);
 // continued, with the handler and the signal mask as they were.
 void signals_stop_self();
 
-// A closed pipe or a file-size limit fails the write instead of ending
-// the process.
-void signals_ignore_write_faults();
-
-// ---- Waiting on the terminal with a deadline, woken by the caught signals
-// too: the one wait behind the start-up questions, the key reads, the
-// tones' pauses and the writes of a terminal that stopped reading.
-
 // Milliseconds on the monotonic clock.
 long clock_ms();
 
@@ -81,21 +69,20 @@ enum class Ready {
   kGone,     // fd hung up or failed
 };
 
-// Waits until fd is ready for events (POLLIN or POLLOUT), a signal comes
-// or the clock_ms() value deadline passes (-1: no deadline).
+// Waits until fd is ready for events (POLLIN or POLLOUT), a caught signal
+// comes or the clock_ms() value deadline passes (-1: no deadline).
 Ready tty_wait(int fd, short events, long deadline);
 
 enum class Written {
   kAll,
-  kGone,     // the terminal hung up or failed
+  kGone,
   kStopped,  // stop_on_signal said so
   kTimeout,  // the deadline passed first
 };
 
-// Writes the n bytes to fd, which is non-blocking, waiting for the
-// terminal to take them until deadline (-1: none). At every signal that
-// comes meanwhile stop_on_signal (when given) says whether to stop. *sent
-// tells how far it got.
+// Writes the n bytes to non-blocking fd, waiting for the terminal to take
+// them until deadline (-1: none); at each signal meanwhile stop_on_signal
+// (when given) says whether to stop. sent tells how far it got.
 Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
                   std::size_t& sent);
 

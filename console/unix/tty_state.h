@@ -1,5 +1,4 @@
-// The Unix backend's state and the calls its files share. Not for the
-// console's users.
+// The Unix backend's state and the calls its files share.
 #pragma once
 
 #include <csignal>
@@ -30,13 +29,13 @@ struct Tty {
   RawMode raw;
   SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
-  View view;  // the terminal's size and the part of the screen it shows
+  View view;
   Mirror mirror;
   OutBuf out;  // after a write cut short, what the terminal has not taken
   const uint8_t* cells = nullptr;  // the console's screen, for redraws
   int cur_col = 1, cur_row = 1;
   KeyDecoder decoder;
-  uint8_t in[1 << 14];  // bytes read and not decoded yet
+  uint8_t in[1 << 14];  // bytes read, decoded up to in_pos
   std::size_t in_pos = 0, in_len = 0;
   InputEvent queue[2 * kDecoderMaxEvents];  // a timeout's events, and a byte's
   int queued = 0;
@@ -52,23 +51,15 @@ struct Tty {
 
 extern Tty g_tty;
 
-// tty_output.cpp
-void tty_send(OutBuf& out);  // all of it, or the program ends
-void flush_out();
-void read_size();
-void draw();
-
 // way_out.cpp
 int ending_signal();  // the first ending signal caught, 0 for none
-[[noreturn]] void end_by_signal();  // the first ending signal caught
+[[noreturn]] void end_by_signal();
 [[noreturn]] void terminal_lost();
 [[noreturn]] void end_by_break();
 void restore_terminal();
 
 // linux_console.cpp: what only the Linux console has. Elsewhere every
-// call finds no console.
-
-// True when fd is a Linux virtual console.
+// call finds no console (the bell rings instead of the speaker).
 bool linux_console_detect(int fd);
 
 // Marks in limits the glyphs the console's font lacks. A font whose map
@@ -81,8 +72,7 @@ int linux_console_shift_state(int fd);
 // Starts a speaker tone of hz, 0 stops it; false when there is no speaker.
 bool linux_console_tone(int fd, int hz);
 
-// backend.cpp
-void queue_events(const VtEvent* ev, int n);
-void read_ahead();  // the keys typed so far read ahead, break_typed set by a Ctrl+C
+// backend.cpp: b through the decoder, its events queued.
+void decode_byte(uint8_t b);
 
 }  // namespace con

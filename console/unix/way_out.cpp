@@ -1,14 +1,12 @@
-// Every way out of the program on a Unix terminal: the answers still due
-// are taken, the terminal gets its modes back, and an ending signal or a
-// lost terminal first keeps the message aside. None of it blocks on a
-// terminal that stopped reading.
+// Every way out of the program on a Unix terminal: the late answers taken,
+// the modes given back, the message kept aside first at an ending signal or
+// a lost terminal. None of it blocks on a terminal that stopped reading.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "console/pc/console.h"
 #include "console/unix/tty_state.h"
@@ -52,19 +50,11 @@ void put_last_words() {
 
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
-void take(uint8_t b) {
-  VtEvent got[kDecoderMaxEvents];
-  queue_events(got, decoder_feed(t.decoder, b, got));
-}
-
-// Answers still due when the program lets the terminal go are waited for,
-// until the attributes answer says nothing more is coming or their time is
-// up, and taken, so that they never reach the shell as typed input. A
-// terminal that answered at once costs nothing here. The bytes already
-// read come first; then one byte a read, so that whatever follows the last
-// answer stays where it is. Keys among them are queued.
+// Answers still due are waited for until the attributes answer or their
+// time is up, and taken, so that they never reach the shell as typed input.
+// One byte a read, so that whatever follows the last answer stays put.
 void take_late_answers() {
-  while (answers_due() && t.in_pos < t.in_len) take(t.in[t.in_pos++]);
+  while (answers_due() && t.in_pos < t.in_len) decode_byte(t.in[t.in_pos++]);
   const long deadline = t.asked_ms + kLateAnswerWaitMs;
   while (answers_due()) {
     const Ready ready = tty_wait(t.fd, POLLIN, deadline);
@@ -74,7 +64,7 @@ void take_late_answers() {
     const ssize_t r = ::read(t.fd, &b, 1);
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) break;
-    take(b);
+    decode_byte(b);
   }
   // Given up: the rest of an answer cut short goes too.
   if (answers_due()) tcflush(t.fd, TCIFLUSH);
@@ -127,17 +117,15 @@ void restore_terminal() {
   raw_mode_restore(t.raw, taken);
 }
 
-// A break (SIGINT or a typed Ctrl+C) while the terminal is not reading:
-// the program ends as at any break, without the caret that cannot be
-// shown, once the terminal is restored.
+// A break while the terminal is not reading: the program ends as at any
+// break, without the caret that cannot be shown.
 void end_by_break() {
   restore_terminal();
   _exit(255);
 }
 
-// SIGTERM and SIGHUP keep the message aside first (the hang-up save, a
-// file write that needs no terminal); SIGQUIT does not. Then the program
-// ends by the signal itself.
+// SIGTERM and SIGHUP keep the message aside first (the hang-up save needs
+// no terminal); SIGQUIT does not. Then the signal itself ends the program.
 void end_by_signal() {
   int sig = ending_signal();
   if (sig == 0) sig = SIGTERM;
@@ -148,9 +136,8 @@ void end_by_signal() {
   _exit(128 + sig);
 }
 
-// The terminal went away or failed: the message is kept aside by the
-// hang-up save, the modes go back as far as the terminal still takes them
-// (one try, never waiting) and the program ends with status 1.
+// The terminal went away or failed: the message kept aside, the modes back
+// as far as the terminal still takes them in one try, and status 1.
 void terminal_lost() {
   run_hangup_save();
   t.out.len = 0;
