@@ -22,8 +22,6 @@ namespace mm {
 
 namespace {
 
-constexpr int kMaxText = kLineCount * kLineWidth;
-
 template <std::size_t Cap>
 void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& out) {
   out.len = 0;
@@ -32,9 +30,7 @@ void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& 
 
 // A field of the save holds its text and zero bytes after it, nothing else.
 bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width, std::size_t text_len) {
-  for (std::size_t i = offset + text_len; i < offset + width; ++i)
-    if (f.data[i] != 0) return false;
-  return true;
+  return std::all_of(f.data + offset + text_len, f.data + offset + width, [](uint8_t b) { return b == 0; });
 }
 
 // Whether a save could have written the file: the lines as F5 takes them,
@@ -123,20 +119,8 @@ void decode_contents(const FileBytes& f, Contents& c) {
   take_field(f, kSignatureSize, c.exec_name);
   c.has_header = f.size >= static_cast<std::size_t>(kHeaderBytes);
   c.text_bytes = c.has_header ? f.size - kHeaderBytes : 0;
-  if (!c.has_header) {
-    blank_lines(c.lines);
-    c.text_length = 0;
-    c.rows = 0;
-    return;
-  }
-  const auto& header = *reinterpret_cast<const uint8_t(*)[kHeaderBytes]>(f.data);
-  c.text_length = header_text_length(header);
-  std::size_t at = kHeaderBytes;
-  int got = 0;
-  decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
-    for (int i = 0; i < n && at < f.size; ++i, ++got) buf[i] = f.data[at++];
-  });
-  c.rows = (got + kLineWidth - 1) / kLineWidth;
+  c.text_length = c.has_header ? header_text_length(f.data) : 0;
+  c.rows = (decode_message_text(f.data, f.size, c.lines) + kLineWidth - 1) / kLineWidth;
 }
 
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {

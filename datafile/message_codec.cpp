@@ -1,20 +1,25 @@
 #include "datafile/message_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "textutil/textutil.h"
 
 namespace mm {
 
-int header_text_length(const uint8_t (&header)[kHeaderBytes]) {
+int header_text_length(const uint8_t* header) {
   return static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
 }
 
-void blank_lines(LineTable& lines) {
+int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines) {
   for (int k = 1; k <= kLineCount; ++k) {
     lines[k].len = kLineWidth;
     lines[k].chars.fill(textutil::kBlank);
   }
+  if (size < kHeaderBytes) return 0;
+  const int n = std::min(std::clamp(header_text_length(data), 0, kMaxText), static_cast<int>(size - kHeaderBytes));
+  for (int i = 0; i < n; ++i) lines[1 + i / kLineWidth].chars[i % kLineWidth] = data[kHeaderBytes + i];
+  return n;
 }
 
 int keep_lines(LineTable& lines, int kept_lines) {

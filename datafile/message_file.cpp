@@ -57,14 +57,12 @@ LoadResult read_message_file(LineTable& lines) {
     ::close(fd);
     return {LoadResult::kCannotOpen, err};
   }
-  uint8_t header[kHeaderBytes];
-  if (read_full(fd, header, kHeaderBytes) < kHeaderBytes) {
-    // Too short to hold the text length: nothing is taken from it.
-    ::close(fd);
-    return {LoadResult::kNoHeader, 0};
-  }
-  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(fd, buf, n); });
+  uint8_t data[kHeaderBytes + kMaxText];
+  const long size = read_full(fd, data, sizeof data);
   ::close(fd);
+  // Too short to hold the text length: nothing is taken from it.
+  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
+  decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
 }
 

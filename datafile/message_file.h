@@ -1,15 +1,12 @@
-// The data file "vorntal2.dat" in the current directory, and the table of
-// message lines carried between it and the screen.
-//
-//   offset  size  field
-//        0    40  signature, zero bytes after its text
-//       40    38  exec_name, zero bytes after its text
-//       78     2  text_length N, 16-bit signed, low byte first
-//       80     N  message_text: the lines one after another, 40 characters
-//                 each but the last, which has no trailing blanks
+// The data file "vorntal2.dat": signature (40 bytes) and exec_name (38), each
+// zero bytes after its text; the text length N (16-bit signed, low byte first);
+// then message_text, the lines one after another, 40 characters each but the
+// last, which has no trailing blanks.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "textutil/pstring.h"
@@ -33,6 +30,7 @@ constexpr int kHeaderBytes = kTextLengthOffset + kTextLengthSize;
 
 // The message: 20 lines of 40 characters, the size of the edit window.
 constexpr int kLineCount = 20, kLineWidth = 40;
+constexpr int kMaxText = kLineCount * kLineWidth;
 
 // The fields hold at most their width; storing a longer text keeps its start.
 using Signature = textutil::PString<kSignatureSize>;
@@ -41,35 +39,14 @@ using ExecName = textutil::PString<kExecNameSize>;
 // Slots 1-20 of the message lines (slot 0 unused).
 using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
 
-// ---- message_codec.cpp: the bytes, apart from the system calls that move
-// them. The Unix and the Windows file code both go through here, so the
-// layout is told once.
+// ---- message_codec.cpp: the layout, told once for the Unix and the Windows file code.
 
-// N, the text length the header gives: 16-bit signed, low byte first.
-int header_text_length(const uint8_t (&header)[kHeaderBytes]);
+// N, the text length the header gives.
+int header_text_length(const uint8_t* header);
 
-// Slots 1-20 at full width, all blanks: what a loaded text is read over.
-void blank_lines(LineTable& lines);
-
-// Reads the message text after the header into slots 1-20, as
-// get(buffer, count) hands it out (short at the end of the file). Text
-// past the 20 slots is left unread.
-template <typename Get>
-void decode_message_text(const uint8_t (&header)[kHeaderBytes], LineTable& lines, Get get) {
-  blank_lines(lines);
-  int n = header_text_length(header);
-  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
-    get(lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
-}
-
-// A text field of the file: its characters, then zero bytes to its width.
-template <std::size_t Width>
-struct EncodedField {
-  uint8_t bytes[Width] = {};
-  explicit EncodedField(const textutil::PString<Width>& s) {
-    for (int i = 0; i < s.len; ++i) bytes[i] = s.chars[i];
-  }
-};
+// Slots 1-20 filled from the size bytes of a file, read over blanks where the
+// text ends; text past the 20 slots is left. Returns the characters taken.
+int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines);
 
 // The message as a save stores it: of the first kept_lines slots, the last
 // without its trailing blanks. kept_lines 0 keeps the slots up to the last
@@ -88,14 +65,14 @@ int message_text_length(const LineTable& lines, int kept_lines);
 template <typename Put>
 bool encode_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                          int kept_lines, Put put) {
-  const EncodedField<kSignatureSize> sig(signature);
-  const EncodedField<kExecNameSize> exec(exec_name);
+  uint8_t header[kHeaderBytes] = {};
+  std::copy_n(signature.chars.begin(), signature.len, header);
+  std::copy_n(exec_name.chars.begin(), exec_name.len, header + kSignatureSize);
   const int n = message_text_length(lines, kept_lines);
-  // N low byte first.
-  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  bool ok = put(sig.bytes, kSignatureSize);
-  ok = ok && put(exec.bytes, kExecNameSize);
-  ok = ok && put(length, kTextLengthSize);
+  header[kTextLengthOffset] = static_cast<uint8_t>(n & 0xFF);
+  header[kTextLengthOffset + 1] = static_cast<uint8_t>((n >> 8) & 0xFF);
+  bool ok = put(header, kSignatureSize) && put(header + kSignatureSize, kExecNameSize) &&
+            put(header + kTextLengthOffset, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = put(lines[k].chars.data(), lines[k].len);
   return ok;
 }

@@ -82,14 +82,12 @@ LoadResult read_message_file(LineTable& lines) {
     CloseHandle(h);
     return {LoadResult::kCannotOpen, EINVAL};
   }
-  uint8_t header[kHeaderBytes];
-  if (read_full(h, header, kHeaderBytes) < kHeaderBytes) {
-    // Too short to hold the text length: nothing is taken from it.
-    CloseHandle(h);
-    return {LoadResult::kNoHeader, 0};
-  }
-  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(h, buf, n); });
+  uint8_t data[kHeaderBytes + kMaxText];
+  const long size = read_full(h, data, sizeof data);
   CloseHandle(h);
+  // Too short to hold the text length: nothing is taken from it.
+  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
+  decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
 }
 
