@@ -27,6 +27,19 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   return true;
 }
 
+int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c) {
+  errno = 0;
+  bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
+                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
+  // Failing both leaves the file this user's, which is no reason to fail.
+  if (ok && owner != nullptr && ::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
+    [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), owner->st_gid);
+  }
+  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
+  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
+  return ok ? 0 : last_error();
+}
+
 void folder_of(const char* path, char* out, std::size_t cap) {
   const char* slash = std::strrchr(path, '/');
   if (slash == nullptr) {
@@ -39,8 +52,9 @@ void folder_of(const char* path, char* out, std::size_t cap) {
 }
 
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
-  const int n = std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
-                                           : std::snprintf(out, cap, "%s/%s", dir, name);
+  const int n = std::strcmp(dir, ".") == 0   ? std::snprintf(out, cap, "%s", name)
+                : std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
+                                             : std::snprintf(out, cap, "%s/%s", dir, name);
   return n >= 0 && static_cast<std::size_t>(n) < cap;
 }
 
@@ -61,11 +75,7 @@ int follow_links(const char* name, char* out, std::size_t cap) {
     // A relative link is read from the folder that holds it.
     char dir[kPathMax];
     folder_of(out, dir, sizeof dir);
-    if (link[0] == '/' || std::strcmp(dir, ".") == 0) {
-      if (std::snprintf(out, cap, "%s", link) >= static_cast<int>(cap)) return ENAMETOOLONG;
-    } else if (!join_path(dir, link, out, cap)) {
-      return ENAMETOOLONG;
-    }
+    if (!join_path(link[0] == '/' ? "." : dir, link, out, cap)) return ENAMETOOLONG;
   }
   return ELOOP;
 }
@@ -117,9 +127,7 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
   char pattern[sizeof kTempPrefix + 6];
   std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (std::strcmp(folder, ".") == 0) {
-      std::snprintf(name, cap, "%s", pattern);
-    } else if (!join_path(folder, pattern, name, cap)) {
+    if (!join_path(folder, pattern, name, cap)) {
       errno = ENAMETOOLONG;
       return -1;
     }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "datafile/message_file.h"
+
 namespace mm {
 
 struct FileOps {
@@ -54,8 +56,23 @@ int retry_eintr(F f) {
   return r;
 }
 
+// errno, or EIO where a failed call left none.
+inline int last_error() { return errno != 0 ? errno : EIO; }
+
 // Writes all n bytes through the file operations; false with errno.
 bool write_full(int fd, const uint8_t* buf, long n);
+
+// The message a save or a rescue writes.
+struct Content {
+  const Signature& signature;
+  const ExecName& exec_name;
+  const LineTable& lines;
+  int kept_lines;
+};
+// The message into the new file fd, then the owner and group of `owner`
+// (when given) as far as this user may set them, so that those sharing the
+// file keep their access; then its mode and its sync. 0 or the error.
+int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c);
 
 // The file a save of `name` replaces: name itself, or the end of the chain
 // of links it starts (which need not exist yet). 0, or ELOOP or
@@ -66,7 +83,7 @@ int follow_links(const char* name, char* out, std::size_t cap);
 // The folder of path: "." for a bare name, "/" for one in the root.
 void folder_of(const char* path, char* out, std::size_t cap);
 
-// dir/name into out; false when it does not fit.
+// dir/name into out, name alone in "."; false when it does not fit.
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 
 // The permission bits of a new file that stands in for `old`: old's own

@@ -135,35 +135,16 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   char tmp_name[kPathMax];
   const int fd = create_temp(folder, tmp_name, sizeof tmp_name);
   if (fd < 0) return {errno};
-  const mode_t mode = new_file_mode(regular ? &old : nullptr);
-
-  bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
-                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
-
-  // The new file keeps the old one's owner and group as far as this user
-  // may set them, so that those sharing the file keep their access.
-  // Failing both leaves the file this user's, which is no reason to fail
-  // the save.
-  if (ok && regular && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-    [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  }
-  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
-  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
-  int err = ok ? 0 : errno;
+  int err = write_content(fd, new_file_mode(regular ? &old : nullptr), regular ? &old : nullptr,
+                          {signature, exec_name, lines, kept_lines});
   const int hold = hold_temp(fd);
   // An interrupted close has still released the file, and its data is on
   // disk already: only other errors fail the save.
-  if (file_ops->close(fd) != 0 && errno != EINTR && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) retry_eintr([&] { return file_ops->unlink(tmp_name); });
+  if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = last_error();
+  if (err == 0 && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) err = last_error();
+  if (err != 0) retry_eintr([&] { return file_ops->unlink(tmp_name); });
   if (hold >= 0) ::close(hold);
-  if (!ok) return {err ? err : EIO};
+  if (err != 0) return {err};
   // The new file is in place; a failed directory sync means it may not
   // survive a crash, which the user is told.
   return {sync_dir(folder), true};

@@ -21,23 +21,6 @@ constexpr int kMaxNumber = 999;
 // The longest file name most file systems take.
 constexpr int kNameMax = 255;
 
-struct Content {
-  const Signature& signature;
-  const ExecName& exec_name;
-  const LineTable& lines;
-  int kept_lines;
-};
-
-// The message, its mode and its sync, into fd: 0 or the error.
-int write_content(int fd, mode_t mode, const Content& c) {
-  errno = 0;
-  bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
-                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
-  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
-  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
-  return ok ? 0 : errno != 0 ? errno : EIO;
-}
-
 // For a file system without hard links: the name itself created new and
 // written. 0, EEXIST when the name is taken, or the error that stopped
 // it, the file then removed again.
@@ -46,7 +29,7 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
   do fd = file_ops->create(name, 0600);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
-  int err = write_content(fd, mode, c);
+  int err = write_content(fd, mode, nullptr, c);
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
   return err;
@@ -82,7 +65,7 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
   char tmp[kPathMax];
   const int fd = create_temp(folder, tmp, sizeof tmp);
   if (fd < 0) return errno;
-  int err = write_content(fd, mode, c);
+  int err = write_content(fd, mode, nullptr, c);
   bool direct = false;
   for (int n = 0; err == 0; ++n) {
     if (n > kMaxNumber) {
@@ -93,9 +76,10 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
     if (shared) std::snprintf(name, sizeof name, "%s.%s", base, random_part().data());
     else if (n == 0) std::snprintf(name, sizeof name, "%s", base);
     else std::snprintf(name, sizeof name, "%s.%d", base, n);
-    if (std::strcmp(folder, ".") == 0) std::snprintf(out, cap, "%s", name);
-    else if (!join_path(folder, name, out, cap)) err = ENAMETOOLONG;
-    if (err != 0) break;
+    if (!join_path(folder, name, out, cap)) {
+      err = ENAMETOOLONG;
+      break;
+    }
     if (!direct) {
       err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
       direct = links_unsupported(err);
