@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/message_file.h"
-
 namespace mm {
 
 bool write_full(int fd, const uint8_t* buf, long n) {
@@ -44,10 +42,8 @@ void folder_of(const char* path, char* out, std::size_t cap) {
   const char* slash = std::strrchr(path, '/');
   if (slash == nullptr) {
     std::snprintf(out, cap, ".");
-  } else if (slash == path) {
-    std::snprintf(out, cap, "/");
   } else {
-    std::snprintf(out, cap, "%.*s", static_cast<int>(slash - path), path);
+    std::snprintf(out, cap, "%.*s", static_cast<int>(slash == path ? 1 : slash - path), path);
   }
 }
 
@@ -59,6 +55,7 @@ bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
 }
 
 int follow_links(const char* name, char* out, std::size_t cap) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows
   if (std::snprintf(out, cap, "%s", name) >= static_cast<int>(cap)) return ENAMETOOLONG;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat st{};
@@ -86,18 +83,6 @@ mode_t new_file_mode(const struct stat* old) {
   ::umask(mask);
   return 0666 & ~mask;
 }
-
-namespace {
-
-// Lock held on the temporary file while a save writes and renames it: a
-// lock nobody holds tells a later save that the file was left by one that
-// was killed. flock, whose lock belongs to the open file and so outlives
-// the close of one descriptor while another is kept (see hold_temp).
-bool lock_temp(int fd) {
-  return retry_eintr([&] { return ::flock(fd, LOCK_EX); }) == 0;
-}
-
-}  // namespace
 
 void remove_stale_temps(const char* folder) {
   DIR* dir = ::opendir(folder);
@@ -136,8 +121,12 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
       if (errno == EINTR) continue;
       return -1;
     }
-    // Without locks (some network file systems) the save goes on unlocked.
-    lock_temp(fd);
+    // Held while a save writes and renames the file: a lock nobody holds
+    // tells a later save that a killed one left it. flock, whose lock belongs
+    // to the open file and so outlives the close of one descriptor while
+    // another is kept (see hold_temp). Without locks (some network file
+    // systems) the save goes on unlocked.
+    retry_eintr([&] { return ::flock(fd, LOCK_EX); });
     // Another save may have taken the new file for a stale one before the
     // lock was in place: then it is gone, and a new one is made.
     struct stat st{};

@@ -1,6 +1,4 @@
 // The rescue: the message kept in a new file when the terminal goes away.
-// An earlier rescue is never replaced, and a folder that cannot take the
-// file passes it on to the next place.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,8 +20,7 @@ constexpr int kMaxNumber = 999;
 constexpr int kNameMax = 255;
 
 // For a file system without hard links: the name itself created new and
-// written. 0, EEXIST when the name is taken, or the error that stopped
-// it, the file then removed again.
+// written. 0, EEXIST when it is taken, or the error (the file removed again).
 int write_direct(const char* name, mode_t mode, const Content& c) {
   int fd;
   do fd = file_ops->create(name, 0600);
@@ -52,13 +49,12 @@ bool links_unsupported(int err) {
   return false;
 }
 
-// The first free one of base, base.1, base.2, ... in folder: 0 with its
-// path in out, or why the folder could not take it. The message is
-// written whole under a temporary name first, then given the free name
-// with link(), which takes a name only when nothing at all has it and
-// never follows a link: a rescue name never holds part of a message.
-// In a folder others may write (shared), base gets '.' and six random
-// letters or digits instead of the numbers: names nobody can take first.
+// The first free one of base, base.1, base.2, ... in folder: 0 with its path
+// in out, or why the folder could not take it. Written whole under a
+// temporary name, then linked to the free name: link() takes a name only
+// nobody has and never follows a link, so a rescue never holds part of a
+// message. In a folder others may write (shared), '.' and six random letters
+// or digits instead of the numbers: names nobody can take first.
 int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
              std::size_t cap) {
   remove_stale_temps(folder);
@@ -95,9 +91,8 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
   return err;
 }
 
-// kSaveName, "-" and the current folder, each '/' written as '-' and every
-// byte but letters, digits, '.' and '_' as %XX, so that the name says where
-// the message was written. Of a folder too long for one name, its end.
+// kSaveName, "-" and the current folder, '/' as '-' and every byte but
+// letters, digits, '.' and '_' as %XX; of a folder too long, its end.
 void name_from_here(char* out, std::size_t cap) {
   char here[kPathMax];
   char escaped[4 * kPathMax];
@@ -132,12 +127,10 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
                                int kept_lines) {
   const Content c{signature, exec_name, lines, kept_lines};
   RescueResult r;
-  // The mode of the data file: the rescue is as private as the message it
-  // stands in for. Through a link, the mode of the regular file at its end,
-  // or 0600 when that cannot be told.
+  // The rescue is as private as the message it stands in for.
   struct stat data{};
   const bool exists = ::lstat(kFileName, &data) == 0;
-  mode_t mode = new_file_mode(exists && S_ISREG(data.st_mode) ? &data : nullptr);
+  mode_t mode = new_file_mode(exists ? &data : nullptr);
   if (exists && S_ISLNK(data.st_mode)) {
     char end[kPathMax];
     struct stat st{};
@@ -145,18 +138,19 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     mode = known ? new_file_mode(&st) : 0600;
   }
 
-  r.error = write_in(".", kSaveName, false, mode, c, r.path, sizeof r.path);
-  if (r.ok()) return r;
-
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
-  if (const char* home = file_ops->home_dir()) {
-    r.error = write_in(home, named, false, mode, c, r.path, sizeof r.path);
-    if (r.ok()) return r;
-  }
-  // Others may read the temporary folder: only the user reads the file.
-  if (const char* temp = file_ops->temp_dir()) {
-    r.error = write_in(temp, named, true, 0600, c, r.path, sizeof r.path);
+  // Others may read the temporary folder: only the user reads the file there.
+  const struct {
+    const char* folder;
+    const char* base;
+    bool shared;
+    mode_t mode;
+  } places[] = {{".", kSaveName, false, mode}, {file_ops->home_dir(), named, false, mode},
+                {file_ops->temp_dir(), named, true, 0600}};
+  for (const auto& place : places) {
+    if (place.folder == nullptr) continue;
+    r.error = write_in(place.folder, place.base, place.shared, place.mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';
