@@ -124,7 +124,7 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
     // Held while a save writes and renames the file: a lock nobody holds
     // tells a later save that a killed one left it. flock, whose lock belongs
     // to the open file and so outlives the close of one descriptor while
-    // another is kept (see hold_temp). Without locks (some network file
+    // another is kept (see the save). Without locks (some network file
     // systems) the save goes on unlocked.
     retry_eintr([&] { return ::flock(fd, LOCK_EX); });
     // Another save may have taken the new file for a stale one before the
@@ -138,13 +138,6 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
   }
   errno = EEXIST;
   return -1;
-}
-
-int hold_temp(int fd) {
-  int hold;
-  do hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  while (hold < 0 && errno == EINTR);
-  return hold;
 }
 
 int sync_dir(const char* dir) {

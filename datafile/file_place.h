@@ -37,11 +37,12 @@ extern const FileOps* file_ops;
 
 constexpr int kPathMax = 4096;
 
+// f() again while it fails with EINTR.
 template <typename F>
 int retry_eintr(F f) {
   int r;
   do r = f();
-  while (r != 0 && errno == EINTR);
+  while (r < 0 && errno == EINTR);
   return r;
 }
 
@@ -84,12 +85,6 @@ void remove_stale_temps(const char* folder);
 // Creates and locks a fresh temporary file in folder, its path in name; -1
 // with errno. The lock lasts while the file stays open.
 int create_temp(const char* folder, char* name, std::size_t cap);
-
-// A second descriptor of the temporary file fd, that keeps its lock when
-// fd is closed: a save closes fd (whose close may report a write error)
-// and keeps the lock until its rename is done, so that no sweep takes the
-// finished file for a stale one in between. -1 when there is none.
-int hold_temp(int fd);
 
 // Makes a rename or a new name in dir durable; a folder that cannot be opened
 // for this, or a file system without folder syncs, is no failure.

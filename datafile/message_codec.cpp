@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "textutil/textutil.h"
 
@@ -38,24 +39,21 @@ int message_text_length(const LineTable& lines, int kept_lines) {
 }
 
 const char* error_text(int error) {
-  switch (error) {
-    case kNotRegularFile:
-      return "Not a regular file";
-    case kOthersLink:
-      return "A symbolic link of another user, not followed";
-    case kLinkChanged:
-      return "The symbolic link changed during the save";
-    default:
-      return std::strerror(error);
-  }
+  constexpr struct {
+    int error;
+    const char* text;
+  } kTexts[] = {{kNotRegularFile, "Not a regular file"},
+                {kOthersLink, "A symbolic link of another user, not followed"},
+                {kLinkChanged, "The symbolic link changed during the save"}};
+  for (const auto& t : kTexts)
+    if (t.error == error) return t.text;
+  return std::strerror(error);
 }
 
 bool is_temp_name(const char* name) {
-  const size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
-  for (const char* p = name + prefix; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-  return true;
+  const std::string_view s(name), prefix(kTempPrefix);
+  return s.size() == prefix.size() + 6 && s.starts_with(prefix) &&
+         s.find_first_not_of(kNameLetters, prefix.size()) == std::string_view::npos;
 }
 
 }  // namespace mm

@@ -124,7 +124,10 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   if (fd < 0) return {errno};
   int err = write_content(fd, new_file_mode(regular ? &old : nullptr), regular ? &old : nullptr,
                           {signature, exec_name, lines, kept_lines});
-  const int hold = hold_temp(fd);
+  // A second descriptor keeps the lock when fd is closed (whose close may
+  // report a write error) until the rename is done, so that no sweep takes
+  // the finished file for a stale one in between.
+  const int hold = retry_eintr([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
   // An interrupted close has still released the file, and its data is on
   // disk already: only other errors fail the save.
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = last_error();

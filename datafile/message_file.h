@@ -20,6 +20,8 @@ inline constexpr char kFileName[] = "vorntal2.dat";
 // pick the prefix by hand.
 inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
 bool is_temp_name(const char* name);
+// The letters and digits of the made-up part of a name.
+inline constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 constexpr int kSignatureSize = 40;
 constexpr int kExecNameSize = 38;

@@ -159,7 +159,6 @@ void remove_stale_temps(const wchar_t* path, int folder) {
 // Creates a fresh temporary file in the folder, shared with nobody while it
 // is written; its path in name.
 HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   if (folder + kPrefixLength + 7 > kWidePathMax) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
@@ -173,7 +172,7 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
     wchar_t* p = rest;
     for (int i = 0; i < 6; ++i) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      *p++ = static_cast<wchar_t>(kLetters[(seed >> 33) % (sizeof kLetters - 1)]);
+      *p++ = static_cast<wchar_t>(kNameLetters[(seed >> 33) % (sizeof kNameLetters - 1)]);
     }
     *p = 0;
     HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -22,9 +22,7 @@ constexpr int kNameMax = 255;
 // For a file system without hard links: the name itself created new and
 // written. 0, EEXIST when it is taken, or the error (the file removed again).
 int write_direct(const char* name, mode_t mode, const Content& c) {
-  int fd;
-  do fd = file_ops->create(name, 0600);
-  while (fd < 0 && errno == EINTR);
+  const int fd = retry_eintr([&] { return file_ops->create(name, 0600); });
   if (fd < 0) return errno;
   int err = write_content(fd, mode, nullptr, c);
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
@@ -34,10 +32,9 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
 
 // Six letters or digits from the system's random source.
 std::array<char, 7> random_part() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::random_device source;
   std::array<char, 7> part{};
-  for (int i = 0; i < 6; ++i) part[i] = kLetters[source() % (sizeof kLetters - 1)];
+  for (int i = 0; i < 6; ++i) part[i] = kNameLetters[source() % (sizeof kNameLetters - 1)];
   return part;
 }
 
