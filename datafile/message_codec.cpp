@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string_view>
 
 #include "textutil/textutil.h"
@@ -48,6 +49,13 @@ const char* error_text(int error) {
   for (const auto& t : kTexts)
     if (t.error == error) return t.text;
   return std::strerror(error);
+}
+
+std::array<char, 7> random_part() {
+  static std::random_device source;
+  std::array<char, 7> part{};
+  for (int i = 0; i < 6; ++i) part[i] = kNameLetters[source() % (sizeof kNameLetters - 1)];
+  return part;
 }
 
 bool is_temp_name(const char* name) {

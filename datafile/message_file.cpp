@@ -58,7 +58,6 @@ LoadResult read_message_file(LineTable& lines) {
   uint8_t data[kHeaderBytes + kMaxText];
   const long size = read_full(fd, data, sizeof data);
   ::close(fd);
-  // Too short to hold the text length: nothing is taken from it.
   if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
   decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};

@@ -22,6 +22,8 @@ inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
 bool is_temp_name(const char* name);
 // The letters and digits of the made-up part of a name.
 inline constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Six of them, from the system's random source.
+std::array<char, 7> random_part();
 
 constexpr int kSignatureSize = 40;
 constexpr int kExecNameSize = 38;

@@ -2,6 +2,7 @@
 // file beside it that is flushed to disk and then moved over it in one step.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,6 @@ LoadResult read_message_file(LineTable& lines) {
   uint8_t data[kHeaderBytes + kMaxText];
   const long size = read_full(h, data, sizeof data);
   CloseHandle(h);
-  // Too short to hold the text length: nothing is taken from it.
   if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
   decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
@@ -96,7 +96,6 @@ LoadResult read_message_file(LineTable& lines) {
 
 namespace {
 
-// Room for a path as the wide-character calls take it.
 constexpr int kWidePathMax = 4096;
 
 // The folder part of a wide path, separator included ("" for a bare name).
@@ -107,10 +106,9 @@ int folder_length(const wchar_t* path) {
   return n;
 }
 
-// Whether a file was last written longer ago than any save takes (ten
-// minutes, in 100 ns units).
+// Whether a file was last written longer ago than any save takes.
 bool older_than_a_save(const FILETIME& written) {
-  constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;
+  constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;  // ten minutes in 100 ns units
   FILETIME now_ft{};
   GetSystemTimeAsFileTime(&now_ft);
   auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
@@ -119,8 +117,7 @@ bool older_than_a_save(const FILETIME& written) {
 
 constexpr int kPrefixLength = static_cast<int>(sizeof kTempPrefix - 1);
 
-// The folder part of path (its first `folder` chars) and kTempPrefix into
-// name; returns where the rest of the name goes.
+// The folder part of path and kTempPrefix into name; returns where the rest goes.
 wchar_t* start_temp_name(const wchar_t* path, int folder, wchar_t* name) {
   wmemcpy(name, path, static_cast<std::size_t>(folder));
   for (int i = 0; i < kPrefixLength; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
@@ -163,18 +160,10 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
-  uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  seed ^= static_cast<uint64_t>(now.QuadPart);
   wchar_t* const rest = start_temp_name(path, folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t* p = rest;
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      *p++ = static_cast<wchar_t>(kNameLetters[(seed >> 33) % (sizeof kNameLetters - 1)]);
-    }
-    *p = 0;
+    const auto part = random_part();
+    std::copy(part.begin(), part.end(), rest);
     HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }

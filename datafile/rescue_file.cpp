@@ -2,10 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "datafile/file_place.h"
 #include "datafile/message_file.h"
@@ -28,14 +26,6 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
   return err;
-}
-
-// Six letters or digits from the system's random source.
-std::array<char, 7> random_part() {
-  static std::random_device source;
-  std::array<char, 7> part{};
-  for (int i = 0; i < 6; ++i) part[i] = kNameLetters[source() % (sizeof kNameLetters - 1)];
-  return part;
 }
 
 bool links_unsupported(int err) {
@@ -98,8 +88,7 @@ void name_from_here(char* out, std::size_t cap) {
   const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here;
   for (; *p != '\0'; ++p) {
     const unsigned char ch = static_cast<unsigned char>(*p);
-    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                       ch == '.' || ch == '_';
+    const bool plain = std::strchr(kNameLetters, ch) != nullptr || ch == '.' || ch == '_';
     if (ch == '/' && p != here) escaped[len++] = '-';
     else if (plain) escaped[len++] = static_cast<char>(ch);
     else len += static_cast<std::size_t>(std::snprintf(escaped + len, 4, "%%%02X", ch));
