@@ -10,6 +10,9 @@
 
 namespace mm {
 
+namespace {
+
+// Writes all n bytes through the file operations; false with errno.
 bool write_full(int fd, const uint8_t* buf, long n) {
   long put = 0;
   while (put < n) {
@@ -24,6 +27,34 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   }
   return true;
 }
+
+// Removes what killed saves left in folder: a plain file of the temporary
+// pattern, this user's, with no other link, whose lock no running save holds.
+void remove_stale_temps(const char* folder) {
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!is_temp_name(e->d_name)) continue;
+    char name[kPathMax];
+    if (!join_path(folder, e->d_name, name, sizeof name)) continue;
+    // Only a plain file is ever opened: opening a device or a pipe may
+    // have effects of its own.
+    struct stat first{};
+    if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{}, now{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      retry_eintr([&] { return file_ops->unlink(name); });
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
 
 int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c) {
   errno = 0;
@@ -84,31 +115,8 @@ mode_t new_file_mode(const struct stat* old) {
   return 0666 & ~mask;
 }
 
-void remove_stale_temps(const char* folder) {
-  DIR* dir = ::opendir(folder);
-  if (dir == nullptr) return;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!is_temp_name(e->d_name)) continue;
-    char name[kPathMax];
-    if (!join_path(folder, e->d_name, name, sizeof name)) continue;
-    // Only a plain file is ever opened: opening a device or a pipe may
-    // have effects of its own.
-    struct stat first{};
-    if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
-    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st{}, now{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::lstat(name, &now) == 0 && now.st_dev == st.st_dev &&
-        now.st_ino == st.st_ino) {
-      retry_eintr([&] { return file_ops->unlink(name); });
-    }
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
 int create_temp(const char* folder, char* name, std::size_t cap) {
+  remove_stale_temps(folder);
   char pattern[sizeof kTempPrefix + 6];
   std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -49,10 +49,6 @@ int retry_eintr(F f) {
 // errno, or EIO where a failed call left none.
 inline int last_error() { return errno != 0 ? errno : EIO; }
 
-// Writes all n bytes through the file operations; false with errno.
-bool write_full(int fd, const uint8_t* buf, long n);
-
-// The message a save or a rescue writes.
 struct Content {
   const Signature& signature;
   const ExecName& exec_name;
@@ -78,12 +74,9 @@ bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 // and execute bits (never set-id or sticky), otherwise 0666 less the umask.
 mode_t new_file_mode(const struct stat* old);
 
-// Removes what killed saves left in folder: a plain file of the temporary
-// pattern, this user's, with no other link, whose lock no running save holds.
-void remove_stale_temps(const char* folder);
-
-// Creates and locks a fresh temporary file in folder, its path in name; -1
-// with errno. The lock lasts while the file stays open.
+// Removes what killed saves left in folder, then creates and locks a fresh
+// temporary file there, its path in name; -1 with errno. The lock lasts while
+// the file stays open.
 int create_temp(const char* folder, char* name, std::size_t cap);
 
 // Makes a rename or a new name in dir durable; a folder that cannot be opened

@@ -117,7 +117,6 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   // file is the whole old one or the whole new one.
   char folder[kPathMax];
   folder_of(path, folder, sizeof folder);
-  remove_stale_temps(folder);
   char tmp_name[kPathMax];
   const int fd = create_temp(folder, tmp_name, sizeof tmp_name);
   if (fd < 0) return {errno};

@@ -153,9 +153,10 @@ void remove_stale_temps(const wchar_t* path, int folder) {
   FindClose(find);
 }
 
-// Creates a fresh temporary file in the folder, shared with nobody while it
-// is written; its path in name.
+// Removes what killed saves left in the folder, then creates a fresh
+// temporary file there, shared with nobody while it is written; its path in name.
 HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
+  remove_stale_temps(path, folder);
   if (folder + kPrefixLength + 7 > kWidePathMax) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
@@ -192,7 +193,6 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
 
-  remove_stale_temps(path, folder);
   wchar_t tmp_name[kWidePathMax];
   HANDLE h = create_temp(path, folder, tmp_name);
   if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};

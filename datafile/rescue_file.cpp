@@ -44,7 +44,6 @@ bool links_unsupported(int err) {
 // or digits instead of the numbers: names nobody can take first.
 int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
              std::size_t cap) {
-  remove_stale_temps(folder);
   char tmp[kPathMax];
   const int fd = create_temp(folder, tmp, sizeof tmp);
   if (fd < 0) return errno;
