@@ -33,6 +33,16 @@ bool is_read_only(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The home folder of the user running the program, as the system records
+// it: a variable of the environment may say anything.
+const char* user_home_folder() {
+  static char home[kPathMax];
+  const passwd* pw = ::getpwuid(::getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
+  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
+  return home;
+}
+
 }  // namespace
 
 LoadResult read_message_file(LineTable& lines) {
@@ -62,20 +72,6 @@ LoadResult read_message_file(LineTable& lines) {
   decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
 }
-
-namespace {
-
-// The home folder of the user running the program, as the system records
-// it: a variable of the environment may say anything.
-const char* user_home_folder() {
-  static char home[kPathMax];
-  const passwd* pw = ::getpwuid(::getuid());
-  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
-  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
-  return home;
-}
-
-}  // namespace
 
 const FileOps kSystemFileOps = {
     ::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink,

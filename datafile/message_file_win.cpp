@@ -72,30 +72,6 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   return true;
 }
 
-}  // namespace
-
-LoadResult read_message_file(LineTable& lines) {
-  // Opened for writing too: a file that could not be saved over is not loaded either.
-  const DWORD attrs = GetFileAttributesW(kFileNameW);
-  if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
-  HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return {LoadResult::kCannotOpen, EINVAL};
-  }
-  uint8_t data[kHeaderBytes + kMaxText];
-  const long size = read_full(h, data, sizeof data);
-  CloseHandle(h);
-  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
-  decode_message_text(data, static_cast<std::size_t>(size), lines);
-  return {LoadResult::kLoaded, 0};
-}
-
-namespace {
-
 constexpr int kWidePathMax = 4096;
 
 // The folder part of a wide path, separator included ("" for a bare name).
@@ -173,6 +149,26 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
 }
 
 }  // namespace
+
+LoadResult read_message_file(LineTable& lines) {
+  // Opened for writing too: a file that could not be saved over is not loaded either.
+  const DWORD attrs = GetFileAttributesW(kFileNameW);
+  if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
+  HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return {LoadResult::kCannotOpen, EINVAL};
+  }
+  uint8_t data[kHeaderBytes + kMaxText];
+  const long size = read_full(h, data, sizeof data);
+  CloseHandle(h);
+  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
+  decode_message_text(data, static_cast<std::size_t>(size), lines);
+  return {LoadResult::kLoaded, 0};
+}
 
 bool widen_path(const char* utf8, wchar_t* out, int cap) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out, cap) > 0;
