@@ -18,11 +18,8 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   while (put < n) {
     const ssize_t w = file_ops->write(fd, buf + put, static_cast<size_t>(n - put));
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return false;
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (w == 0) errno = ENOSPC;
+    if (w <= 0) return false;
     put += w;
   }
   return true;
@@ -125,10 +122,8 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
       return -1;
     }
     const int fd = file_ops->make_temp(name);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return -1;
     // Held while a save writes and renames the file: a lock nobody holds
     // tells a later save that a killed one left it. flock, whose lock belongs
     // to the open file and so outlives the close of one descriptor while
@@ -138,11 +133,8 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
     // Another save may have taken the new file for a stale one before the
     // lock was in place: then it is gone, and a new one is made.
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-      file_ops->close(fd);
-      continue;
-    }
-    return fd;
+    if (::fstat(fd, &st) != 0 || st.st_nlink != 0) return fd;
+    file_ops->close(fd);
   }
   errno = EEXIST;
   return -1;
@@ -151,8 +143,7 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
 int sync_dir(const char* dir) {
   const int fd = file_ops->open_dir(dir);
   if (fd < 0) return 0;
-  int err = 0;
-  if (retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL) err = errno;
+  const int err = retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL ? errno : 0;
   file_ops->close(fd);
   return err;
 }

@@ -55,9 +55,9 @@ struct Content {
   const LineTable& lines;
   int kept_lines;
 };
-// The message into the new file fd, then the owner and group of `owner`
-// (when given) as far as this user may set them, so that those sharing the
-// file keep their access; then its mode and its sync. 0 or the error.
+// The message into the new file fd; the owner and group of `owner`, if any, as
+// far as this user may (so that those sharing the file keep their access); its
+// mode; its sync. 0 or the error.
 int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c);
 
 // The file a save of `name` replaces: name, or the end (maybe not there yet)

@@ -36,12 +36,11 @@ bool links_unsupported(int err) {
   return false;
 }
 
-// The first free one of base, base.1, base.2, ... in folder: 0 with its path
-// in out, or why the folder could not take it. Written whole under a
-// temporary name, then linked to the free name: link() takes a name only
-// nobody has and never follows a link, so a rescue never holds part of a
-// message. In a folder others may write (shared), '.' and six random letters
-// or digits instead of the numbers: names nobody can take first.
+// The first free one of base, base.1, ... (shared: base and a random part) in
+// folder: 0 with its path in out, or why the folder could not take it. Written
+// whole under a temporary name, then linked to the free name: link() takes a
+// name only nobody has and never follows a link, so a rescue never holds part
+// of a message.
 int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
              std::size_t cap) {
   char tmp[kPathMax];
