@@ -14,10 +14,7 @@ int header_text_length(const uint8_t* header) {
 }
 
 int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines) {
-  for (int k = 1; k <= kLineCount; ++k) {
-    lines[k].len = kLineWidth;
-    lines[k].chars.fill(textutil::kBlank);
-  }
+  for (int k = 1; k <= kLineCount; ++k) lines[k] = textutil::spaces(kLineWidth);
   if (size < kHeaderBytes) return 0;
   const int n = std::min(std::clamp(header_text_length(data), 0, kMaxText), static_cast<int>(size - kHeaderBytes));
   for (int i = 0; i < n; ++i) lines[1 + i / kLineWidth].chars[i % kLineWidth] = data[kHeaderBytes + i];

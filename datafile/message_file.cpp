@@ -99,7 +99,8 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   if (regular && (is_read_only(old) || ::access(path, W_OK) != 0)) return {EACCES};
   // The system's own walk of the chain, with its checks for links in shared
   // folders in force, must end at the file found by hand; a chain changed in
-  // between is refused. Opened for writing, which the save needs anyway.
+  // between is refused. Opened for writing, which the save needs anyway; the
+  // open itself changes nothing.
   if (linked && existed) {
     const int fd = file_ops->open_file(target, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {errno};

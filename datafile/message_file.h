@@ -1,7 +1,7 @@
 // The data file "vorntal2.dat": signature (40 bytes) and exec_name (38), each
-// zero bytes after its text; the text length N (16-bit signed, low byte first);
-// then message_text, the lines one after another, 40 characters each but the
-// last, which has no trailing blanks.
+// zero bytes after its text; text_length N (16-bit signed, low byte first);
+// then N bytes of message_text, the lines one after another, 40 characters
+// each but the last, which has no trailing blanks.
 #pragma once
 
 #include <algorithm>
