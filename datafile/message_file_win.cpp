@@ -107,9 +107,7 @@ wchar_t* start_temp_name(const wchar_t* path, int folder, wchar_t* name) {
 void remove_stale_temps(const wchar_t* path, int folder) {
   wchar_t name[kWidePathMax];
   if (folder + kPrefixLength + 8 > kWidePathMax) return;
-  wchar_t* rest = start_temp_name(path, folder, name);
-  rest[0] = L'*';
-  rest[1] = 0;
+  wcscpy(start_temp_name(path, folder, name), L"*");
   WIN32_FIND_DATAW found{};
   HANDLE find = FindFirstFileW(name, &found);
   if (find == INVALID_HANDLE_VALUE) return;
