@@ -46,13 +46,10 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
   char tmp[kPathMax];
   const int fd = create_temp(folder, tmp, sizeof tmp);
   if (fd < 0) return errno;
-  int err = write_content(fd, mode, nullptr, c);
+  const int written = write_content(fd, mode, nullptr, c);
+  int err = written != 0 ? written : EEXIST;  // EEXIST while the names tried are taken
   bool direct = false;
-  for (int n = 0; err == 0; ++n) {
-    if (n > kMaxNumber) {
-      err = EEXIST;
-      break;
-    }
+  for (int n = 0; written == 0 && err == EEXIST && n <= kMaxNumber; ++n) {
     char name[kNameMax + 1];
     if (shared) std::snprintf(name, sizeof name, "%s.%s", base, random_part().data());
     else if (n == 0) std::snprintf(name, sizeof name, "%s", base);
@@ -66,8 +63,6 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
       direct = links_unsupported(err);
     }
     if (direct) err = write_direct(out, mode, c);
-    if (err != EEXIST) break;
-    err = 0;
   }
   retry_eintr([&] { return file_ops->unlink(tmp); });
   file_ops->close(fd);
