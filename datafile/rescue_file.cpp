@@ -78,12 +78,10 @@ void name_from_here(char* out, std::size_t cap) {
   char escaped[4 * kPathMax];
   std::size_t len = 0;
   if (::getcwd(here, sizeof here) == nullptr) std::snprintf(here, sizeof here, "/unknown-folder");
-  const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here;
-  for (; *p != '\0'; ++p) {
+  for (const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here; *p != '\0'; ++p) {
     const unsigned char ch = static_cast<unsigned char>(*p);
-    const bool plain = std::strchr(kNameLetters, ch) != nullptr || ch == '.' || ch == '_';
     if (ch == '/' && p != here) escaped[len++] = '-';
-    else if (plain) escaped[len++] = static_cast<char>(ch);
+    else if (std::strchr(kNameLetters, ch) != nullptr || ch == '.' || ch == '_') escaped[len++] = static_cast<char>(ch);
     else len += static_cast<std::size_t>(std::snprintf(escaped + len, 4, "%%%02X", ch));
   }
   escaped[len] = '\0';
@@ -119,17 +117,15 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
 
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
-  // Others may read the temporary folder: only the user reads the file there.
+  // Others may read the temporary folder (shared): only the user reads the file there.
   const struct {
     const char* folder;
     const char* base;
     bool shared;
-    mode_t mode;
-  } places[] = {{".", kSaveName, false, mode}, {file_ops->home_dir(), named, false, mode},
-                {file_ops->temp_dir(), named, true, 0600}};
+  } places[] = {{".", kSaveName, false}, {file_ops->home_dir(), named, false}, {file_ops->temp_dir(), named, true}};
   for (const auto& place : places) {
     if (place.folder == nullptr) continue;
-    r.error = write_in(place.folder, place.base, place.shared, place.mode, c, r.path, sizeof r.path);
+    r.error = write_in(place.folder, place.base, place.shared, place.shared ? 0600 : mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';
