@@ -8,12 +8,11 @@
 #include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,8 +20,6 @@
 namespace mm {
 
 namespace {
-
-constexpr int kMaxText = kLineCount * kLineWidth;
 
 template <std::size_t Cap>
 void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& out) {
@@ -32,35 +29,31 @@ void take_field(const FileBytes& f, std::size_t offset, textutil::PString<Cap>& 
 
 // A field of the save holds its text and zero bytes after it, nothing else.
 bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width, std::size_t text_len) {
-  for (std::size_t i = offset + text_len; i < offset + width; ++i)
-    if (f.data[i] != 0) return false;
-  return true;
+  return std::all_of(f.data + offset + text_len, f.data + offset + width, [](uint8_t b) { return b == 0; });
 }
 
 // Whether a save could have written the file: the lines as F5 takes them,
 // the save's rule applied, encoded again, the bytes compared. The save kept
-// the row after the last whole one (empty when the text ends on a row's
-// end), or row 20 when the text fills the window. Called once the header's
-// fields are known to be as a save writes them.
+// the row after the last whole one (empty when the text ends on a row's end),
+// or row 20 when the text fills the window.
 bool written_by_save(const FileBytes& f, const Contents& c) {
   LineTable lines = c.lines;
   const int kept = keep_lines(lines, std::min(c.text_length / kLineWidth + 1, kLineCount));
-  static uint8_t again[kHeaderBytes + kMaxText];
-  std::size_t size = 0;
-  encode_message_file(c.signature, c.exec_name, lines, kept, [&](const uint8_t* data, long n) {
-    std::memcpy(again + size, data, static_cast<std::size_t>(n));
-    size += static_cast<std::size_t>(n);
-    return true;
+  std::size_t at = 0;
+  const bool same = encode_message_file(c.signature, c.exec_name, lines, kept, [&](const uint8_t* data, long n) {
+    const auto count = static_cast<std::size_t>(n);
+    const bool match = at + count <= f.size && std::memcmp(f.data + at, data, count) == 0;
+    at += count;
+    return match;
   });
-  return size == f.size && std::memcmp(again, f.data, size) == 0;
+  return same && at == f.size;
 }
 
 #ifndef _WIN32
-// The descriptor of path for reading; -1 with errno, or -2 when it is not
-// the regular file that regular_only asks for. The type is looked at before
-// the open, which waits for nothing and takes no terminal, and again on
-// what was opened: opening a FIFO with no writer would wait for ever,
-// opening a device may have effects of its own.
+// The descriptor of path for reading; -1 with errno, or -2 when it is not the
+// regular file regular_only asks for. The type is looked at before the open
+// (which waits for nothing and takes no terminal) and again after: opening a
+// FIFO with no writer would wait for ever, a device may have effects of its own.
 int open_to_read(const char* path, bool regular_only) {
   struct stat before{};
   if (regular_only) {
@@ -121,39 +114,26 @@ int read_file_bytes(const char* path, FileBytes& out, bool regular_only) {
 void decode_contents(const FileBytes& f, Contents& c) {
   take_field(f, 0, c.signature);
   take_field(f, kSignatureSize, c.exec_name);
-  c.has_header = f.size >= static_cast<std::size_t>(kHeaderBytes);
-  c.text_bytes = c.has_header ? f.size - kHeaderBytes : 0;
-  if (!c.has_header) {
-    blank_lines(c.lines);
-    c.text_length = 0;
-    c.rows = 0;
-    return;
-  }
-  const auto& header = *reinterpret_cast<const uint8_t(*)[kHeaderBytes]>(f.data);
-  c.text_length = header_text_length(header);
-  std::size_t at = kHeaderBytes;
-  int got = 0;
-  decode_message_text(header, c.lines, [&](uint8_t* buf, int n) {
-    for (int i = 0; i < n && at < f.size; ++i, ++got) buf[i] = f.data[at++];
-  });
-  c.rows = (got + kLineWidth - 1) / kLineWidth;
+  c.text_length = f.size >= kHeaderBytes ? header_text_length(f.data) : 0;
+  c.rows = (decode_message_text(f.data, f.size, c.lines) + kLineWidth - 1) / kLineWidth;
 }
 
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out) {
   const std::size_t n = c.text_length > 0 ? static_cast<std::size_t>(c.text_length) : 0;
-  if (!c.has_header)
+  const std::size_t text_bytes = f.size >= kHeaderBytes ? f.size - kHeaderBytes : 0;
+  if (f.size < kHeaderBytes)
     std::snprintf(out.reason, sizeof out.reason, "%d byte%s, shorter than the %d-byte header", static_cast<int>(f.size),
                   f.size == 1 ? "" : "s", kHeaderBytes);
   else if (c.text_length < 0)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is negative", c.text_length);
   else if (c.text_length > kMaxText)
     std::snprintf(out.reason, sizeof out.reason, "the text length %d is over %d", c.text_length, kMaxText);
-  else if (c.text_bytes < n)
+  else if (text_bytes < n)
     std::snprintf(out.reason, sizeof out.reason, "the text length is %d, but the file holds only %d characters",
-                  c.text_length, static_cast<int>(c.text_bytes));
-  else if (c.text_bytes > n || f.more)
+                  c.text_length, static_cast<int>(text_bytes));
+  else if (text_bytes > n || f.more)
     std::snprintf(out.reason, sizeof out.reason, "%s%d bytes after the %d characters of text", f.more ? "over " : "",
-                  static_cast<int>(c.text_bytes - n), c.text_length);
+                  static_cast<int>(text_bytes - n), c.text_length);
   else
     return false;
   return true;

@@ -9,8 +9,7 @@
 
 namespace mm {
 
-// More than any data file holds (80 + 32767 bytes): a file that fills it
-// is too long for every length its header can give.
+// More than any data file holds (80 + 32767 bytes).
 constexpr std::size_t kReadCap = 1 << 16;
 
 struct FileBytes {
@@ -18,17 +17,14 @@ struct FileBytes {
   std::size_t size = 0;
   bool more = false;  // the file goes on past kReadCap
 };
-// Reads the file at path ("-": standard input); 0 or the error number.
-// With regular_only, anything but a regular file is refused unopened
-// (kNotRegularFile, EISDIR for a folder), as F5 refuses it.
+// Reads the file at path ("-": standard input); 0 or the error number. With
+// regular_only, anything but a regular file is refused unopened, as F5 does.
 int read_file_bytes(const char* path, FileBytes& out, bool regular_only = false);
 
-// What F5 takes from the file: the header's fields up to their first zero
-// byte, N, and the text read over blank rows (at most 20 of them).
+// What F5 takes from the file: the fields up to their first zero byte, N,
+// and the text read over blank rows.
 struct Contents {
-  bool has_header = false;
   int text_length = 0;  // N as the header gives it
-  std::size_t text_bytes = 0;  // bytes after the header
   Signature signature;
   ExecName exec_name;
   LineTable lines;
@@ -39,9 +35,8 @@ void decode_contents(const FileBytes& f, Contents& c);
 struct Fault {
   char reason[112] = {};
 };
-// Whether F5 would refuse the file or take less or more than it holds:
-// short, a negative length or one over 800, a length that lies. The reason
-// goes to out.
+// Whether F5 would refuse the file or take less or more than it holds; the
+// reason to out.
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out);
 // load_fault, or fields and text other than the save writes them.
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out);

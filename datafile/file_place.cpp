@@ -8,87 +8,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/message_file.h"
-
 namespace mm {
 
+namespace {
+
+// Writes all n bytes through the file operations; false with errno.
 bool write_full(int fd, const uint8_t* buf, long n) {
   long put = 0;
   while (put < n) {
     const ssize_t w = file_ops->write(fd, buf + put, static_cast<size_t>(n - put));
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return false;
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (w == 0) errno = ENOSPC;
+    if (w <= 0) return false;
     put += w;
   }
   return true;
 }
 
-void folder_of(const char* path, char* out, std::size_t cap) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::snprintf(out, cap, ".");
-  } else if (slash == path) {
-    std::snprintf(out, cap, "/");
-  } else {
-    std::snprintf(out, cap, "%.*s", static_cast<int>(slash - path), path);
-  }
-}
-
-bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
-  const int n = std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
-                                           : std::snprintf(out, cap, "%s/%s", dir, name);
-  return n >= 0 && static_cast<std::size_t>(n) < cap;
-}
-
-int follow_links(const char* name, char* out, std::size_t cap) {
-  if (std::snprintf(out, cap, "%s", name) >= static_cast<int>(cap)) return ENAMETOOLONG;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st{};
-    // A name that is not there (yet) ends the chain: the save creates it.
-    if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    // Another user's link could point a save of this user anywhere: the
-    // kernel follows it in a folder that user owns, this save never does.
-    if (st.st_uid != ::geteuid()) return kOthersLink;
-    if (hops == kMaxLinks) break;
-    char link[kPathMax];
-    const ssize_t n = ::readlink(out, link, sizeof link - 1);
-    if (n < 0) return errno;
-    link[n] = '\0';
-    // A relative link is read from the folder that holds it.
-    char dir[kPathMax];
-    folder_of(out, dir, sizeof dir);
-    if (link[0] == '/' || std::strcmp(dir, ".") == 0) {
-      if (std::snprintf(out, cap, "%s", link) >= static_cast<int>(cap)) return ENAMETOOLONG;
-    } else if (!join_path(dir, link, out, cap)) {
-      return ENAMETOOLONG;
-    }
-  }
-  return ELOOP;
-}
-
-mode_t new_file_mode(const struct stat* old) {
-  if (old != nullptr && S_ISREG(old->st_mode)) return old->st_mode & 0777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-namespace {
-
-// Lock held on the temporary file while a save writes and renames it: a
-// lock nobody holds tells a later save that the file was left by one that
-// was killed. flock, whose lock belongs to the open file and so outlives
-// the close of one descriptor while another is kept (see hold_temp).
-bool lock_temp(int fd) {
-  return retry_eintr([&] { return ::flock(fd, LOCK_EX); }) == 0;
-}
-
-}  // namespace
-
+// Removes what killed saves left in folder: a plain file of the temporary
+// pattern, this user's, with no other link, whose lock no running save holds.
 void remove_stale_temps(const char* folder) {
   DIR* dir = ::opendir(folder);
   if (dir == nullptr) return;
@@ -113,48 +51,99 @@ void remove_stale_temps(const char* folder) {
   ::closedir(dir);
 }
 
+}  // namespace
+
+int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c) {
+  errno = 0;
+  bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
+                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
+  // Failing both leaves the file this user's, which is no reason to fail.
+  if (ok && owner != nullptr && ::fchown(fd, owner->st_uid, owner->st_gid) != 0) {
+    [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), owner->st_gid);
+  }
+  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
+  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
+  return ok ? 0 : last_error();
+}
+
+void folder_of(const char* path, char* out, std::size_t cap) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::snprintf(out, cap, ".");
+  } else {
+    std::snprintf(out, cap, "%.*s", static_cast<int>(slash == path ? 1 : slash - path), path);
+  }
+}
+
+bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
+  const int n = std::strcmp(dir, ".") == 0   ? std::snprintf(out, cap, "%s", name)
+                : std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
+                                             : std::snprintf(out, cap, "%s/%s", dir, name);
+  return n >= 0 && static_cast<std::size_t>(n) < cap;
+}
+
+int follow_links(const char* name, char* out, std::size_t cap) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows
+  if (std::snprintf(out, cap, "%s", name) >= static_cast<int>(cap)) return ENAMETOOLONG;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st{};
+    // A name that is not there (yet) ends the chain: the save creates it.
+    if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    // Another user's link could point a save of this user anywhere: the
+    // kernel follows it in a folder that user owns, this save never does.
+    if (st.st_uid != ::geteuid()) return kOthersLink;
+    if (hops == kMaxLinks) break;
+    char link[kPathMax];
+    const ssize_t n = ::readlink(out, link, sizeof link - 1);
+    if (n < 0) return errno;
+    link[n] = '\0';
+    // A relative link is read from the folder that holds it.
+    char dir[kPathMax];
+    folder_of(out, dir, sizeof dir);
+    if (!join_path(link[0] == '/' ? "." : dir, link, out, cap)) return ENAMETOOLONG;
+  }
+  return ELOOP;
+}
+
+mode_t new_file_mode(const struct stat* old) {
+  if (old != nullptr && S_ISREG(old->st_mode)) return old->st_mode & 0777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 int create_temp(const char* folder, char* name, std::size_t cap) {
+  remove_stale_temps(folder);
   char pattern[sizeof kTempPrefix + 6];
   std::snprintf(pattern, sizeof pattern, "%sXXXXXX", kTempPrefix);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (std::strcmp(folder, ".") == 0) {
-      std::snprintf(name, cap, "%s", pattern);
-    } else if (!join_path(folder, pattern, name, cap)) {
+    if (!join_path(folder, pattern, name, cap)) {
       errno = ENAMETOOLONG;
       return -1;
     }
     const int fd = file_ops->make_temp(name);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    // Without locks (some network file systems) the save goes on unlocked.
-    lock_temp(fd);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return -1;
+    // Held while a save writes and renames the file: a lock nobody holds
+    // tells a later save that a killed one left it. flock, whose lock belongs
+    // to the open file and so outlives the close of one descriptor while
+    // another is kept (see the save). Without locks (some network file
+    // systems) the save goes on unlocked.
+    retry_eintr([&] { return ::flock(fd, LOCK_EX); });
     // Another save may have taken the new file for a stale one before the
     // lock was in place: then it is gone, and a new one is made.
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-      file_ops->close(fd);
-      continue;
-    }
-    return fd;
+    if (::fstat(fd, &st) != 0 || st.st_nlink != 0) return fd;
+    file_ops->close(fd);
   }
   errno = EEXIST;
   return -1;
 }
 
-int hold_temp(int fd) {
-  int hold;
-  do hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  while (hold < 0 && errno == EINTR);
-  return hold;
-}
-
 int sync_dir(const char* dir) {
   const int fd = file_ops->open_dir(dir);
   if (fd < 0) return 0;
-  int err = 0;
-  if (retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL) err = errno;
+  const int err = retry_eintr([&] { return file_ops->fsync(fd); }) != 0 && errno != EINVAL ? errno : 0;
   file_ops->close(fd);
   return err;
 }

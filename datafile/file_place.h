@@ -1,7 +1,6 @@
-// Where a saved file goes and with which mode, the small steps the save and
-// the rescue share, and the system calls they go through (POSIX). The
-// program uses the system's own; tests swap in a table of their own to make
-// any one step fail, act partly, or stop the process part-way through a save.
+// The steps the POSIX save and rescue share, and the system calls they go
+// through: tests swap in a table of their own to make any one step fail, act
+// partly, or stop the process part-way through a save.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "datafile/message_file.h"
 
 namespace mm {
 
@@ -22,76 +23,64 @@ struct FileOps {
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* name);
   int (*open_dir)(const char* name);  // for syncing the directory
-  // A new file only, never through a link: open with O_CREAT | O_EXCL |
-  // O_NOFOLLOW, for writing.
-  int (*create)(const char* name, mode_t mode);
-  // The places a rescue may go besides the current folder: the user's home
-  // folder (from the password database) and the system's temporary
-  // folder; null when there is none.
+  int (*create)(const char* name, mode_t mode);  // O_CREAT | O_EXCL | O_NOFOLLOW: never through a link
+  // Where a rescue may go besides the current folder; null when there is none.
   const char* (*home_dir)();
   const char* (*temp_dir)();
-  // The load's open of the data file, and the save's open of a link's
-  // chain to check where it ends (open).
+  // The load's open of the data file, and the save's open of a link's chain.
   int (*open_file)(const char* name, int flags);
-  // A second name for a file; never replaces or follows what is there.
-  int (*link)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);  // never replaces or follows what is there
 };
 
 extern const FileOps kSystemFileOps;
-// Never null; points at kSystemFileOps unless a test swapped it.
 extern const FileOps* file_ops;
 
-// Room for a path, and for the path plus a temporary or numbered name.
 constexpr int kPathMax = 4096;
-// How many links a save follows before it gives up, as the system does.
-constexpr int kMaxLinks = 40;
 
+// f() again while it fails with EINTR.
 template <typename F>
 int retry_eintr(F f) {
   int r;
   do r = f();
-  while (r != 0 && errno == EINTR);
+  while (r < 0 && errno == EINTR);
   return r;
 }
 
-// Writes all n bytes through the file operations; false with errno.
-bool write_full(int fd, const uint8_t* buf, long n);
+// errno, or EIO where a failed call left none.
+inline int last_error() { return errno != 0 ? errno : EIO; }
 
-// The file a save of `name` replaces: name itself, or the end of the chain
-// of links it starts (which need not exist yet). 0, or ELOOP or
-// ENAMETOOLONG, kOthersLink for a link of another user, or the error of
-// reading a link.
+struct Content {
+  const Signature& signature;
+  const ExecName& exec_name;
+  const LineTable& lines;
+  int kept_lines;
+};
+// The message into the new file fd; the owner and group of `owner`, if any, as
+// far as this user may (so that those sharing the file keep their access); its
+// mode; its sync. 0 or the error.
+int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c);
+
+// The file a save of `name` replaces: name, or the end (maybe not there yet)
+// of its chain of links. 0, ELOOP, ENAMETOOLONG, kOthersLink, or readlink's error.
 int follow_links(const char* name, char* out, std::size_t cap);
 
 // The folder of path: "." for a bare name, "/" for one in the root.
 void folder_of(const char* path, char* out, std::size_t cap);
 
-// dir/name into out; false when it does not fit.
+// dir/name into out, name alone in "."; false when it does not fit.
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 
-// The permission bits of a new file that stands in for `old`: old's own
-// read, write and execute bits when it is a regular file (set-id and sticky
-// bits never carry over), otherwise 0666 less the umask.
+// The mode of a file that stands in for `old`: a regular file's read, write
+// and execute bits (never set-id or sticky), otherwise 0666 less the umask.
 mode_t new_file_mode(const struct stat* old);
 
-// Removes what killed saves left in folder: a name of the temporary
-// pattern, a plain file of this user with no other link, whose lock no
-// running save holds. Anything else stays, whatever its name.
-void remove_stale_temps(const char* folder);
-
-// Creates and locks a fresh temporary file (kTempPrefix and six letters or
-// digits) in folder, its path in name; -1 with errno on failure. The lock
-// lasts while the file stays open.
+// Removes what killed saves left in folder, then creates and locks a fresh
+// temporary file there, its path in name; -1 with errno. The lock lasts while
+// the file stays open.
 int create_temp(const char* folder, char* name, std::size_t cap);
 
-// A second descriptor of the temporary file fd, that keeps its lock when
-// fd is closed: a save closes fd (whose close may report a write error)
-// and keeps the lock until its rename is done, so that no sweep takes the
-// finished file for a stale one in between. -1 when there is none.
-int hold_temp(int fd);
-
-// Makes a rename or a new name in dir durable. A folder that cannot be
-// opened for this, or a file system without folder syncs, is no failure.
+// Makes a rename or a new name in dir durable; a folder that cannot be opened
+// for this, or a file system without folder syncs, is no failure.
 int sync_dir(const char* dir);
 
 }  // namespace mm

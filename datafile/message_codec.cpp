@@ -1,20 +1,24 @@
 #include "datafile/message_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string_view>
 
 #include "textutil/textutil.h"
 
 namespace mm {
 
-int header_text_length(const uint8_t (&header)[kHeaderBytes]) {
+int header_text_length(const uint8_t* header) {
   return static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
 }
 
-void blank_lines(LineTable& lines) {
-  for (int k = 1; k <= kLineCount; ++k) {
-    lines[k].len = kLineWidth;
-    lines[k].chars.fill(textutil::kBlank);
-  }
+int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines) {
+  for (int k = 1; k <= kLineCount; ++k) lines[k] = textutil::spaces(kLineWidth);
+  if (size < kHeaderBytes) return 0;
+  const int n = std::min(std::clamp(header_text_length(data), 0, kMaxText), static_cast<int>(size - kHeaderBytes));
+  for (int i = 0; i < n; ++i) lines[1 + i / kLineWidth].chars[i % kLineWidth] = data[kHeaderBytes + i];
+  return n;
 }
 
 int keep_lines(LineTable& lines, int kept_lines) {
@@ -33,24 +37,28 @@ int message_text_length(const LineTable& lines, int kept_lines) {
 }
 
 const char* error_text(int error) {
-  switch (error) {
-    case kNotRegularFile:
-      return "Not a regular file";
-    case kOthersLink:
-      return "A symbolic link of another user, not followed";
-    case kLinkChanged:
-      return "The symbolic link changed during the save";
-    default:
-      return std::strerror(error);
-  }
+  constexpr struct {
+    int error;
+    const char* text;
+  } kTexts[] = {{kNotRegularFile, "Not a regular file"},
+                {kOthersLink, "A symbolic link of another user, not followed"},
+                {kLinkChanged, "The symbolic link changed during the save"}};
+  for (const auto& t : kTexts)
+    if (t.error == error) return t.text;
+  return std::strerror(error);
+}
+
+std::array<char, 7> random_part() {
+  static std::random_device source;
+  std::array<char, 7> part{};
+  for (int i = 0; i < 6; ++i) part[i] = kNameLetters[source() % (sizeof kNameLetters - 1)];
+  return part;
 }
 
 bool is_temp_name(const char* name) {
-  const size_t prefix = sizeof kTempPrefix - 1;
-  if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
-  for (const char* p = name + prefix; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return false;
-  return true;
+  const std::string_view s(name), prefix(kTempPrefix);
+  return s.size() == prefix.size() + 6 && s.starts_with(prefix) &&
+         s.find_first_not_of(kNameLetters, prefix.size()) == std::string_view::npos;
 }
 
 }  // namespace mm

@@ -33,19 +33,27 @@ bool is_read_only(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The home folder of the user running the program, as the system records
+// it: a variable of the environment may say anything.
+const char* user_home_folder() {
+  static char home[kPathMax];
+  const passwd* pw = ::getpwuid(::getuid());
+  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
+  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
+  return home;
+}
+
 }  // namespace
 
 LoadResult read_message_file(LineTable& lines) {
-  // The type is looked at before anything is opened: opening a FIFO
-  // releases a writer waiting on it, opening a device may have effects of
-  // its own. A link is followed, to a regular file only.
+  // The type is looked at before anything is opened: opening a FIFO releases
+  // a writer waiting on it, opening a device may have effects of its own.
   struct stat before{};
   if (::stat(kFileName, &before) != 0) return {LoadResult::kCannotOpen, errno};
   if (!S_ISREG(before.st_mode)) return {LoadResult::kCannotOpen, EINVAL};
   if (is_read_only(before)) return {LoadResult::kCannotOpen, EACCES};
-  // Should something else have been put in its place since, these flags
-  // keep the open from waiting or taking a terminal, and the check after
-  // it refuses anything but the file looked at.
+  // Should something else be in its place since, these flags keep the open
+  // from waiting or taking a terminal, and the check after it refuses it.
   const int fd = file_ops->open_file(kFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {LoadResult::kCannotOpen, errno};
   struct stat st{};
@@ -57,51 +65,27 @@ LoadResult read_message_file(LineTable& lines) {
     ::close(fd);
     return {LoadResult::kCannotOpen, err};
   }
-  uint8_t header[kHeaderBytes];
-  if (read_full(fd, header, kHeaderBytes) < kHeaderBytes) {
-    // Too short to hold the text length: nothing is taken from it.
-    ::close(fd);
-    return {LoadResult::kNoHeader, 0};
-  }
-  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(fd, buf, n); });
+  uint8_t data[kHeaderBytes + kMaxText];
+  const long size = read_full(fd, data, sizeof data);
   ::close(fd);
+  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
+  decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
 }
 
-namespace {
-
-int open_dir_for_sync(const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-int create_exclusive(const char* name, mode_t mode) {
-  return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-}
-
-// The home folder of the user running the program, as the system records
-// it: a variable of the environment may say anything.
-const char* user_home_folder() {
-  static char home[kPathMax];
-  const passwd* pw = ::getpwuid(::getuid());
-  if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
-  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
-  return home;
-}
-
-const char* temp_folder() { return P_tmpdir; }
-
-int open_file(const char* name, int flags) { return ::open(name, flags); }
-
-}  // namespace
-
-const FileOps kSystemFileOps = {::mkstemp,        ::write,          ::fchmod,       ::fsync,
-                                 ::close,          ::rename,         ::unlink,       open_dir_for_sync,
-                                 create_exclusive, user_home_folder, temp_folder,    open_file,
-                                 ::link};
+const FileOps kSystemFileOps = {
+    ::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::unlink,
+    [](const char* name) { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); },
+    [](const char* name, mode_t mode) {
+      return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    },
+    user_home_folder, []() -> const char* { return P_tmpdir; },
+    [](const char* name, int flags) { return ::open(name, flags); }, ::link};
 const FileOps* file_ops = &kSystemFileOps;
 
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target) {
-  // A link stays: the file it names is replaced, in that file's own
-  // folder, so that a message shared through links is updated for all.
+  // A link stays, so that a message shared through links is updated for all.
   char path[kPathMax];
   if (const int err = follow_links(target, path, sizeof path)) return {err};
   const bool linked = std::strcmp(path, target) != 0;
@@ -111,14 +95,12 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   struct stat old{};
   const bool existed = ::lstat(path, &old) == 0;
   const bool regular = existed && S_ISREG(old.st_mode);
-  // A device, FIFO, socket or folder is left as it is, named directly or
-  // through a link.
   if (existed && !regular) return {S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile};
   if (regular && (is_read_only(old) || ::access(path, W_OK) != 0)) return {EACCES};
-  // The system's own walk of the chain, with its checks for links in
-  // shared folders in force, must end at the file found by hand; a chain
-  // changed in between is refused, not followed blind. Opened for writing,
-  // which the save needs anyway; the open itself changes nothing.
+  // The system's own walk of the chain, with its checks for links in shared
+  // folders in force, must end at the file found by hand; a chain changed in
+  // between is refused. Opened for writing, which the save needs anyway; the
+  // open itself changes nothing.
   if (linked && existed) {
     const int fd = file_ops->open_file(target, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {errno};
@@ -128,46 +110,27 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
     if (!same) return {kLinkChanged};
   }
 
-  // The new content goes to a temporary file beside the old one, which is
-  // replaced only once the new one is complete on disk: at every moment
-  // the file is the whole old one or the whole new one.
+  // Replaced only once the new file is complete on disk: at every moment the
+  // file is the whole old one or the whole new one.
   char folder[kPathMax];
   folder_of(path, folder, sizeof folder);
-  remove_stale_temps(folder);
   char tmp_name[kPathMax];
   const int fd = create_temp(folder, tmp_name, sizeof tmp_name);
   if (fd < 0) return {errno};
-  const mode_t mode = new_file_mode(regular ? &old : nullptr);
-
-  bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
-                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
-
-  // The new file keeps the old one's owner and group as far as this user
-  // may set them, so that those sharing the file keep their access.
-  // Failing both leaves the file this user's, which is no reason to fail
-  // the save.
-  if (ok && regular && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-    [[maybe_unused]] const int group_only = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  }
-  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
-  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
-  int err = ok ? 0 : errno;
-  const int hold = hold_temp(fd);
+  int err = write_content(fd, new_file_mode(regular ? &old : nullptr), regular ? &old : nullptr,
+                          {signature, exec_name, lines, kept_lines});
+  // A second descriptor keeps the lock when fd is closed (whose close may
+  // report a write error) until the rename is done, so that no sweep takes
+  // the finished file for a stale one in between.
+  const int hold = retry_eintr([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
   // An interrupted close has still released the file, and its data is on
   // disk already: only other errors fail the save.
-  if (file_ops->close(fd) != 0 && errno != EINTR && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) retry_eintr([&] { return file_ops->unlink(tmp_name); });
+  if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = last_error();
+  if (err == 0 && retry_eintr([&] { return file_ops->rename(tmp_name, path); }) != 0) err = last_error();
+  if (err != 0) retry_eintr([&] { return file_ops->unlink(tmp_name); });
   if (hold >= 0) ::close(hold);
-  if (!ok) return {err ? err : EIO};
-  // The new file is in place; a failed directory sync means it may not
-  // survive a crash, which the user is told.
+  if (err != 0) return {err};
+  // In place; a failed folder sync means it may not survive a crash.
   return {sync_dir(folder), true};
 }
 

@@ -1,15 +1,12 @@
-// The data file "vorntal2.dat" in the current directory, and the table of
-// message lines carried between it and the screen.
-//
-//   offset  size  field
-//        0    40  signature, zero bytes after its text
-//       40    38  exec_name, zero bytes after its text
-//       78     2  text_length N, 16-bit signed, low byte first
-//       80     N  message_text: the lines one after another, 40 characters
-//                 each but the last, which has no trailing blanks
+// The data file "vorntal2.dat": signature (40 bytes) and exec_name (38), each
+// zero bytes after its text; text_length N (16-bit signed, low byte first);
+// then N bytes of message_text, the lines one after another, 40 characters
+// each but the last, which has no trailing blanks.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "textutil/pstring.h"
@@ -18,12 +15,15 @@ namespace mm {
 
 inline constexpr char kFileName[] = "vorntal2.dat";
 
-// The temporary file of a save, the same on every platform: kTempPrefix and
-// six letters or digits. The prefix is one nobody would pick for a file of
-// their own by hand, as saves remove such files when no running save holds
-// them.
+// A save's temporary file, on every platform: kTempPrefix and six letters or
+// digits. Saves remove such files that no running save holds, so nobody would
+// pick the prefix by hand.
 inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
 bool is_temp_name(const char* name);
+// The letters and digits of the made-up part of a name.
+inline constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Six of them, from the system's random source.
+std::array<char, 7> random_part();
 
 constexpr int kSignatureSize = 40;
 constexpr int kExecNameSize = 38;
@@ -33,76 +33,48 @@ constexpr int kHeaderBytes = kTextLengthOffset + kTextLengthSize;
 
 // The message: 20 lines of 40 characters, the size of the edit window.
 constexpr int kLineCount = 20, kLineWidth = 40;
+constexpr int kMaxText = kLineCount * kLineWidth;
 
-// The fields hold at most their width; storing a longer text keeps its start.
 using Signature = textutil::PString<kSignatureSize>;
 using ExecName = textutil::PString<kExecNameSize>;
 
 // Slots 1-20 of the message lines (slot 0 unused).
 using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
 
-// ---- message_codec.cpp: the bytes, apart from the system calls that move
-// them. The Unix and the Windows file code both go through here, so the
-// layout is told once.
+// ---- message_codec.cpp: the layout, told once for the Unix and the Windows file code.
 
-// N, the text length the header gives: 16-bit signed, low byte first.
-int header_text_length(const uint8_t (&header)[kHeaderBytes]);
+int header_text_length(const uint8_t* header);
 
-// Slots 1-20 at full width, all blanks: what a loaded text is read over.
-void blank_lines(LineTable& lines);
+// Slots 1-20 from a file's bytes, blank where the text ends; returns the characters taken.
+int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines);
 
-// Reads the message text after the header into slots 1-20, as
-// get(buffer, count) hands it out (short at the end of the file). Text
-// past the 20 slots is left unread.
-template <typename Get>
-void decode_message_text(const uint8_t (&header)[kHeaderBytes], LineTable& lines, Get get) {
-  blank_lines(lines);
-  int n = header_text_length(header);
-  for (int k = 1; n > 0 && k <= kLineCount; ++k, n -= kLineWidth)
-    get(lines[k].chars.data(), n < kLineWidth ? n : kLineWidth);
-}
-
-// A text field of the file: its characters, then zero bytes to its width.
-template <std::size_t Width>
-struct EncodedField {
-  uint8_t bytes[Width] = {};
-  explicit EncodedField(const textutil::PString<Width>& s) {
-    for (int i = 0; i < s.len; ++i) bytes[i] = s.chars[i];
-  }
-};
-
-// The message as a save stores it: of the first kept_lines slots, the last
-// without its trailing blanks. kept_lines 0 keeps the slots up to the last
-// that holds anything but blanks (none, when all are blank). Returns the
-// count kept. The dialogue, the rescue and msgtool's import all store
-// through here.
+// The message as every save stores it: of the first kept_lines slots, the last
+// without its trailing blanks; kept_lines 0 keeps up to the last slot with
+// anything but blanks (none when all are blank). Returns the count kept.
 int keep_lines(LineTable& lines, int kept_lines);
 
-// N, the characters of the first kept_lines slots: each but the last counts
-// 40, the last its own length.
+// N for the first kept_lines slots: 40 each but the last, its own length.
 int message_text_length(const LineTable& lines, int kept_lines);
 
-// Hands the file's bytes to put(data, count) in the pieces a save writes:
-// each field, the text length, then each of the first kept_lines lines.
-// Stops at the first put that fails; true when all were put.
+// The file's bytes to put(data, count), field by field, then line by line;
+// false at the first put that fails.
 template <typename Put>
 bool encode_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                          int kept_lines, Put put) {
-  const EncodedField<kSignatureSize> sig(signature);
-  const EncodedField<kExecNameSize> exec(exec_name);
+  uint8_t header[kHeaderBytes] = {};
+  std::copy_n(signature.chars.begin(), signature.len, header);
+  std::copy_n(exec_name.chars.begin(), exec_name.len, header + kSignatureSize);
   const int n = message_text_length(lines, kept_lines);
-  // N low byte first.
-  const uint8_t length[kTextLengthSize] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>((n >> 8) & 0xFF)};
-  bool ok = put(sig.bytes, kSignatureSize);
-  ok = ok && put(exec.bytes, kExecNameSize);
-  ok = ok && put(length, kTextLengthSize);
+  header[kTextLengthOffset] = static_cast<uint8_t>(n & 0xFF);
+  header[kTextLengthOffset + 1] = static_cast<uint8_t>((n >> 8) & 0xFF);
+  bool ok = put(header, kSignatureSize) && put(header + kSignatureSize, kExecNameSize) &&
+            put(header + kTextLengthOffset, kTextLengthSize);
   for (int k = 1; ok && k <= kept_lines; ++k) ok = put(lines[k].chars.data(), lines[k].len);
   return ok;
 }
 
 // ---- The file on disk (message_file.cpp, message_file_win.cpp).
 
-// Result of reading the data file into the LineTable.
 struct LoadResult {
   enum Outcome : uint8_t {
     kLoaded,      // the table holds the text, blank-filled
@@ -123,53 +95,42 @@ constexpr int kLinkChanged = -3;     // the link's chain changed while the save 
 // The text of an error number or of one of the above, for an error line.
 const char* error_text(int error);
 
-// Result of writing the data file: 0, or the error number.
 struct WriteResult {
   int error = 0;
-  bool in_place = false;  // the new file has replaced the old (its folder's sync may have failed)
+  bool in_place = false;  // replaced the old file (its folder's sync may have failed)
   bool ok() const { return error == 0; }
 };
-// Writes to `target`, the data file unless told otherwise, through a
-// temporary file beside it that is synced and renamed over it. When target
-// is a symbolic link, the file the link names is replaced that way, in its
-// own folder, and the link stays. A link is followed only when the user
-// running the program made it (kOthersLink otherwise), and the system's own
-// walk of the chain must reach the same file. Only a regular file (or
-// none) is replaced: a folder is EISDIR, anything else kNotRegularFile.
-// On Windows target is UTF-8.
+// Writes `target` (UTF-8 on Windows) through a temporary file beside it,
+// synced and renamed over it; through a link, the file it names, in its own
+// folder, the link kept. A link is followed only when this user made it
+// (kOthersLink) and the system's own walk reaches the same file. Only a
+// regular file or none is replaced: a folder is EISDIR, else kNotRegularFile.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
 
 #ifdef _WIN32
-// A UTF-8 name as the system's wide-character calls take it; false when it
-// is no UTF-8 or does not fit in cap.
+// A UTF-8 name for the wide-character calls; false for no UTF-8 or no room.
 bool widen_path(const char* utf8, wchar_t* out, int cap);
 #endif
 
-// Where the message goes when the terminal is lost while it is edited or
-// in the dialogue: beside the data file, never over it.
+// The rescue of a message when the terminal is lost: beside the data file, never over it.
 inline constexpr char kSaveName[] = "vorntal2.dat.save";
 
-// Where a rescue went.
 struct RescueResult {
   int error = 0;       // 0, or why the last place could not take it
   char path[4200]{};  // the file that holds the message, when error is 0
   bool ok() const { return error == 0; }
 };
-// Keeps the message in a file of its own that did not exist before, never
-// over another and never through a link, in the first place that takes it:
-//   1. kSaveName in the current folder, or the first free kSaveName.1,
-//      kSaveName.2, ... there;
-//   2. the user's home folder, as kSaveName-<the current folder, '/'
-//      written as '-'> and the same numbers;
-//   3. the system's temporary folder, shared with other users: the same
-//      name with '.' and six random letters or digits that nobody can take
-//      in advance, mode 0600.
-// The mode is the data file's; through a link, that of the regular file at
-// its end, 0600 when that cannot be read; never a set-id bit.
-// Each file is complete on disk before the next place is tried; one that
-// failed part-way is removed.
-// On Windows only the first place, numbers included.
+// Keeps the message in a new file, never over another or through a link, in
+// the first place that takes it (each file whole on disk before the next is
+// tried, one that failed part-way removed):
+//   1. kSaveName in the current folder, or the first free kSaveName.1, .2, ...;
+//   2. the user's home folder, as kSaveName-<the current folder, '/' as '-'>
+//      and the same numbers;
+//   3. the shared temporary folder: that name, '.' and six random letters or
+//      digits nobody can take in advance, mode 0600.
+// The mode is the data file's (through a link, the regular file's at its end,
+// else 0600), never a set-id bit. On Windows only the first place.
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines);
 

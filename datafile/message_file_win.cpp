@@ -2,6 +2,7 @@
 // file beside it that is flushed to disk and then moved over it in one step.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,7 @@ namespace {
 
 constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 
-// The error number the save dialogue reports for a Windows error; EIO for
-// any other.
+// The error number the save dialogue reports for a Windows error; EIO for any other.
 constexpr struct {
   DWORD error;
   int number;
@@ -38,8 +38,13 @@ int errno_of(DWORD e) {
   return EIO;
 }
 
-// The read-only attribute makes a file read-only for the load and the
-// save, as a file without write permission is on Unix.
+// The error of the call that failed, ERROR_GEN_FAILURE (EIO) when it left none.
+DWORD last_error() {
+  const DWORD e = GetLastError();
+  return e != 0 ? e : ERROR_GEN_FAILURE;
+}
+
+// The read-only attribute, as a file without write permission is on Unix.
 bool is_read_only(DWORD attrs) { return (attrs & FILE_ATTRIBUTE_READONLY) != 0; }
 
 // Reads up to n bytes; returns the count read.
@@ -67,35 +72,6 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   return true;
 }
 
-}  // namespace
-
-LoadResult read_message_file(LineTable& lines) {
-  // Opened for writing too, so that a file that could not be saved over
-  // is not loaded either.
-  const DWORD attrs = GetFileAttributesW(kFileNameW);
-  if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
-  HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return {LoadResult::kCannotOpen, EINVAL};
-  }
-  uint8_t header[kHeaderBytes];
-  if (read_full(h, header, kHeaderBytes) < kHeaderBytes) {
-    // Too short to hold the text length: nothing is taken from it.
-    CloseHandle(h);
-    return {LoadResult::kNoHeader, 0};
-  }
-  decode_message_text(header, lines, [&](uint8_t* buf, int n) { read_full(h, buf, n); });
-  CloseHandle(h);
-  return {LoadResult::kLoaded, 0};
-}
-
-namespace {
-
-// Room for a path as the wide-character calls take it.
 constexpr int kWidePathMax = 4096;
 
 // The folder part of a wide path, separator included ("" for a bare name).
@@ -106,32 +82,32 @@ int folder_length(const wchar_t* path) {
   return n;
 }
 
-// A save's temporary file is at most this old when it is moved into place
-// (in 100 ns units: ten minutes).
-constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;
-
 // Whether a file was last written longer ago than any save takes.
 bool older_than_a_save(const FILETIME& written) {
+  constexpr uint64_t kSaveSpan = 10ULL * 60 * 10000000;  // ten minutes in 100 ns units
   FILETIME now_ft{};
   GetSystemTimeAsFileTime(&now_ft);
-  const uint64_t now = (static_cast<uint64_t>(now_ft.dwHighDateTime) << 32) | now_ft.dwLowDateTime;
-  const uint64_t then = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-  return now > then && now - then > kSaveSpan;
+  auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return ticks(now_ft) > ticks(written) && ticks(now_ft) - ticks(written) > kSaveSpan;
 }
 
-// Removes what killed saves left in the folder (prefix of `folder` chars
-// of path): plain files of the temporary pattern. A running save holds
-// its file open without sharing it for deletion, so the deletion fails for
-// it; between its close and its move the file is unheld, so only one older
-// than any save takes is taken for a killed save's.
+constexpr int kPrefixLength = static_cast<int>(sizeof kTempPrefix - 1);
+
+// The folder part of path and kTempPrefix into name; returns where the rest goes.
+wchar_t* start_temp_name(const wchar_t* path, int folder, wchar_t* name) {
+  wmemcpy(name, path, static_cast<std::size_t>(folder));
+  for (int i = 0; i < kPrefixLength; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
+  return name + folder + kPrefixLength;
+}
+
+// Removes the plain files of the temporary pattern that killed saves left in
+// the folder. A running save holds its file unshared, so deleting it fails;
+// between its close and its move the file is unheld, so only one older than
+// any save takes is taken for a killed save's.
 void remove_stale_temps(const wchar_t* path, int folder) {
   wchar_t name[kWidePathMax];
-  const int prefix = static_cast<int>(sizeof kTempPrefix - 1);
-  if (folder + prefix + 8 > kWidePathMax) return;
-  wmemcpy(name, path, static_cast<std::size_t>(folder));
-  for (int i = 0; i < prefix; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
-  name[folder + prefix] = L'*';
-  name[folder + prefix + 1] = 0;
+  if (folder + kPrefixLength + 8 > kWidePathMax) return;
+  wcscpy(start_temp_name(path, folder, name), L"*");
   WIN32_FIND_DATAW found{};
   HANDLE find = FindFirstFileW(name, &found);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -151,28 +127,18 @@ void remove_stale_temps(const wchar_t* path, int folder) {
   FindClose(find);
 }
 
-// Creates a fresh temporary file in the folder (the first `folder` chars
-// of path), shared with nobody while it is written; its path in name.
+// Removes what killed saves left in the folder, then creates a fresh
+// temporary file there, shared with nobody while it is written; its path in name.
 HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const int prefix = static_cast<int>(sizeof kTempPrefix - 1);
-  if (folder + prefix + 7 > kWidePathMax) {
+  remove_stale_temps(path, folder);
+  if (folder + kPrefixLength + 7 > kWidePathMax) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
-  uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  seed ^= static_cast<uint64_t>(now.QuadPart);
-  wmemcpy(name, path, static_cast<std::size_t>(folder));
-  for (int i = 0; i < prefix; ++i) name[folder + i] = static_cast<wchar_t>(kTempPrefix[i]);
+  wchar_t* const rest = start_temp_name(path, folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t* p = name + folder + prefix;
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      *p++ = static_cast<wchar_t>(kLetters[(seed >> 33) % (sizeof kLetters - 1)]);
-    }
-    *p = 0;
+    const auto part = random_part();
+    std::copy(part.begin(), part.end(), rest);
     HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
@@ -181,6 +147,26 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
 }
 
 }  // namespace
+
+LoadResult read_message_file(LineTable& lines) {
+  // Opened for writing too: a file that could not be saved over is not loaded either.
+  const DWORD attrs = GetFileAttributesW(kFileNameW);
+  if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
+  HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return {LoadResult::kCannotOpen, EINVAL};
+  }
+  uint8_t data[kHeaderBytes + kMaxText];
+  const long size = read_full(h, data, sizeof data);
+  CloseHandle(h);
+  if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
+  decode_message_text(data, static_cast<std::size_t>(size), lines);
+  return {LoadResult::kLoaded, 0};
+}
 
 bool widen_path(const char* utf8, wchar_t* out, int cap) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out, cap) > 0;
@@ -195,46 +181,33 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   const int folder = folder_length(path);
   if (path[folder] == 0) return {EISDIR};
 
-  // The new content goes to a temporary file beside the old one, which is
-  // replaced only once the new one is complete on disk: at every moment
-  // the target is the whole old file or the whole new one.
+  // Replaced only once the new file is complete on disk: at every moment the
+  // target is the whole old file or the whole new one.
   const DWORD old_attrs = GetFileAttributesW(path);
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
 
-  remove_stale_temps(path, folder);
   wchar_t tmp_name[kWidePathMax];
   HANDLE h = create_temp(path, folder, tmp_name);
   if (h == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
 
-  bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
-                                [&](const uint8_t* data, long n) { return write_full(h, data, n); });
-
-  ok = ok && FlushFileBuffers(h);
-  DWORD err = ok ? 0 : GetLastError();
-  if (!CloseHandle(h) && ok) {
-    ok = false;
-    err = GetLastError();
-  }
+  const bool written = encode_message_file(signature, exec_name, lines, kept_lines,
+                                           [&](const uint8_t* data, long n) { return write_full(h, data, n); });
+  DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
+  if (!CloseHandle(h) && err == 0) err = last_error();
   // The hidden and archive marks of the old file stay with the new one.
-  if (ok && existed) {
+  if (err == 0 && existed) {
     const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (keep != 0) SetFileAttributesW(tmp_name, keep);
   }
-  if (ok && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    err = GetLastError();
-  }
-  if (!ok) {
+  if (err == 0 && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) err = last_error();
+  if (err != 0) {
     DeleteFileW(tmp_name);
-    return {err ? errno_of(err) : EIO};
+    return {errno_of(err)};
   }
   return {0, true};
 }
 
-// The rescue in the current folder: kSaveName, or the first free
-// kSaveName.1, .2, ...; created new, so that an earlier rescue (or
-// anything else of that name) is never replaced.
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines) {
   RescueResult r;
@@ -246,21 +219,21 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
-      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS || e == ERROR_ACCESS_DENIED) {
-        // A folder of that name answers "access denied".
-        if (e != ERROR_ACCESS_DENIED || (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES)) continue;
-      }
+      // A folder of that name answers "access denied".
+      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ||
+          (e == ERROR_ACCESS_DENIED && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES))
+        continue;
       r.error = errno_of(e);
       break;
     }
-    bool ok = encode_message_file(signature, exec_name, lines, kept_lines,
-                                  [&](const uint8_t* data, long len) { return write_full(h, data, len); });
-    ok = ok && FlushFileBuffers(h);
-    const DWORD err = ok ? 0 : GetLastError();
-    if (!CloseHandle(h) && ok) ok = false;
-    if (ok) return r;
+    const bool written = encode_message_file(signature, exec_name, lines, kept_lines,
+                                             [&](const uint8_t* data, long len) { return write_full(h, data, len); });
+    DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
+    // A failed close is reported as EIO here.
+    if (!CloseHandle(h) && err == 0) err = ERROR_GEN_FAILURE;
+    if (err == 0) return r;
     DeleteFileW(wide);
-    r.error = err ? errno_of(err) : EIO;
+    r.error = errno_of(err);
     break;
   }
   if (r.error == 0) r.error = EEXIST;

@@ -1,13 +1,9 @@
 // The rescue: the message kept in a new file when the terminal goes away.
-// An earlier rescue is never replaced, and a folder that cannot take the
-// file passes it on to the next place.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "datafile/file_place.h"
 #include "datafile/message_file.h"
@@ -21,44 +17,15 @@ constexpr int kMaxNumber = 999;
 // The longest file name most file systems take.
 constexpr int kNameMax = 255;
 
-struct Content {
-  const Signature& signature;
-  const ExecName& exec_name;
-  const LineTable& lines;
-  int kept_lines;
-};
-
-// The message, its mode and its sync, into fd: 0 or the error.
-int write_content(int fd, mode_t mode, const Content& c) {
-  errno = 0;
-  bool ok = encode_message_file(c.signature, c.exec_name, c.lines, c.kept_lines,
-                                [&](const uint8_t* data, long n) { return write_full(fd, data, n); });
-  ok = ok && retry_eintr([&] { return file_ops->fchmod(fd, mode); }) == 0;
-  ok = ok && retry_eintr([&] { return file_ops->fsync(fd); }) == 0;
-  return ok ? 0 : errno != 0 ? errno : EIO;
-}
-
 // For a file system without hard links: the name itself created new and
-// written. 0, EEXIST when the name is taken, or the error that stopped
-// it, the file then removed again.
+// written. 0, EEXIST when it is taken, or the error (the file removed again).
 int write_direct(const char* name, mode_t mode, const Content& c) {
-  int fd;
-  do fd = file_ops->create(name, 0600);
-  while (fd < 0 && errno == EINTR);
+  const int fd = retry_eintr([&] { return file_ops->create(name, 0600); });
   if (fd < 0) return errno;
-  int err = write_content(fd, mode, c);
+  int err = write_content(fd, mode, nullptr, c);
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
   return err;
-}
-
-// Six letters or digits from the system's random source.
-std::array<char, 7> random_part() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::random_device source;
-  std::array<char, 7> part{};
-  for (int i = 0; i < 6; ++i) part[i] = kLetters[source() % (sizeof kLetters - 1)];
-  return part;
 }
 
 bool links_unsupported(int err) {
@@ -69,40 +36,33 @@ bool links_unsupported(int err) {
   return false;
 }
 
-// The first free one of base, base.1, base.2, ... in folder: 0 with its
-// path in out, or why the folder could not take it. The message is
-// written whole under a temporary name first, then given the free name
-// with link(), which takes a name only when nothing at all has it and
-// never follows a link: a rescue name never holds part of a message.
-// In a folder others may write (shared), base gets '.' and six random
-// letters or digits instead of the numbers: names nobody can take first.
+// The first free one of base, base.1, ... (shared: base and a random part) in
+// folder: 0 with its path in out, or why the folder could not take it. Written
+// whole under a temporary name, then linked to the free name: link() takes a
+// name only nobody has and never follows a link, so a rescue never holds part
+// of a message.
 int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
              std::size_t cap) {
-  remove_stale_temps(folder);
   char tmp[kPathMax];
   const int fd = create_temp(folder, tmp, sizeof tmp);
   if (fd < 0) return errno;
-  int err = write_content(fd, mode, c);
+  const int written = write_content(fd, mode, nullptr, c);
+  int err = written != 0 ? written : EEXIST;  // EEXIST while the names tried are taken
   bool direct = false;
-  for (int n = 0; err == 0; ++n) {
-    if (n > kMaxNumber) {
-      err = EEXIST;
-      break;
-    }
+  for (int n = 0; written == 0 && err == EEXIST && n <= kMaxNumber; ++n) {
     char name[kNameMax + 1];
     if (shared) std::snprintf(name, sizeof name, "%s.%s", base, random_part().data());
     else if (n == 0) std::snprintf(name, sizeof name, "%s", base);
     else std::snprintf(name, sizeof name, "%s.%d", base, n);
-    if (std::strcmp(folder, ".") == 0) std::snprintf(out, cap, "%s", name);
-    else if (!join_path(folder, name, out, cap)) err = ENAMETOOLONG;
-    if (err != 0) break;
+    if (!join_path(folder, name, out, cap)) {
+      err = ENAMETOOLONG;
+      break;
+    }
     if (!direct) {
       err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
       direct = links_unsupported(err);
     }
     if (direct) err = write_direct(out, mode, c);
-    if (err != EEXIST) break;
-    err = 0;
   }
   retry_eintr([&] { return file_ops->unlink(tmp); });
   file_ops->close(fd);
@@ -111,21 +71,17 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
   return err;
 }
 
-// kSaveName, "-" and the current folder, each '/' written as '-' and every
-// byte but letters, digits, '.' and '_' as %XX, so that the name says where
-// the message was written. Of a folder too long for one name, its end.
+// kSaveName, "-" and the current folder, '/' as '-' and every byte but
+// letters, digits, '.' and '_' as %XX; of a folder too long, its end.
 void name_from_here(char* out, std::size_t cap) {
   char here[kPathMax];
   char escaped[4 * kPathMax];
   std::size_t len = 0;
   if (::getcwd(here, sizeof here) == nullptr) std::snprintf(here, sizeof here, "/unknown-folder");
-  const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here;
-  for (; *p != '\0'; ++p) {
+  for (const char* p = here[0] == '/' && here[1] != '\0' ? here + 1 : here; *p != '\0'; ++p) {
     const unsigned char ch = static_cast<unsigned char>(*p);
-    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                       ch == '.' || ch == '_';
     if (ch == '/' && p != here) escaped[len++] = '-';
-    else if (plain) escaped[len++] = static_cast<char>(ch);
+    else if (std::strchr(kNameLetters, ch) != nullptr || ch == '.' || ch == '_') escaped[len++] = static_cast<char>(ch);
     else len += static_cast<std::size_t>(std::snprintf(escaped + len, 4, "%%%02X", ch));
   }
   escaped[len] = '\0';
@@ -148,12 +104,10 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
                                int kept_lines) {
   const Content c{signature, exec_name, lines, kept_lines};
   RescueResult r;
-  // The mode of the data file: the rescue is as private as the message it
-  // stands in for. Through a link, the mode of the regular file at its end,
-  // or 0600 when that cannot be told.
+  // The rescue is as private as the message it stands in for.
   struct stat data{};
   const bool exists = ::lstat(kFileName, &data) == 0;
-  mode_t mode = new_file_mode(exists && S_ISREG(data.st_mode) ? &data : nullptr);
+  mode_t mode = new_file_mode(exists ? &data : nullptr);
   if (exists && S_ISLNK(data.st_mode)) {
     char end[kPathMax];
     struct stat st{};
@@ -161,18 +115,17 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     mode = known ? new_file_mode(&st) : 0600;
   }
 
-  r.error = write_in(".", kSaveName, false, mode, c, r.path, sizeof r.path);
-  if (r.ok()) return r;
-
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
-  if (const char* home = file_ops->home_dir()) {
-    r.error = write_in(home, named, false, mode, c, r.path, sizeof r.path);
-    if (r.ok()) return r;
-  }
-  // Others may read the temporary folder: only the user reads the file.
-  if (const char* temp = file_ops->temp_dir()) {
-    r.error = write_in(temp, named, true, 0600, c, r.path, sizeof r.path);
+  // Others may read the temporary folder (shared): only the user reads the file there.
+  const struct {
+    const char* folder;
+    const char* base;
+    bool shared;
+  } places[] = {{".", kSaveName, false}, {file_ops->home_dir(), named, false}, {file_ops->temp_dir(), named, true}};
+  for (const auto& place : places) {
+    if (place.folder == nullptr) continue;
+    r.error = write_in(place.folder, place.base, place.shared, place.shared ? 0600 : mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';
