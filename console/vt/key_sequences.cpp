@@ -17,7 +17,7 @@ int unicode_key(char32_t u, KeyEvent out[2]) {
 bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
   out = Params{};
   std::size_t i = 0;
-  if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) out.marker = p[i++];
+  if (n > 0 && is_marker(p[0])) out.marker = p[i++];
   bool any = false;
   int field = 0, sub = 0;
   for (; i < n; ++i) {

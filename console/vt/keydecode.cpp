@@ -1,5 +1,5 @@
-// The decoder's byte state machine: what it holds, when a form is complete,
-// how long to wait for the rest, and what a timeout makes of what is held.
+// The decoder's byte state machine: what it holds, when a form is complete, how long to wait for the rest, and what a
+// timeout makes of what is held.
 #include "console/vt/keydecode.h"
 
 #include "console/pc/cp437.h"
@@ -35,8 +35,7 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   return 0;
 }
 
-// ESC and then b in one burst: Alt with b's key, or ESC and then b read
-// afresh.
+// ESC and then b in one burst: Alt with b's key, or ESC and then b read afresh.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   if (const int n = escaped_alt_key(d, b, out)) return n;
   out[0] = code_key(kEsc);
@@ -76,13 +75,12 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   const bool param = b >= 0x30 && b <= 0x3F;
   // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
   // replies (ESC [ ? n ; m $ y).
-  const bool replied = d.len > 2 && (d.buf[2] == '?' || d.buf[2] == '>' || d.buf[2] == '=' || d.buf[2] == '<');
+  const bool replied = d.len > 2 && is_marker(d.buf[2]);
   const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
   if (param || inter) {
     hold(d, b);
     return 0;
   }
-  // A final byte.
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;
@@ -99,11 +97,9 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   return csi_keys(d, body, n, b, out);
 }
 
-// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once
-// another byte follows within the escape wait. Alone they are Alt+] (or
-// ESC and ]) and its like, the bytes a terminal sends for those keys and
-// tmux's merge of ESC and the key typed after it; a terminal's string
-// comes in one burst. The 8-bit forms are never read: those bytes are
+// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait.
+// Alone they are Alt+] (or ESC and ]) and its like, the bytes a terminal sends for those keys and tmux's merge of ESC
+// and the key typed after it; a terminal's string comes in one burst. The 8-bit forms are never read: those bytes are
 // UTF-8 continuations or Latin-1 characters here.
 bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
@@ -123,10 +119,9 @@ void close_string(KeyDecoder& d) {
   d.string_kind = d.string_outer[--d.string_depth];
 }
 
-// The next byte of a string, dropped: its text, its terminator, or CAN or
-// SUB, which cancel all of it as they cancel any sequence. An ESC that
-// does not begin ST belongs to the string, and so does what follows it,
-// but ESC and an introducer, which opens a string inside it.
+// The next byte of a string, dropped: its text, its terminator, or CAN or SUB, which cancel all of it as they cancel
+// any sequence. An ESC that does not begin ST belongs to the string, and so does what follows it, but ESC and an
+// introducer, which opens a string inside it.
 int feed_string(KeyDecoder& d, uint8_t b) {
   if (b == kCan || b == kSub) {
     end_string(d);
@@ -134,16 +129,10 @@ int feed_string(KeyDecoder& d, uint8_t b) {
   }
   const bool esc_before = d.string_esc;
   d.string_esc = b == kEsc;
-  if (!esc_before) {
-    if (b == kCodeBell && d.string_kind == ']') close_string(d);  // OSC may end with BEL
-    return 0;
-  }
-  if (b == '\\') {
-    close_string(d);
-  } else if (string_introducer(b) && d.string_depth < kStringNestMax) {
+  if (esc_before && string_introducer(b) && d.string_depth < kStringNestMax) {
     d.string_outer[d.string_depth++] = d.string_kind;
     d.string_kind = b;
-  } else if (b == kCodeBell && d.string_kind == ']') {
+  } else if ((esc_before && b == '\\') || (b == kCodeBell && d.string_kind == ']')) {  // OSC may end with BEL
     close_string(d);
   }
   return 0;
@@ -151,11 +140,8 @@ int feed_string(KeyDecoder& d, uint8_t b) {
 
 // The byte after ESC and a string introducer.
 int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (b == kEsc) {  // ESC and the key, then a new ESC
-    const uint8_t key = d.buf[1];
-    d.len = 0;
-    const int n = escape_then_byte(d, key, out);
-    d.buf[0] = kEsc;
+  if (b == kEsc) {  // ESC and the key, then a new ESC, which stays held in buf[0]
+    const int n = escape_then_byte(d, d.buf[1], out);
     d.len = 1;
     return n;
   }
@@ -178,40 +164,32 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
     hold(d, b);
     return 0;
   }
-  d.len = 0;
-  if (b == kEsc) {  // ESC, then a new key that starts with ESC
+  if (b == kEsc) {  // ESC, then a new key that starts with ESC, held as the first was
     out[0] = code_key(kEsc);
-    d.buf[0] = kEsc;
-    d.len = 1;
     return 1;
   }
+  d.len = 0;
   return escape_then_byte(d, b, out);
 }
 
-// The byte of an old-style mouse report: taken whatever its value, so none
-// is ever typed.
+// The byte of an old-style mouse report: taken whatever its value, so none is ever typed.
 int feed_x10(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   d.x10[3 - d.x10_need] = b;
   if (--d.x10_need > 0) return 0;
   const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
   if (!r.left_press) return 0;
-  out[0] = VtEvent{};
-  out[0].input.kind = InputEvent::kClick;
-  out[0].input.col = r.col;
-  out[0].input.row = r.row;
+  out[0] = click_event(r);
   return 1;
 }
 
 // The paste's characters as events, then its end when ended.
 int paste_events(const char32_t* text, int n, bool ended, VtEvent out[kDecoderMaxEvents]) {
   for (int i = 0; i < n; ++i) {
-    out[i] = VtEvent{};
-    out[i].input.kind = InputEvent::kPasteChar;
+    out[i] = input_event(InputEvent::kPasteChar);
     out[i].input.ch = text[i];
   }
   if (!ended) return n;
-  out[n] = VtEvent{};
-  out[n].input.kind = InputEvent::kPasteEnd;
+  out[n] = input_event(InputEvent::kPasteEnd);
   return n + 1;
 }
 
@@ -236,8 +214,7 @@ bool mouse_report_begun(const KeyDecoder& d) {
   return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
 }
 
-// ESC [ and digits with at most one ';' so far: what a cursor report
-// looks like before its end.
+// ESC [ and digits with at most one ';' so far: what a cursor report looks like before its end.
 bool report_begun(const KeyDecoder& d) {
   if (d.len < 3 || d.buf[1] != '[') return false;
   int fields = 1;
@@ -251,12 +228,10 @@ bool report_begun(const KeyDecoder& d) {
   return true;
 }
 
-// ESC [ and a private marker (? > =), then parameter and intermediate
-// bytes: an answer begun, due or not, which a slow link cut. No key starts
-// so (kitty's keys have no marker, mouse reports '<').
+// ESC [ and a private marker (? > =), then parameter and intermediate bytes: an answer begun, due or not, which a
+// slow link cut. No key starts so (kitty's keys have no marker, mouse reports '<').
 bool answer_begun(const KeyDecoder& d) {
-  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || (d.buf[2] != '?' && d.buf[2] != '>' && d.buf[2] != '='))
-    return false;
+  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || !is_marker(d.buf[2]) || d.buf[2] == '<') return false;
   for (std::size_t i = 3; i < d.len; ++i)
     if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
   return true;
@@ -310,9 +285,8 @@ int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
     return key_events(keys, escape_then_byte(d, d.buf[1], keys), out);
   }
   if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
-  // ESC, then what followed it as the keys they are on their own: ESC and
-  // '[' typed, or tmux's merge of them, never finish a sequence. The held
-  // bytes are all printable.
+  // ESC, then what followed it as the keys they are on their own: ESC and '[' typed, or tmux's merge of them, never
+  // finish a sequence. The held bytes are all printable.
   keys[0] = code_key(kEsc);
   for (std::size_t i = 1; i < n; ++i) keys[i] = byte_key(d.buf[i]);
   return key_events(keys, static_cast<int>(n), out);
@@ -328,8 +302,8 @@ int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
   return keys_of(ev, decoder_timeout(d, ev), out);
 }
 
-// A key's sequence is waited for briefly, an answer or a mouse report
-// longer, a string or a paste longest.
+// A key's sequence is waited for briefly (also right after a CR, for an LF of the same line end), an answer or a mouse
+// report longer, a string or a paste longest.
 int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;
