@@ -1,5 +1,8 @@
 #include "console/vt/frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/pc/cp437.h"
 
 namespace con {
@@ -24,14 +27,16 @@ constexpr BoxPiece kBox[] = {
     {0x2569, 2, 0, 2, 2}, {0x256A, 1, 1, 2, 2}, {0x256B, 2, 2, 1, 1}, {0x256C, 2, 2, 2, 2},
 };
 
-const BoxPiece* box_piece(char32_t cp) {
-  for (const BoxPiece& b : kBox)
-    if (b.cp == cp) return &b;
+// The entry for cp of a table of box pieces or of similar signs; null when it has none.
+template <typename Entry, std::size_t N>
+const Entry* entry_for(const Entry (&table)[N], char32_t cp) {
+  for (const Entry& e : table)
+    if (e.cp == cp) return &e;
   return nullptr;
 }
 
-// The piece of the same shape with vertical arms in style v and horizontal
-// ones in style h; 0 when the code page has none.
+// The piece of the same shape with vertical arms in style v and horizontal ones in style h; 0 when the code page has
+// none.
 char32_t box_variant(const BoxPiece& b, uint8_t v, uint8_t h) {
   auto arm = [](uint8_t a, uint8_t style) { return a ? style : uint8_t{0}; };
   for (const BoxPiece& o : kBox) {
@@ -42,8 +47,8 @@ char32_t box_variant(const BoxPiece& b, uint8_t v, uint8_t h) {
   return 0;
 }
 
-// Signs that can stand in for each other, best first. All are glyphs of the
-// code page, so the start-up probe knows their width too.
+// Signs that can stand in for each other, best first. All are glyphs of the code page, so the start-up probe knows
+// their width too.
 struct Similar {
   char32_t cp;
   char32_t alt[3];
@@ -67,12 +72,6 @@ constexpr Similar kSimilar[] = {
     {0x21A8, {0x2195}},                  // up-down arrow with base
     {0x25AC, {0x2584}},                  // black rectangle
 };
-
-const Similar* similar(char32_t cp) {
-  for (const Similar& s : kSimilar)
-    if (s.cp == cp) return &s;
-  return nullptr;
-}
 
 // East Asian ambiguous width, or an emoji that some terminals draw wide.
 constexpr uint8_t kWidthCandidates[] = {
@@ -107,26 +106,23 @@ void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n) {
 void glyphs_choose(const GlyphLimits& limits, char32_t out[256]) {
   for (int c = 0; c < 256; ++c) {
     const char32_t cp = cp437_to_unicode(static_cast<uint8_t>(c));
+    auto usable = [&](char32_t v) { return v != 0 && v != cp && limits.drawable(v); };
     char32_t pick = 0;
     if (limits.drawable(cp)) {
       pick = cp;
-    } else if (const BoxPiece* b = box_piece(cp)) {
+    } else if (const BoxPiece* b = entry_for(kBox, cp)) {
       // Same shape: all single lines, then all double, then the mixed ones.
       const uint8_t tries[4][2] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
-      for (const auto& t : tries) {
-        const char32_t v = box_variant(*b, t[0], t[1]);
-        if (v != 0 && v != cp && limits.drawable(v)) {
-          pick = v;
+      for (const auto& [v, h] : tries) {
+        const char32_t piece = box_variant(*b, v, h);
+        if (usable(piece)) {
+          pick = piece;
           break;
         }
       }
-    } else if (const Similar* s = similar(cp)) {
-      for (char32_t alt : s->alt) {
-        if (alt != 0 && limits.drawable(alt)) {
-          pick = alt;
-          break;
-        }
-      }
+    } else if (const Similar* s = entry_for(kSimilar, cp)) {
+      const auto alt = std::find_if(std::begin(s->alt), std::end(s->alt), usable);
+      if (alt != std::end(s->alt)) pick = *alt;
     }
     out[c] = pick != 0 ? pick : static_cast<char32_t>(cp437_ascii_standin(static_cast<uint8_t>(c)));
   }
