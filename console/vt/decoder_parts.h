@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
@@ -36,15 +37,16 @@ struct Params {
 // False when the body holds anything but the marker, digits, ';' and ':'.
 bool parse_params(const uint8_t* p, std::size_t n, Params& out);
 
-// key_sequences.cpp: the keys of complete forms, each 0-2 keys into out.
+// key_sequences.cpp: the keys of complete forms.
+using MaybeKey = std::optional<KeyEvent>;
 KeyEvent byte_key(uint8_t b);
-// A decoded character, through the PC glyphs: 0 keys when it has none.
-int unicode_key(char32_t u, KeyEvent out[2]);
-// ESC and then b in one burst: Alt with b's key where kitty's protocol is on, else 0 keys.
-int escaped_alt_key(const KeyDecoder& d, uint8_t b, KeyEvent out[2]);
+// A decoded character, through the PC glyphs: none when it has none.
+MaybeKey unicode_key(char32_t u);
+// ESC and then b in one burst: Alt with b's key where kitty's protocol is on, else none.
+MaybeKey escaped_alt_key(const KeyDecoder& d, uint8_t b);
 // The Linux console's F1-F5, ESC [ [ A..E.
-int linux_console_key(uint8_t final, KeyEvent out[2]);
-// ESC [ body final and ESC O body final, complete.
+MaybeKey linux_console_key(uint8_t final);
+// ESC [ body final and ESC O body final, complete: 0-2 keys into out.
 int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 

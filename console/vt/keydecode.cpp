@@ -9,6 +9,12 @@
 namespace con {
 namespace {
 
+// The key, if any, into out.
+int put_key(MaybeKey k, KeyEvent out[2]) {
+  if (k) out[0] = *k;
+  return k ? 1 : 0;
+}
+
 void hold(KeyDecoder& d, uint8_t b) {
   if (d.len < sizeof d.buf) d.buf[d.len++] = b;
   else d.buf[sizeof d.buf - 1] = kOverflow;
@@ -28,7 +34,7 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     out[0] = byte_key(b);
     return 1;
   }
-  if (!d.utf8) return unicode_key(b, out);  // Latin-1
+  if (!d.utf8) return put_key(unicode_key(b), out);  // Latin-1
   if (utf8_length(b) == 0) return 0;        // a stray continuation byte
   d.buf[0] = b;
   d.len = 1;
@@ -37,7 +43,7 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 
 // ESC and then b in one burst: Alt with b's key, or ESC and then b read afresh.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (const int n = escaped_alt_key(d, b, out)) return n;
+  if (const MaybeKey alt = escaped_alt_key(d, b)) return put_key(alt, out);
   out[0] = code_key(kEsc);
   return 1 + feed_fresh(d, b, out + 1);
 }
@@ -54,7 +60,7 @@ int feed_utf8(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   char32_t u = 0;
   utf8_decode(d.buf, d.len, u);
   d.len = 0;
-  return unicode_key(u, out);
+  return put_key(unicode_key(u), out);
 }
 
 // The next byte after ESC [ or ESC O.
@@ -70,7 +76,7 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   }
   if (!ss3 && d.len == 3 && d.buf[2] == '[') {
     d.len = 0;
-    return linux_console_key(b, out);
+    return put_key(linux_console_key(b), out);
   }
   const bool param = b >= 0x30 && b <= 0x3F;
   // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
