@@ -23,20 +23,15 @@ void hold(KeyDecoder& d, uint8_t b) {
 int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   const bool cr_before = d.after_cr;
   d.after_cr = false;
-  if (b == kEsc) {
-    d.buf[0] = b;
-    d.len = 1;
-    return 0;
-  }
-  if (b < 0x80) {
+  if (b < 0x80 && b != kEsc) {
     if (b == kCodeLineFeed && cr_before) return 0;  // CR LF: one line end
     d.after_cr = b == kCodeEnter;
     out[0] = byte_key(b);
     return 1;
   }
-  if (!d.utf8) return put_key(unicode_key(b), out);  // Latin-1
-  if (utf8_length(b) == 0) return 0;        // a stray continuation byte
-  d.buf[0] = b;
+  if (b >= 0x80 && !d.utf8) return put_key(unicode_key(b), out);  // Latin-1
+  if (b >= 0x80 && utf8_length(b) == 0) return 0;                 // a stray continuation byte
+  d.buf[0] = b;  // ESC or a UTF-8 lead: a form begun
   d.len = 1;
   return 0;
 }
@@ -55,8 +50,7 @@ int feed_utf8(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     return feed_fresh(d, b, out);
   }
   hold(d, b);
-  const int need = utf8_length(d.buf[0]);
-  if (static_cast<int>(d.len) < need) return 0;
+  if (static_cast<int>(d.len) < utf8_length(d.buf[0])) return 0;
   char32_t u = 0;
   utf8_decode(d.buf, d.len, u);
   d.len = 0;
@@ -256,12 +250,8 @@ int decoder_feed(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
     return paste_events(text, n, ended, out);
   }
   KeyEvent keys[2];
-  VtEvent event;
-  const int n = feed_byte(d, b, keys, event);
-  if (n < 0) {
-    out[0] = event;
-    return 1;
-  }
+  const int n = feed_byte(d, b, keys, out[0]);
+  if (n < 0) return 1;  // an event, in out[0]
   return key_events(keys, n, out);
 }
 
