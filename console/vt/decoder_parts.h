@@ -15,8 +15,8 @@ inline constexpr uint8_t kEsc = kCodeEsc;
 inline constexpr uint8_t kCan = 0x18;
 inline constexpr uint8_t kSub = 0x1A;
 
-// Marks a sequence too long to hold: no parameter byte is DEL, so what is
-// kept of it can never parse as a key, and it is dropped whole at its end.
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is kept of it can never parse as a key, and it
+// is dropped whole at its end.
 inline constexpr uint8_t kOverflow = 0x7F;
 
 // A private marker leading a CSI body: a reply, never a key.

@@ -165,8 +165,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
     // The erase clears what lies beyond the picture on a larger terminal. It cannot be trusted for the picture's own
     // blanks: a terminal without background colour erase (screen) paints its default background. So every cell is
     // marked as differing from what it must show, and drawn.
-    m.attr = -1;
-    frame_sgr(m.attr, 7, out, m.colours);
+    frame_sgr(-1, 7, out, m.colours);
     m.attr = 7;
     out.put("\x1b[H\x1b[2J");
     for (int i = 0; i < kScreenBytes; i += 2) {
@@ -185,7 +184,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
     if (std::memcmp(m.cells + base, cells + base, kRowBytes) == 0) continue;
     for (int col = 1; col <= kCols; ++col) {
       const int at = base + (col - 1) * kCellBytes;
-      if (m.cells[at] == cells[at] && m.cells[at + 1] == cells[at + 1]) continue;
+      if (std::memcmp(m.cells + at, cells + at, kCellBytes) == 0) continue;
       // A short run of unchanged cells in the same colours is cheaper to draw again than to jump over.
       if (m.cur_y == trow && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
         bool same = true;
@@ -206,8 +205,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       const std::size_t before = out.len;
       frame_put_glyph(m, cells[at], out);
       const int glyph_bytes = static_cast<int>(out.len - before);
-      m.cells[at] = cells[at];
-      m.cells[at + 1] = cells[at + 1];
+      std::memcpy(m.cells + at, cells + at, kCellBytes);
       if (m.rep) {
         const int last = repeat_run_end(m, cells, base, col);
         const int n = last - col;
@@ -221,12 +219,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       }
       // After the last column the terminal holds a pending wrap: the next glyph would go to the next row, a CR leaves
       // it for column 1.
-      if (col == kCols) {
-        m.cur_x = kWrapPending;
-        m.cur_y = trow;
-      } else {
-        m.cur_x = col + 1;
-      }
+      m.cur_x = col == kCols ? kWrapPending : col + 1;
     }
   }
   frame_move(m, cursor_col, std::clamp(cursor_row - top + 1, 1, shown), out);
