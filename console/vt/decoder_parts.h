@@ -39,11 +39,8 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out);
 
 // key_sequences.cpp: the keys of complete forms.
 using MaybeKey = std::optional<KeyEvent>;
-KeyEvent byte_key(uint8_t b);
 // A decoded character, through the PC glyphs: none when it has none.
 MaybeKey unicode_key(char32_t u);
-// ESC and then b in one burst: Alt with b's key where kitty's protocol is on, else none.
-MaybeKey escaped_alt_key(const KeyDecoder& d, uint8_t b);
 // The Linux console's F1-F5, ESC [ [ A..E.
 MaybeKey linux_console_key(uint8_t final);
 // ESC [ body final and ESC O body final, complete: 0-2 keys into out.

@@ -245,20 +245,6 @@ int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
   return alt_keys(d, mods, [&](int m) { return ss3_key(m, final); }, out);
 }
 
-KeyEvent byte_key(uint8_t b) {
-  if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
-  if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
-  return code_key(b);
-}
-
-// With kitty's protocol on, ESC comes as a form of its own, so this is the terminal's Alt; elsewhere it is ESC and
-// the key, typed quickly or merged by tmux or screen.
-MaybeKey escaped_alt_key(const KeyDecoder& d, uint8_t b) {
-  const uint8_t s = d.kitty ? pc_alt_char_scan(b) : 0;
-  if (s == 0) return std::nullopt;
-  return scan_key(s);
-}
-
 MaybeKey linux_console_key(uint8_t final) {
   if (final < 'A' || final > 'E') return std::nullopt;
   return named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0);

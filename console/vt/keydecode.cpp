@@ -15,6 +15,13 @@ int put_key(MaybeKey k, KeyEvent out[2]) {
   return k ? 1 : 0;
 }
 
+// A single byte that arrives on its own.
+KeyEvent byte_key(uint8_t b) {
+  if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
+  if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
+  return code_key(b);
+}
+
 void hold(KeyDecoder& d, uint8_t b) {
   if (d.len < sizeof d.buf) d.buf[d.len++] = b;
   else d.buf[sizeof d.buf - 1] = kOverflow;
@@ -36,9 +43,13 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   return 0;
 }
 
-// ESC and then b in one burst: Alt with b's key, or ESC and then b read afresh.
+// ESC and then b in one burst. With kitty's protocol on, ESC comes as a form of its own, so this is the terminal's
+// Alt with b's key; elsewhere it is ESC and the key, typed quickly or merged by tmux or screen.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (const MaybeKey alt = escaped_alt_key(d, b)) return put_key(alt, out);
+  if (const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0) {
+    out[0] = scan_key(alt);
+    return 1;
+  }
   out[0] = code_key(kEsc);
   return 1 + feed_fresh(d, b, out + 1);
 }
