@@ -1,5 +1,6 @@
-// What a complete key sequence means: the keys of CSI, SS3 and kitty's forms, of single bytes and of ESC with a key,
-// under the PC keyboard's mapping.
+// What a complete key sequence means: the keys of CSI, SS3 and kitty's forms under the PC keyboard's mapping.
+#include <algorithm>
+
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
@@ -16,7 +17,7 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
   out = Params{};
   std::size_t i = 0;
   if (n > 0 && is_marker(p[0])) out.marker = p[i++];
-  bool any = false;
+  const bool any = i < n;  // past the marker, only fields or a fault
   int field = 0, sub = 0;
   for (; i < n; ++i) {
     const uint8_t c = p[i];
@@ -26,22 +27,19 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
         if (out.p[field] < 10000000) out.p[field] = out.p[field] * 10 + (c - '0');
       }
       if (sub == 1 && field == 1 && out.event < 100) out.event = out.event * 10 + (c - '0');
-      any = true;
     } else if (c == ';') {
       ++field;
       sub = 0;
-      any = true;
     } else if (c == ':') {
       ++sub;
       out.subs = true;
-      any = true;
     } else {
       return false;
     }
   }
   if (any) {
     out.fields = field + 1;
-    out.count = out.fields > 2 ? 2 : out.fields;
+    out.count = std::min(out.fields, 2);
   }
   return true;
 }
@@ -55,10 +53,9 @@ int modifier_bits(int param) {
          (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-// A key as the terminal's sequences name it: by the final byte alone
-// (ESC [ A, ESC O A and their modified forms: kAnyNumber), or by the number
-// before the final (ESC [ n ~, ESC [ n z). mods is what the form itself
-// adds to the modifiers it carries.
+// A key as the terminal's sequences name it: by the final byte alone (ESC [ A, ESC O A and their modified forms:
+// kAnyNumber), or by the number before the final (ESC [ n ~, ESC [ n z). mods is what the form itself adds to the
+// modifiers it carries.
 struct KeyForm {
   uint8_t final;
   int number;
@@ -95,8 +92,7 @@ constexpr KeyForm kKeyForms[] = {
     {'z', 247, 0, kPcIns}, {'z', 2, 0, kPcIns},   {'z', 3, 0, kPcDel},
 };
 
-// The key of the form with this final and number, its own modifiers added
-// to mods; kPcNone when no key has that form.
+// The key of the form with this final and number, its own modifiers added to mods; kPcNone when no key has that form.
 PcKey form_key(uint8_t final, int number, int& mods) {
   for (const KeyForm& f : kKeyForms) {
     if (f.final == final && (f.number == kAnyNumber || f.number == number)) {
