@@ -77,25 +77,20 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
   if (from == to) return;
   const int fg = to & 15, bg = (to >> 4) & 7;
   const bool blink = (to & 0x80) != 0;
-  out.put("\x1b[");
-  bool first = true;
+  const bool fresh = from < 0;  // unknown colours: a reset, then every half
+  out.put(fresh ? "\x1b[0" : "\x1b[");
+  bool first = !fresh;
   auto sep = [&] {
     if (!first) out.put(';');
     first = false;
   };
-  // Unknown colours: a reset, then every half.
-  const bool fresh = from < 0;
-  if (fresh) {
-    sep();
-    out.put('0');
-  }
   if (fresh ? blink : ((from & 0x80) != 0) != blink) {
     sep();
     out.put(blink ? "5" : "25");
   }
   if (fresh || (from & 15) != fg) {
-    // The Linux console takes 90-97 as intensity plus colour and keeps the
-    // intensity through 30-37: only 22 (or 0) turns it off.
+    // The Linux console takes 90-97 as intensity plus colour and keeps the intensity through 30-37: only 22 (or 0)
+    // turns it off.
     if (!fresh && way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");
