@@ -16,7 +16,6 @@ namespace {
 
 bool is(const char* s, const char* want) { return s && std::string_view(s) == want; }
 bool starts(const char* s, const char* prefix) { return s && std::string_view(s).starts_with(prefix); }
-bool names_256(const char* term) { return term && std::string_view(term).ends_with("256color"); }
 
 constexpr uint8_t kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
 
@@ -31,7 +30,7 @@ ColourWay colour_way_choose(const char* colorterm, const char* term, const char*
   const bool in_tmux = tmux && *tmux;
   const bool in_screen = (sty && *sty) || (!in_tmux && starts(term, "screen"));
   if (!in_screen && (is(colorterm, "truecolor") || is(colorterm, "24bit"))) return ColourWay::kDirect24;
-  if (names_256(term)) return ColourWay::kCube256;
+  if (term && std::string_view(term).ends_with("256color")) return ColourWay::kCube256;
   return ColourWay::kTheme16;
 }
 

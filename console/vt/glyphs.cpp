@@ -8,8 +8,7 @@
 namespace con {
 namespace {
 
-// The box pieces of the code page by their arms: up, down, left, right,
-// each 0 (none), 1 (single) or 2 (double).
+// The box pieces of the code page by their arms: up, down, left, right, each 0 (none), 1 (single) or 2 (double).
 struct BoxPiece {
   char32_t cp;
   uint8_t up, down, left, right;
@@ -35,8 +34,7 @@ const Entry* entry_for(const Entry (&table)[N], char32_t cp) {
   return nullptr;
 }
 
-// The piece of the same shape with vertical arms in style v and horizontal ones in style h; 0 when the code page has
-// none.
+// The piece of the same shape with vertical arms in style v and horizontal ones in style h; 0 when there is none.
 char32_t box_variant(const BoxPiece& b, uint8_t v, uint8_t h) {
   auto arm = [](uint8_t a, uint8_t style) { return a ? style : uint8_t{0}; };
   for (const BoxPiece& o : kBox) {
@@ -75,13 +73,11 @@ constexpr Similar kSimilar[] = {
 
 // East Asian ambiguous width, or an emoji that some terminals draw wide.
 constexpr uint8_t kWidthCandidates[] = {
-    1,   3,   4,   5,   6,   7,   9,   11,  12,  13,  18,  19,  20,  21,  24,  25,  26,  27,  28,
-    29,  30,  31,  129, 130, 133, 136, 138, 141, 145, 146, 149, 151, 160, 161, 162, 163, 166, 167,
-    168, 171, 172, 173, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191,
-    192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210,
-    211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 223, 224, 225, 226, 227, 228, 229, 231,
-    232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 246, 247, 248, 250, 251, 252, 253,
-    254,
+    1,   3,   4,   5,   6,   7,   9,   11,  12,  13,  18,  19,  20,  21,  24,  25,  26,  27,  28,  29,  30,  31,  129,
+    130, 133, 136, 138, 141, 145, 146, 149, 151, 160, 161, 162, 163, 166, 167, 168, 171, 172, 173, 177, 178, 179, 180,
+    181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203,
+    204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 223, 224, 225, 226, 227,
+    228, 229, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 246, 247, 248, 250, 251, 252, 253, 254,
 };
 
 }  // namespace

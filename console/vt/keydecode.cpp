@@ -84,8 +84,7 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
     return put_key(linux_console_key(b), out);
   }
   const bool param = b >= 0x30 && b <= 0x3F;
-  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
-  // replies (ESC [ ? n ; m $ y).
+  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private replies (ESC [ ? n ; m $ y).
   const bool replied = d.len > 2 && is_marker(d.buf[2]);
   const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
   if (param || inter) {
@@ -121,15 +120,6 @@ void end_string(KeyDecoder& d) {
   d.len = 0;
 }
 
-// The string's terminator: the string it was inside goes on.
-void close_string(KeyDecoder& d) {
-  if (d.string_depth == 0) {
-    end_string(d);
-    return;
-  }
-  d.string_kind = d.string_outer[--d.string_depth];
-}
-
 // The next byte of a string, dropped: its text, its terminator, or CAN or SUB, which cancel all of it as they cancel
 // any sequence. An ESC that does not begin ST belongs to the string, and so does what follows it, but ESC and an
 // introducer, which opens a string inside it.
@@ -144,7 +134,12 @@ int feed_string(KeyDecoder& d, uint8_t b) {
     d.string_outer[d.string_depth++] = d.string_kind;
     d.string_kind = b;
   } else if ((esc_before && b == '\\') || (b == kCodeBell && d.string_kind == ']')) {  // OSC may end with BEL
-    close_string(d);
+    // The string's terminator: the string it was inside goes on.
+    if (d.string_depth == 0) {
+      end_string(d);
+    } else {
+      d.string_kind = d.string_outer[--d.string_depth];
+    }
   }
   return 0;
 }
