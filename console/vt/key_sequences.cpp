@@ -65,12 +65,10 @@ struct KeyForm {
 constexpr int kAnyNumber = -1;
 
 constexpr KeyForm kKeyForms[] = {
-    {'A', kAnyNumber, 0, kPcUp},     {'B', kAnyNumber, 0, kPcDown},
-    {'C', kAnyNumber, 0, kPcRight},  {'D', kAnyNumber, 0, kPcLeft},
-    {'E', kAnyNumber, 0, kPcCenter}, {'G', kAnyNumber, 0, kPcCenter},
-    {'H', kAnyNumber, 0, kPcHome},   {'F', kAnyNumber, 0, kPcEnd},
-    {'P', kAnyNumber, 0, kPcF1},     {'Q', kAnyNumber, 0, kPcF2},
-    {'R', kAnyNumber, 0, kPcF3},     {'S', kAnyNumber, 0, kPcF4},
+    {'A', kAnyNumber, 0, kPcUp},     {'B', kAnyNumber, 0, kPcDown},   {'C', kAnyNumber, 0, kPcRight},
+    {'D', kAnyNumber, 0, kPcLeft},   {'E', kAnyNumber, 0, kPcCenter}, {'G', kAnyNumber, 0, kPcCenter},
+    {'H', kAnyNumber, 0, kPcHome},   {'F', kAnyNumber, 0, kPcEnd},    {'P', kAnyNumber, 0, kPcF1},
+    {'Q', kAnyNumber, 0, kPcF2},     {'R', kAnyNumber, 0, kPcF3},     {'S', kAnyNumber, 0, kPcF4},
     // The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
     {'~', 1, 0, kPcHome},  {'~', 7, 0, kPcHome},  {'~', 2, 0, kPcIns},   {'~', 3, 0, kPcDel},
     {'~', 4, 0, kPcEnd},   {'~', 8, 0, kPcEnd},   {'~', 5, 0, kPcPgUp},  {'~', 6, 0, kPcPgDn},
@@ -82,8 +80,7 @@ constexpr KeyForm kKeyForms[] = {
     {'~', 25, kModShift, kPcF3}, {'~', 26, kModShift, kPcF4}, {'~', 28, kModShift, kPcF5},
     {'~', 29, kModShift, kPcF6}, {'~', 31, kModShift, kPcF7}, {'~', 32, kModShift, kPcF8},
     {'~', 33, kModShift, kPcF9}, {'~', 34, kModShift, kPcF10},
-    // The sun console's function and editing keys, ESC [ n z; 192 and 193
-    // are F11 and F12 in xterm's sun mode.
+    // The sun console's function and editing keys, ESC [ n z; 192 and 193 are F11 and F12 in xterm's sun mode.
     {'z', 224, 0, kPcF1},  {'z', 225, 0, kPcF2},  {'z', 226, 0, kPcF3},  {'z', 227, 0, kPcF4},
     {'z', 228, 0, kPcF5},  {'z', 229, 0, kPcF6},  {'z', 230, 0, kPcF7},  {'z', 231, 0, kPcF8},
     {'z', 232, 0, kPcF9},  {'z', 233, 0, kPcF10}, {'z', 234, 0, kPcF11}, {'z', 192, 0, kPcF11},
