@@ -182,13 +182,12 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       if (std::memcmp(m.cells + at, cells + at, kCellBytes) == 0) continue;
       // A short run of unchanged cells in the same colours is cheaper to draw again than to jump over.
       if (m.cur_y == trow && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
+        const int from = base + (m.cur_x - 1) * kCellBytes;
         bool same = true;
-        for (int c = m.cur_x; c < col; ++c) {
-          const int a = base + (c - 1) * kCellBytes;
+        for (int a = from; a < at; a += kCellBytes)
           if (cells[a + 1] != m.attr || cells[a] >= 0x7F || cells[a] < 0x20) same = false;
-        }
         if (same) {
-          for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * kCellBytes]));
+          for (int a = from; a < at; a += kCellBytes) out.put(static_cast<char>(cells[a]));
           m.cur_x = col;
         }
       }

@@ -2,6 +2,8 @@
 // timeout makes of what is held.
 #include "console/vt/keydecode.h"
 
+#include <algorithm>
+
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
@@ -222,25 +224,16 @@ bool mouse_report_begun(const KeyDecoder& d) {
 
 // ESC [ and digits with at most one ';' so far: what a cursor report looks like before its end.
 bool report_begun(const KeyDecoder& d) {
-  if (d.len < 3 || d.buf[1] != '[') return false;
-  int fields = 1;
-  for (std::size_t i = 2; i < d.len; ++i) {
-    if (d.buf[i] == ';') {
-      if (++fields > 2 || i == 2) return false;
-    } else if (d.buf[i] < '0' || d.buf[i] > '9') {
-      return false;
-    }
-  }
-  return true;
+  const uint8_t *body = d.buf + 2, *end = d.buf + d.len;
+  return d.len >= 3 && d.buf[1] == '[' && body[0] != ';' && std::count(body, end, ';') <= 1 &&
+         std::all_of(body, end, [](uint8_t c) { return c == ';' || (c >= '0' && c <= '9'); });
 }
 
 // ESC [ and a private marker (? > =), then parameter and intermediate bytes: an answer begun, due or not, which a
 // slow link cut. No key starts so (kitty's keys have no marker, mouse reports '<').
 bool answer_begun(const KeyDecoder& d) {
   if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || !is_marker(d.buf[2]) || d.buf[2] == '<') return false;
-  for (std::size_t i = 3; i < d.len; ++i)
-    if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
-  return true;
+  return std::all_of(d.buf + 3, d.buf + d.len, [](uint8_t c) { return (c >= 0x20 && c <= 0x3F) || c == kOverflow; });
 }
 
 }  // namespace
