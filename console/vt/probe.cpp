@@ -81,7 +81,6 @@ void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
 }  // namespace
 
 void answers_expect(AnswerReader& r, int reports) {
-  // Reports of an earlier round that have not come yet come first.
   r.stale = r.decoder.reports_due;
   r.attributes_stale = r.decoder.attributes_due;
   r.decoder = KeyDecoder{};
