@@ -16,7 +16,6 @@ namespace {
 
 bool is(const char* s, const char* want) { return s && std::string_view(s) == want; }
 bool starts(const char* s, const char* prefix) { return s && std::string_view(s).starts_with(prefix); }
-bool names_256(const char* term) { return term && std::string_view(term).ends_with("256color"); }
 
 constexpr uint8_t kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
 
@@ -24,15 +23,14 @@ constexpr uint8_t kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
 
 ColourWay colour_way_choose(const char* colorterm, const char* term, const char* tmux, const char* sty,
                             bool linux_console) {
-  // The Linux console maps 24-bit colours to its 16 by thresholds, and its
-  // own 16 are the VGA ones already.
+  // The Linux console maps 24-bit colours to its 16 by thresholds, and its own 16 are the VGA ones already.
   if (linux_console || is(term, "linux")) return ColourWay::kTheme16;
-  // GNU screen has no 24-bit colours whatever the terminal around it has;
-  // tmux, in turn, sets TERM=screen* in its panes too.
+  // GNU screen has no 24-bit colours whatever the terminal around it has; tmux, in turn, sets TERM=screen* in its
+  // panes too.
   const bool in_tmux = tmux && *tmux;
   const bool in_screen = (sty && *sty) || (!in_tmux && starts(term, "screen"));
   if (!in_screen && (is(colorterm, "truecolor") || is(colorterm, "24bit"))) return ColourWay::kDirect24;
-  if (names_256(term)) return ColourWay::kCube256;
+  if (term && std::string_view(term).ends_with("256color")) return ColourWay::kCube256;
   return ColourWay::kTheme16;
 }
 
@@ -51,8 +49,7 @@ Rgb colour_cube_rgb(int n) {
 }
 
 int colour_cube_index(int pc) {
-  // Each within 10 of its VGA value in every channel; the greys from the
-  // grey ramp, which comes nearer than the cube's.
+  // Each within 10 of its VGA value in every channel; the greys from the grey ramp, which comes nearer than the cube's.
   static constexpr uint8_t kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248,
                                            240, 63, 83, 87, 203, 207, 227, 231};
   return kNearest[pc & 15];

@@ -1,19 +1,18 @@
-// The forms a terminal sends that are events but no keys: the answers to
-// its questions, mouse reports (of which a left click is an event), the
-// start of a bracketed paste.
+// The forms a terminal sends that are events but no keys: the answers to its questions, mouse reports (of which a
+// left click is an event), the start of a bracketed paste.
 #include "console/vt/decoder_parts.h"
 
 namespace con {
 namespace {
 
-// Button bits: 0-1 the button (3: released), 4, 8, 16 Shift, Alt, Ctrl,
-// 32 motion, 64 the wheel and buttons 4-7, 128 buttons 8-11.
+// Button bits: 0-1 the button (3: released), 4, 8, 16 Shift, Alt, Ctrl, 32 motion, 64 the wheel and buttons 4-7, 128
+// buttons 8-11.
 constexpr int kButtonBits = 3, kMotion = 32, kWheel = 64, kExtra = 128;
 
 bool is_left_press(int b) { return (b & (kButtonBits | kMotion | kWheel | kExtra)) == 0; }
 
-// The primary device attributes answer, CSI ? class ; ... c: body is what
-// follows the '?'. Taken even when too long to hold: it is never a key.
+// The primary device attributes answer, CSI ? class ; ... c: body is what follows the '?'. Taken even when too long
+// to hold: it is never a key.
 void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEvent& answer) {
   answer = VtEvent{};
   answer.kind = VtEvent::kDeviceAttributes;
@@ -22,8 +21,8 @@ void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEven
   if (d.attributes_due > 0) --d.attributes_due;
 }
 
-// The answers a terminal gives to questions. A cursor report is taken only
-// while one is due: otherwise its bytes may be a modified F3.
+// The answers a terminal gives to questions. A cursor report is taken only while one is due: otherwise its bytes may
+// be a modified F3.
 bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, VtEvent& answer) {
   if (q.subs || q.long_number) return false;
   if (final == 'u' && q.marker == '?' && q.fields <= 1) {
@@ -63,19 +62,13 @@ bool sgr_mouse_report(const uint8_t* p, std::size_t n, uint8_t final, MouseRepor
     }
   }
   if (field != 2 || !digits) return false;
-  out.left_press = final == 'M' && is_left_press(v[0]) && v[1] >= 1 && v[2] >= 1;
-  out.col = v[1];
-  out.row = v[2];
+  out = {final == 'M' && is_left_press(v[0]) && v[1] >= 1 && v[2] >= 1, v[1], v[2]};
   return true;
 }
 
 MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y) {
-  MouseReport r;
   const int button = b - 32, col = x - 32, row = y - 32;
-  r.left_press = button >= 0 && is_left_press(button) && col >= 1 && row >= 1;
-  r.col = col;
-  r.row = row;
-  return r;
+  return {button >= 0 && is_left_press(button) && col >= 1 && row >= 1, col, row};
 }
 
 CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev) {
@@ -90,16 +83,12 @@ CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
     // A mouse report: only a left button press is an event.
     MouseReport r;
     if (!sgr_mouse_report(body + 1, n - 1, final, r) || !r.left_press) return CsiEvent::kDropped;
-    ev = VtEvent{};
-    ev.input.kind = InputEvent::kClick;
-    ev.input.col = r.col;
-    ev.input.row = r.row;
+    ev = click_event(r);
     return CsiEvent::kEvent;
   }
   if (final == '~' && q.marker == 0 && q.fields == 1 && !q.subs && q.p[0] == 200) {
     d.in_paste = true;
-    ev = VtEvent{};
-    ev.input.kind = InputEvent::kPasteBegin;
+    ev = input_event(InputEvent::kPasteBegin);
     return CsiEvent::kEvent;
   }
   return CsiEvent::kNone;

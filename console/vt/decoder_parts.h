@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/pc/keycodes.h"
 #include "console/vt/keydecode.h"
@@ -14,61 +15,66 @@ inline constexpr uint8_t kEsc = kCodeEsc;
 inline constexpr uint8_t kCan = 0x18;
 inline constexpr uint8_t kSub = 0x1A;
 
-// Marks a sequence too long to hold: no parameter byte is DEL, so what is
-// kept of it can never parse as a key, and it is dropped whole at its end.
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is kept of it can never parse as a key, and it
+// is dropped whole at its end.
 inline constexpr uint8_t kOverflow = 0x7F;
 
-// The parameters of a CSI or SS3 body: an optional private marker, then up
-// to two numbers. Sub-parameters after ':' (kitty's alternate keys and event
-// type) are skipped; the event type of the modifier field goes to event (0
-// when absent, 3 a release).
+// A private marker leading a CSI body: a reply, never a key.
+inline bool is_marker(uint8_t b) { return b == '?' || b == '>' || b == '=' || b == '<'; }
+
+// The parameters of a CSI or SS3 body: an optional private marker, then up to two numbers. Sub-parameters after ':'
+// (kitty's alternate keys and event type) are skipped but for the modifier field's event type (3: a release).
 struct Params {
-  uint8_t marker = 0;  // a leading ? > = or <: a reply, never a key
+  uint8_t marker = 0;
   int p[2] = {0, 0};
   int count = 0;   // numbers given, at most 2
   int fields = 0;  // fields separated by ';'
   int event = 0;
-  bool subs = false;  // some ':' sub-parameter
-  bool long_number = false;  // a digit came to a number past four digits
+  bool subs = false;
+  bool long_number = false;  // past four digits
 };
 
 // False when the body holds anything but the marker, digits, ';' and ':'.
 bool parse_params(const uint8_t* p, std::size_t n, Params& out);
 
-// key_sequences.cpp: the keys of complete forms, each 0-2 keys into out.
-// A single byte that arrives on its own.
-KeyEvent byte_key(uint8_t b);
-// A decoded character, through the PC glyphs: 0 keys when it has none.
-int unicode_key(char32_t u, KeyEvent out[2]);
-// ESC and then the byte b in one burst, read as Alt with b's key where
-// kitty's protocol is on (1 key); 0 keys when it is ESC, then b.
-int escaped_alt_key(const KeyDecoder& d, uint8_t b, KeyEvent out[2]);
+// key_sequences.cpp: the keys of complete forms.
+using MaybeKey = std::optional<KeyEvent>;
+// A decoded character, through the PC glyphs: none when it has none.
+MaybeKey unicode_key(char32_t u);
 // The Linux console's F1-F5, ESC [ [ A..E.
-int linux_console_key(uint8_t final, KeyEvent out[2]);
-// ESC [ body final and ESC O body final, complete.
+MaybeKey linux_console_key(uint8_t final);
+// ESC [ body final and ESC O body final, complete: 0-2 keys into out.
 int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]);
 
-// decoder_answers.cpp: mouse reports as terminals send them, in the SGR
-// form (mode 1006) and the old X10 form: which of them is a left button
-// press, and at which cell.
+// decoder_answers.cpp: a mouse report, SGR (mode 1006) or X10: whether it is a left button press, and at which cell.
 struct MouseReport {
-  bool left_press = false;  // the left button went down (any Shift, Alt, Ctrl)
-  int col = 0, row = 0;     // screen cell, from 1
+  bool left_press = false;  // any Shift, Alt, Ctrl
+  int col = 0, row = 0;     // from 1
 };
 
-// ESC [ < b ; x ; y M for a press, m for a release: params are the bytes
-// between the '<' and the final. False when they are not three numbers.
+inline VtEvent input_event(InputEvent::Kind kind) {
+  VtEvent ev;
+  ev.input.kind = kind;
+  return ev;
+}
+
+inline VtEvent click_event(const MouseReport& r) {
+  VtEvent ev = input_event(InputEvent::kClick);
+  ev.input.row = r.row;
+  ev.input.col = r.col;
+  return ev;
+}
+
+// ESC [ < b ; x ; y M for a press, m for a release: params are the bytes between the '<' and the final. False when
+// they are not three numbers.
 bool sgr_mouse_report(const uint8_t* params, std::size_t n, uint8_t final, MouseReport& out);
 
-// ESC [ M b x y: three bytes, each 32 more than its value; a button of 3
-// is a release.
+// ESC [ M b x y: three bytes, each 32 more than its value; a button of 3 is a release.
 MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y);
 
-// decoder_answers.cpp: whether a complete ESC [ body final is an event but
-// no key (an answer, a click, a paste's start; into ev), a form of theirs
-// that gives nothing (a mouse report that is no left press), or neither, to
-// be read as keys.
+// Whether a complete ESC [ body final is an event but no key (into ev), a form that gives nothing (a mouse report
+// that is no left press), or neither, to be read as keys.
 enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
 CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev);
 

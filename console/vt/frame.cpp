@@ -1,5 +1,7 @@
 #include "console/vt/frame.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/pc/cp437.h"
@@ -9,20 +11,6 @@ namespace {
 
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-
-}  // namespace
-
-void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
-  if (!m.utf8) {
-    out.put(cp437_ascii_standin(c));
-    return;
-  }
-  char u[4];
-  const int n = m.glyphs ? utf8_encode(m.glyphs[c], u) : cp437_utf8(c, u);
-  out.put(u, static_cast<std::size_t>(n));
-}
-
-namespace {
 
 // One half of a cell's colours: the foreground (0-15) or the background.
 void put_colour(int pc, bool fg, ColourWay way, OutBuf& out) {
@@ -47,31 +35,62 @@ void put_colour(int pc, bool fg, ColourWay way, OutBuf& out) {
   }
 }
 
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Bytes of CSI [n] F, the count left out when it is 1.
+int rel_cost(int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n); }
+
+void put_rel(int n, char final, OutBuf& out) {
+  if (n == 0) return;
+  out.put("\x1b[");
+  if (n > 1) out.put_number(n);
+  out.put(final);
+}
+
+// The last column of the run after `col` that the glyph at `col` can be repeated over: cells alike in code and
+// colours, ending at a changed one (col itself when there is none). Never past the row's end, so a repeat wraps no
+// line.
+int repeat_run_end(const Mirror& m, const uint8_t* cells, int base, int col) {
+  const int at = base + (col - 1) * kCellBytes;
+  int last = col;
+  for (int c = col + 1; c <= kCols; ++c) {
+    const int a = base + (c - 1) * kCellBytes;
+    if (cells[a] != cells[at] || cells[a + 1] != cells[at + 1]) break;
+    if (m.cells[a] != cells[a] || m.cells[a + 1] != cells[a + 1]) last = c;
+  }
+  return last;
+}
+
 }  // namespace
+
+void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out) {
+  if (!m.utf8) {
+    out.put(cp437_ascii_standin(c));
+    return;
+  }
+  char u[4];
+  const int n = m.glyphs ? utf8_encode(m.glyphs[c], u) : cp437_utf8(c, u);
+  out.put(u, static_cast<std::size_t>(n));
+}
 
 void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
   if (from == to) return;
   const int fg = to & 15, bg = (to >> 4) & 7;
   const bool blink = (to & 0x80) != 0;
-  out.put("\x1b[");
-  bool first = true;
+  const bool fresh = from < 0;  // unknown colours: a reset, then every half
+  out.put(fresh ? "\x1b[0" : "\x1b[");
+  bool first = !fresh;
   auto sep = [&] {
     if (!first) out.put(';');
     first = false;
   };
-  // Unknown colours: a reset, then every half.
-  const bool fresh = from < 0;
-  if (fresh) {
-    sep();
-    out.put('0');
-  }
   if (fresh ? blink : ((from & 0x80) != 0) != blink) {
     sep();
     out.put(blink ? "5" : "25");
   }
   if (fresh || (from & 15) != fg) {
-    // The Linux console takes 90-97 as intensity plus colour and keeps the
-    // intensity through 30-37: only 22 (or 0) turns it off.
+    // The Linux console takes 90-97 as intensity plus colour and keeps the intensity through 30-37: only 22 (or 0)
+    // turns it off.
     if (!fresh && way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");
@@ -86,68 +105,36 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
   out.put('m');
 }
 
-namespace {
-
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-
-// Bytes of CSI [n] F, the count left out when it is 1.
-int rel_cost(int n) { return n == 0 ? 0 : n == 1 ? 3 : 3 + digits(n); }
-
-void put_rel(int n, char final, OutBuf& out) {
-  if (n == 0) return;
-  out.put("\x1b[");
-  if (n > 1) out.put_number(n);
-  out.put(final);
-}
-
-// The last column of the run after `col` that the glyph at `col` can be
-// repeated over: cells alike in code and colours, ending at a changed one
-// (col itself when there is none). Never past the row's end, so a repeat
-// wraps no line.
-int repeat_run_end(const Mirror& m, const uint8_t* cells, int base, int col) {
-  const int at = base + (col - 1) * kCellBytes;
-  int last = col;
-  for (int c = col + 1; c <= kCols; ++c) {
-    const int a = base + (c - 1) * kCellBytes;
-    if (cells[a] != cells[at] || cells[a + 1] != cells[at + 1]) break;
-    if (m.cells[a] != cells[a] || m.cells[a + 1] != cells[a + 1]) last = c;
-  }
-  return last;
-}
-
-}  // namespace
-
 void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (m.cur_x == col && m.cur_y == row) return;
   // Absolute: CSI row ; col H, with the defaults of 1 left out.
   int abs_cost = 3;
   if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
   if (m.cur_x > 0 && m.cur_y > 0) {
-    // Relative: up or down, then CR, BS (one column left) or left or right.
-    // A pending wrap is left by a CR first, which every terminal takes to
-    // column 1 of the same row. CR LF goes to the next row's start (LF
-    // never scrolls here: the target row is on the screen).
+    // Relative: up or down, then CR, BS (one column left) or left or right. A pending wrap is left by a CR first,
+    // which every terminal takes to column 1 of the same row. CR LF goes to the next row's start (LF never scrolls
+    // here: the target row is on the screen).
     const bool wrap = m.cur_x == kWrapPending;
     const int from_x = wrap ? 1 : m.cur_x;
     const int dy = row - m.cur_y, dx = col - from_x;
     const bool cr = !wrap && col == 1 && dx != 0;
     const bool bs = !wrap && !cr && dx == -1;
     const bool nl = col == 1 && dy == 1;
-    const int vert = nl ? 1 : rel_cost(dy < 0 ? -dy : dy);
-    const int horiz = cr || bs ? 1 : rel_cost(dx < 0 ? -dx : dx);
+    const int vert = nl ? 1 : rel_cost(std::abs(dy));
+    const int horiz = cr || bs ? 1 : rel_cost(std::abs(dx));
     const int cost = (wrap ? 1 : 0) + vert + (nl && !wrap ? 1 : nl ? 0 : horiz);
     if (cost < abs_cost) {
       if (wrap) out.put('\r');
       if (nl) {
         out.put(wrap ? "\n" : "\r\n");
       } else {
-        put_rel(dy < 0 ? -dy : dy, dy < 0 ? 'A' : 'B', out);
+        put_rel(std::abs(dy), dy < 0 ? 'A' : 'B', out);
         if (cr) {
           out.put('\r');
         } else if (bs) {
           out.put('\b');
         } else {
-          put_rel(dx < 0 ? -dx : dx, dx < 0 ? 'D' : 'C', out);
+          put_rel(std::abs(dx), dx < 0 ? 'D' : 'C', out);
         }
       }
       m.cur_x = col;
@@ -170,12 +157,10 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
 
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out) {
   if (!m.valid) {
-    // The erase clears what lies beyond the picture on a larger terminal.
-    // It cannot be trusted for the picture's own blanks: a terminal without
-    // background colour erase (screen) paints its default background. So
-    // every cell is marked as differing from what it must show, and drawn.
-    m.attr = -1;
-    frame_sgr(m.attr, 7, out, m.colours);
+    // The erase clears what lies beyond the picture on a larger terminal. It cannot be trusted for the picture's own
+    // blanks: a terminal without background colour erase (screen) paints its default background. So every cell is
+    // marked as differing from what it must show, and drawn.
+    frame_sgr(-1, 7, out, m.colours);
     m.attr = 7;
     out.put("\x1b[H\x1b[2J");
     for (int i = 0; i < kScreenBytes; i += 2) {
@@ -186,69 +171,54 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
     m.valid = true;
   }
   // Screen rows top .. top + rows - 1 are terminal rows 1 .. rows.
-  const int shown = m.rows < kRows ? m.rows : kRows;
-  const int top = m.top < 1 ? 1 : m.top > kRows - shown + 1 ? kRows - shown + 1 : m.top;
+  const int shown = std::min(m.rows, kRows);
+  const int top = std::clamp(m.top, 1, kRows - shown + 1);
   for (int row = top; row < top + shown; ++row) {
     const int base = cell_offset(1, row);
     const int trow = row - top + 1;
     if (std::memcmp(m.cells + base, cells + base, kRowBytes) == 0) continue;
     for (int col = 1; col <= kCols; ++col) {
       const int at = base + (col - 1) * kCellBytes;
-      if (m.cells[at] == cells[at] && m.cells[at + 1] == cells[at + 1]) continue;
-      // A short run of unchanged cells in the same colours is cheaper to
-      // draw again than to jump over.
+      if (std::memcmp(m.cells + at, cells + at, kCellBytes) == 0) continue;
+      // A short run of unchanged cells in the same colours is cheaper to draw again than to jump over.
       if (m.cur_y == trow && m.cur_x > 0 && m.cur_x < col && col - m.cur_x <= 3) {
+        const int from = base + (m.cur_x - 1) * kCellBytes;
         bool same = true;
-        for (int c = m.cur_x; c < col; ++c) {
-          const int a = base + (c - 1) * kCellBytes;
+        for (int a = from; a < at; a += kCellBytes)
           if (cells[a + 1] != m.attr || cells[a] >= 0x7F || cells[a] < 0x20) same = false;
-        }
         if (same) {
-          for (int c = m.cur_x; c < col; ++c) out.put(static_cast<char>(cells[base + (c - 1) * kCellBytes]));
+          for (int a = from; a < at; a += kCellBytes) out.put(static_cast<char>(cells[a]));
           m.cur_x = col;
         }
       }
       frame_move(m, col, trow, out);
       frame_sgr(m.attr, cells[at + 1], out, m.colours);
       m.attr = cells[at + 1];
-      // Blanks go as text too: an erase (ECH) takes the current background
-      // only where the terminal does background colour erase, which screen
-      // leaves off by default, so a blue blank could come out black.
+      // Blanks go as text too: an erase (ECH) takes the current background only where the terminal does background
+      // colour erase, which screen leaves off by default, so a blue blank could come out black.
       const std::size_t before = out.len;
       frame_put_glyph(m, cells[at], out);
       const int glyph_bytes = static_cast<int>(out.len - before);
-      m.cells[at] = cells[at];
-      m.cells[at + 1] = cells[at + 1];
+      std::memcpy(m.cells + at, cells + at, kCellBytes);
       if (m.rep) {
         const int last = repeat_run_end(m, cells, base, col);
         const int n = last - col;
         // tmux repeats only an ASCII glyph: after another it draws nothing.
         if (n > 0 && 3 + digits(n) < n * glyph_bytes && (glyph_bytes == 1 || m.rep_wide)) {
-          out.put("\x1b[");
-          out.put_number(n);
-          out.put('b');
+          put_rel(n, 'b', out);  // n > 1: one repeat never pays
           const int from = base + col * kCellBytes;
           std::memcpy(m.cells + from, cells + from, static_cast<std::size_t>(n) * kCellBytes);
           col = last;  // the cursor stands after the run, as after its text
         }
       }
-      // After the last column the terminal holds a pending wrap: the next
-      // glyph would go to the next row, a CR leaves it for column 1.
-      if (col == kCols) {
-        m.cur_x = kWrapPending;
-        m.cur_y = trow;
-      } else {
-        m.cur_x = col + 1;
-      }
+      // After the last column the terminal holds a pending wrap: the next glyph would go to the next row, a CR leaves
+      // it for column 1.
+      m.cur_x = col == kCols ? kWrapPending : col + 1;
     }
   }
-  int crow = cursor_row - top + 1;
-  if (crow < 1) crow = 1;
-  if (crow > shown) crow = shown;
-  frame_move(m, cursor_col, crow, out);
+  frame_move(m, cursor_col, std::clamp(cursor_row - top + 1, 1, shown), out);
 }
 
-// The too-small notice, in place of the picture.
 void notice_encode(int cols, int rows, OutBuf& out, ColourWay way) {
   NoticeLines lines;
   notice_lines(cols, rows, lines);
@@ -261,9 +231,8 @@ void notice_encode(int cols, int rows, OutBuf& out, ColourWay way) {
     }
     return;
   }
-  // Light grey on black in the PC's own values. Every cell is written, as
-  // an erase takes the current background only with background colour
-  // erase; then the cursor goes back after the text.
+  // Light grey on black in the PC's own values. Every cell is written, as an erase takes the current background only
+  // with background colour erase; then the cursor goes back after the text.
   out.put("\x1b[H\x1b[2J");
   frame_sgr(-1, kPlainAttr, out, way);
   for (int row = 1; row <= rows; ++row) {

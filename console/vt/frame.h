@@ -1,8 +1,5 @@
-// Brings a terminal from what it shows (the mirror) to the console's cells,
-// sending only the cells that changed; or shows the notice instead of the
-// picture while the terminal is too small. Pure: the bytes go to a buffer.
-// The colours and glyphs it sends are chosen here too, from what the
-// environment and the start-up probe tell of the terminal.
+// Brings a terminal from what it shows (the mirror) to the console's cells, sending only the cells that changed, or
+// shows the too-small notice; and the colours and glyphs it sends, chosen from what is known of the terminal. Pure.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +11,8 @@
 
 namespace con {
 
-// How the PC's 16 colours go to a terminal: as the terminal's own 16 (whatever
-// its theme makes of them), as the nearest entries of the 256-colour cube, or
-// as the VGA values themselves in 24-bit colour.
+// How the PC's 16 colours go to a terminal: as its own 16 (whatever its theme makes of them), as the nearest entries
+// of the 256-colour cube, or as the VGA values in 24-bit colour.
 enum class ColourWay : uint8_t {
   kTheme16,  // SGR 30-37, 90-97, 40-47
   kCube256,  // SGR 38;5;n and 48;5;n
@@ -27,55 +23,45 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-// The PC's palette: the VGA values of colours 0-15.
 extern const Rgb kVgaPalette[16];
 
-// What the terminal's description says it can draw: COLORTERM, TERM, TMUX
-// and STY as found (null when unset); linux_console when the terminal is a
-// Linux virtual console.
+// What the terminal's description says it can draw, from COLORTERM, TERM, TMUX and STY (null when unset).
 ColourWay colour_way_choose(const char* colorterm, const char* term, const char* tmux, const char* sty,
                             bool linux_console);
 
 // The same from the process's own environment.
 ColourWay colour_way_from_environment(bool linux_console);
 
-// The entry of the 256-colour palette (16-255: the 6x6x6 cube and the grey
-// ramp, the same in every theme) nearest to PC colour pc.
+// The entry of the 256-colour palette (16-255: the cube and the grey ramp, the same in every theme) nearest to PC
+// colour pc.
 int colour_cube_index(int pc);
 
 // The RGB value of entry n (16-255) of the 256-colour palette.
 Rgb colour_cube_rgb(int n);
 
-// What keeps a terminal from showing every PC glyph in one cell: a console
-// font without some of them, or glyphs it draws two cells wide. The limits
-// come in as data, so the choice is table-tested without a terminal.
+// What keeps a terminal from showing every PC glyph in one cell: a console font without some of them, or glyphs it
+// draws two cells wide.
 struct GlyphLimits {
-  bool lacks[256] = {};  // the code's glyph is not in the console font
-  bool wide[256] = {};   // the terminal draws the code's glyph two cells wide
-  // True when cp can be drawn in one cell: ASCII, or a PC glyph without
-  // either limit. Other code points are never chosen.
+  bool lacks[256] = {};
+  bool wide[256] = {};
+  // ASCII, or a PC glyph without either limit. Other code points are never chosen.
   bool drawable(char32_t cp) const;
 };
 
 // Marks every glyph that is not among the font's n code points as lacking.
 void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n);
 
-// The code point to draw for each code: its PC glyph when drawable, else the
-// closest drawable stand-in (another box piece, a similar sign), else the
-// ASCII stand-in. The codes themselves are never changed.
+// The code point to draw for each code: its PC glyph when drawable, else the closest drawable stand-in (another box
+// piece, a similar sign), else the ASCII stand-in.
 void glyphs_choose(const GlyphLimits& limits, char32_t out[256]);
 
-// Codes whose glyph some terminals draw two cells wide (East Asian
-// ambiguous width, emoji), in ascending order: what the start-up probe
-// measures.
+// Codes whose glyph some terminals draw two cells wide, in ascending order: what the start-up probe measures.
 const uint8_t* glyphs_width_candidates(std::size_t& count);
 
-// Room for a whole screen redrawn with a colour change at every cell, in
-// 24-bit colour (some 40 bytes a cell).
+// Room for a whole screen redrawn with a colour change at every cell, in 24-bit colour (some 40 bytes a cell).
 using OutBuf = textutil::OutBuf<1 << 17>;
 
-// Mirror::cur_x after a glyph in the last column: the cursor stands on it
-// with a wrap pending.
+// Mirror::cur_x after a glyph in the last column: the cursor stands on it with a wrap pending.
 constexpr int kWrapPending = kCols + 1;
 
 struct Mirror {
@@ -87,33 +73,27 @@ struct Mirror {
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)
   bool rep_wide = false;    // ... a non-ASCII one too (tmux repeats ASCII only)
   ColourWay colours = ColourWay::kTheme16;
-  // The part of the screen shown: rows top .. top + rows - 1 on a terminal
-  // of fewer than 25 rows, as terminal rows 1 .. rows.
+  // The part of the screen shown on a terminal of fewer than 25 rows: rows top .. top + rows - 1.
   int top = 1;
   int rows = kRows;
   // What each code is drawn as on a UTF-8 terminal; null: its PC glyph.
   const char32_t* glyphs = nullptr;
 };
 
-// Appends to out what turns the mirror's picture into `cells` with the
-// cursor at (cursor_col, cursor_row); the mirror then equals the cells.
+// Appends what turns the mirror's picture into `cells` with the cursor at (cursor_col, cursor_row).
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out);
 
-// Appends the colour sequence that changes the terminal from attribute
-// `from` (-1 unknown) to `to`, the colours sent the given way: only the
-// half of them that changed, when `from` is known.
+// Appends the colour sequence from attribute `from` (-1 unknown) to `to`: only the half that changed, when known.
 void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
-// Appends code c as the terminal draws it: its glyph in UTF-8, or its ASCII
-// stand-in.
+// Appends code c as the terminal draws it: its glyph in UTF-8, or its ASCII stand-in.
 void frame_put_glyph(const Mirror& m, uint8_t c, OutBuf& out);
 
 // Appends a cursor move from the mirror's position to (col, row).
 void frame_move(Mirror& m, int col, int row, OutBuf& out);
 
-// Clears the terminal of cols x rows and writes the notice's lines from its
-// top left: in the terminal's own colours when the PC's go as its 16, else
-// light grey on black the given way, every cell painted.
+// Clears the terminal of cols x rows and writes the notice's lines from its top left: in the terminal's own colours
+// when the PC's go as its 16, else light grey on black the given way, every cell painted.
 void notice_encode(int cols, int rows, OutBuf& out, ColourWay way = ColourWay::kTheme16);
 
 }  // namespace con

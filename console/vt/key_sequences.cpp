@@ -1,24 +1,23 @@
-// What a complete key sequence means: the keys of CSI, SS3 and kitty's
-// forms, of single bytes and of ESC with a key, under the PC keyboard's
-// mapping.
+// What a complete key sequence means: the keys of CSI, SS3 and kitty's forms under the PC keyboard's mapping.
+#include <algorithm>
+
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
 
-int unicode_key(char32_t u, KeyEvent out[2]) {
+MaybeKey unicode_key(char32_t u) {
   const int pc = unicode_to_cp437(u);
-  if (pc < 0) return 0;
-  out[0] = code_key(static_cast<uint8_t>(pc));
-  return 1;
+  if (pc < 0) return std::nullopt;
+  return code_key(static_cast<uint8_t>(pc));
 }
 
 bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
   out = Params{};
   std::size_t i = 0;
-  if (n > 0 && (p[0] == '?' || p[0] == '>' || p[0] == '=' || p[0] == '<')) out.marker = p[i++];
-  bool any = false;
+  if (n > 0 && is_marker(p[0])) out.marker = p[i++];
+  const bool any = i < n;  // past the marker, only fields or a fault
   int field = 0, sub = 0;
   for (; i < n; ++i) {
     const uint8_t c = p[i];
@@ -28,22 +27,19 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
         if (out.p[field] < 10000000) out.p[field] = out.p[field] * 10 + (c - '0');
       }
       if (sub == 1 && field == 1 && out.event < 100) out.event = out.event * 10 + (c - '0');
-      any = true;
     } else if (c == ';') {
       ++field;
       sub = 0;
-      any = true;
     } else if (c == ':') {
       ++sub;
       out.subs = true;
-      any = true;
     } else {
       return false;
     }
   }
   if (any) {
     out.fields = field + 1;
-    out.count = out.fields > 2 ? 2 : out.fields;
+    out.count = std::min(out.fields, 2);
   }
   return true;
 }
@@ -57,10 +53,9 @@ int modifier_bits(int param) {
          (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-// A key as the terminal's sequences name it: by the final byte alone
-// (ESC [ A, ESC O A and their modified forms: kAnyNumber), or by the number
-// before the final (ESC [ n ~, ESC [ n z). mods is what the form itself
-// adds to the modifiers it carries.
+// A key as the terminal's sequences name it: by the final byte alone (ESC [ A, ESC O A and their modified forms:
+// kAnyNumber), or by the number before the final (ESC [ n ~, ESC [ n z). mods is what the form itself adds to the
+// modifiers it carries.
 struct KeyForm {
   uint8_t final;
   int number;
@@ -70,12 +65,10 @@ struct KeyForm {
 constexpr int kAnyNumber = -1;
 
 constexpr KeyForm kKeyForms[] = {
-    {'A', kAnyNumber, 0, kPcUp},     {'B', kAnyNumber, 0, kPcDown},
-    {'C', kAnyNumber, 0, kPcRight},  {'D', kAnyNumber, 0, kPcLeft},
-    {'E', kAnyNumber, 0, kPcCenter}, {'G', kAnyNumber, 0, kPcCenter},
-    {'H', kAnyNumber, 0, kPcHome},   {'F', kAnyNumber, 0, kPcEnd},
-    {'P', kAnyNumber, 0, kPcF1},     {'Q', kAnyNumber, 0, kPcF2},
-    {'R', kAnyNumber, 0, kPcF3},     {'S', kAnyNumber, 0, kPcF4},
+    {'A', kAnyNumber, 0, kPcUp},     {'B', kAnyNumber, 0, kPcDown},   {'C', kAnyNumber, 0, kPcRight},
+    {'D', kAnyNumber, 0, kPcLeft},   {'E', kAnyNumber, 0, kPcCenter}, {'G', kAnyNumber, 0, kPcCenter},
+    {'H', kAnyNumber, 0, kPcHome},   {'F', kAnyNumber, 0, kPcEnd},    {'P', kAnyNumber, 0, kPcF1},
+    {'Q', kAnyNumber, 0, kPcF2},     {'R', kAnyNumber, 0, kPcF3},     {'S', kAnyNumber, 0, kPcF4},
     // The numbered keys of the ESC [ n ~ family (and rxvt's ^ $ @ endings).
     {'~', 1, 0, kPcHome},  {'~', 7, 0, kPcHome},  {'~', 2, 0, kPcIns},   {'~', 3, 0, kPcDel},
     {'~', 4, 0, kPcEnd},   {'~', 8, 0, kPcEnd},   {'~', 5, 0, kPcPgUp},  {'~', 6, 0, kPcPgDn},
@@ -87,8 +80,7 @@ constexpr KeyForm kKeyForms[] = {
     {'~', 25, kModShift, kPcF3}, {'~', 26, kModShift, kPcF4}, {'~', 28, kModShift, kPcF5},
     {'~', 29, kModShift, kPcF6}, {'~', 31, kModShift, kPcF7}, {'~', 32, kModShift, kPcF8},
     {'~', 33, kModShift, kPcF9}, {'~', 34, kModShift, kPcF10},
-    // The sun console's function and editing keys, ESC [ n z; 192 and 193
-    // are F11 and F12 in xterm's sun mode.
+    // The sun console's function and editing keys, ESC [ n z; 192 and 193 are F11 and F12 in xterm's sun mode.
     {'z', 224, 0, kPcF1},  {'z', 225, 0, kPcF2},  {'z', 226, 0, kPcF3},  {'z', 227, 0, kPcF4},
     {'z', 228, 0, kPcF5},  {'z', 229, 0, kPcF6},  {'z', 230, 0, kPcF7},  {'z', 231, 0, kPcF8},
     {'z', 232, 0, kPcF9},  {'z', 233, 0, kPcF10}, {'z', 234, 0, kPcF11}, {'z', 192, 0, kPcF11},
@@ -97,8 +89,7 @@ constexpr KeyForm kKeyForms[] = {
     {'z', 247, 0, kPcIns}, {'z', 2, 0, kPcIns},   {'z', 3, 0, kPcDel},
 };
 
-// The key of the form with this final and number, its own modifiers added
-// to mods; kPcNone when no key has that form.
+// The key of the form with this final and number, its own modifiers added to mods; kPcNone when no key has that form.
 PcKey form_key(uint8_t final, int number, int& mods) {
   for (const KeyForm& f : kKeyForms) {
     if (f.final == final && (f.number == kAnyNumber || f.number == number)) {
@@ -115,63 +106,58 @@ PcKey letter_key(uint8_t final) {
   return form_key(final, kAnyNumber, mods);
 }
 
-int emit_named(PcKey k, int mods, KeyEvent out[2]) {
+MaybeKey named_key(PcKey k, int mods) {
   const uint8_t s = pc_key_scan(k, mods);
-  if (s == 0) return 0;
-  out[0] = scan_key(s);
-  return 1;
+  if (s == 0) return std::nullopt;
+  return scan_key(s);
 }
 
 // A character with modifiers, as kitty's keyboard protocol reports it.
-int emit_char(int cp, int mods, KeyEvent out[2]) {
-  // kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad
-  // 5 without Num Lock): its text keys are their characters.
+MaybeKey char_key(int cp, int mods) {
+  // kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad 5 without Num Lock): its text keys are
+  // their characters.
   if (cp >= 57399 && cp <= 57427) {
     static constexpr char kText[] = "0123456789./*-+\r=,";
-    static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp, kPcDown, kPcPgUp, kPcPgDn, kPcHome, kPcEnd, kPcIns, kPcDel, kPcCenter};
+    static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp,  kPcDown, kPcPgUp,  kPcPgDn,
+                                       kPcHome, kPcEnd,   kPcIns, kPcDel,  kPcCenter};
     const int i = cp - 57399;
-    if (i >= 18) return emit_named(kMoves[i - 18], mods, out);
+    if (i >= 18) return named_key(kMoves[i - 18], mods);
     cp = kText[i];
   }
   if (cp >= 57376 && cp <= 57387)  // F13-F24: Shift+F1-F12, as xterm has them
-    return emit_named(static_cast<PcKey>(kPcF1 + (cp - 57376)), mods | kModShift, out);
+    return named_key(static_cast<PcKey>(kPcF1 + (cp - 57376)), mods | kModShift);
   if (cp == kEsc || cp == kCodeEnter || cp == kCodeTab || cp == kCodeDel || cp == kCodeBackspace) {
     uint8_t c = static_cast<uint8_t>(cp == kCodeDel ? kCodeBackspace : cp);
-    if (mods & kModAlt) {
-      const uint8_t s = pc_alt_char_scan(c);
-      if (s) { out[0] = scan_key(s); return 1; }
-    }
-    if (c == kCodeTab && (mods & kModShift)) { out[0] = scan_key(kScanShiftTab); return 1; }
+    const uint8_t alt = mods & kModAlt ? pc_alt_char_scan(c) : 0;
+    if (alt != 0) return scan_key(alt);
+    if (c == kCodeTab && (mods & kModShift)) return scan_key(kScanShiftTab);
     if (c == kCodeEnter && (mods & kModCtrl)) c = kCodeLineFeed;
-    out[0] = code_key(c);
-    return 1;
+    return code_key(c);
   }
   if (cp >= 0x20 && cp < 0x7F) {
     uint8_t c = static_cast<uint8_t>(cp);
     if (mods & kModAlt) {
       const uint8_t s = pc_alt_char_scan(c);
-      if (!s) return 0;
-      out[0] = scan_key(s);
-      return 1;
+      if (s == 0) return std::nullopt;
+      return scan_key(s);
     }
     if (mods & kModCtrl) {
-      if (c >= 'a' && c <= 'z') { out[0] = code_key(static_cast<uint8_t>(c - 96)); return 1; }
-      if (c >= '@' && c <= '_') { out[0] = c == '@' ? scan_key(kScanCtrlAt) : code_key(static_cast<uint8_t>(c - 64)); return 1; }
-      if (c == ' ' || c == '2') { out[0] = scan_key(kScanCtrlAt); return 1; }
-      return 0;
+      if (c >= 'a' && c <= 'z') return code_key(static_cast<uint8_t>(c - 96));
+      if (c >= 'A' && c <= '_') return code_key(static_cast<uint8_t>(c - 64));
+      if (c == '@' || c == ' ' || c == '2') return scan_key(kScanCtrlAt);
+      return std::nullopt;
     }
     if ((mods & kModShift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-    out[0] = code_key(c);
-    return 1;
+    return code_key(c);
   }
-  if (mods & (kModAlt | kModCtrl)) return 0;
-  return unicode_key(static_cast<char32_t>(cp), out);
+  if (mods & (kModAlt | kModCtrl)) return std::nullopt;
+  return unicode_key(static_cast<char32_t>(cp));
 }
 
 // The key of a complete ESC [ ... sequence under the modifiers mods.
-int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEvent out[2]) {
-  // st without application keypad mode sends editing functions for its
-  // editing keys; Shift with them is the key alone.
+MaybeKey csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final) {
+  // st without application keypad mode sends editing functions for its editing keys; Shift with them is the key
+  // alone.
   const bool bare = q.count == 0;
   const bool two = q.fields == 1 && q.p[0] == 2;
   switch (final) {
@@ -180,44 +166,54 @@ int csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final, KeyEv
       if (final == '^' || final == '@') m |= kModCtrl;
       if (final == '$' || final == '@') m |= kModShift;
       const PcKey k = form_key(final == 'z' ? 'z' : '~', q.p[0], m);
-      return emit_named(k, m, out);
+      return named_key(k, m);
     }
     case 'Z':
-      out[0] = scan_key(kScanShiftTab);
-      return 1;
+      return scan_key(kScanShiftTab);
     case 'u':
-      return emit_char(q.p[0], mods, out);
+      return char_key(q.p[0], mods);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift+arrows
-      return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kModShift, out);
+      return named_key(letter_key(static_cast<uint8_t>(final - 32)), kModShift);
     case 'P':  // st's Del; with kitty's protocol on, F1
-      if (bare && !d.kitty) return emit_named(kPcDel, 0, out);
+      if (bare && !d.kitty) return named_key(kPcDel, 0);
       break;
     case 'h': case 'l':  // st's Ins and Shift+Ins
-      return q.fields == 1 && q.p[0] == 4 ? emit_named(kPcIns, 0, out) : 0;
+      return q.fields == 1 && q.p[0] == 4 ? named_key(kPcIns, 0) : std::nullopt;
     case 'J':  // st's Ctrl+End and Shift+Home
-      return bare ? emit_named(kPcEnd, kModCtrl, out) : two ? emit_named(kPcHome, 0, out) : 0;
+      return bare ? named_key(kPcEnd, kModCtrl) : two ? named_key(kPcHome, 0) : std::nullopt;
     case 'K':  // st's Shift+End and Shift+Del
-      return bare ? emit_named(kPcEnd, 0, out) : two ? emit_named(kPcDel, 0, out) : 0;
+      return bare ? named_key(kPcEnd, 0) : two ? named_key(kPcDel, 0) : std::nullopt;
     case 'L':  // st's Ctrl+Ins
-      return bare ? emit_named(kPcIns, kModCtrl, out) : 0;
+      return bare ? named_key(kPcIns, kModCtrl) : std::nullopt;
     default:
       break;
   }
-  return emit_named(letter_key(final), mods, out);
+  return named_key(letter_key(final), mods);
 }
 
-// With Alt in mods and the legacy encoding: ESC, then the key without Alt.
-// There Alt+key is the very bytes of ESC and the key typed quickly, which
-// tmux and screen merge into one, and only that reading does something in
-// the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
-bool alt_is_escape(const KeyDecoder& d, int mods) { return !d.kitty && (mods & kModAlt) != 0; }
+// The key of a complete ESC O sequence under the modifiers mods.
+MaybeKey ss3_key(int mods, uint8_t final) {
+  if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
+    return named_key(letter_key(static_cast<uint8_t>(final - 32)), kModCtrl);
+  if (final == 'M') return code_key(kCodeEnter);  // keypad Enter
+  // Application keypad: * + , - . / 0-9 and =
+  static constexpr char kPad[] = "*+,-./0123456789";
+  if (final >= 'j' && final <= 'y') return code_key(static_cast<uint8_t>(kPad[final - 'j']));
+  if (final == 'X') return code_key('=');
+  return named_key(letter_key(final), mods);
+}
 
-// ESC into out[0] before the key already in out[1] (every form gives one
-// key at most); nothing when the form gave none.
-int escape_then(int keys, KeyEvent out[2]) {
-  if (keys == 0) return 0;
-  out[0] = code_key(kEsc);
-  return 2;
+// The key of a form with Alt in mods. With the legacy encoding that is ESC, then the key without Alt: there Alt+key
+// is the very bytes of ESC and the key typed quickly, which tmux and screen merge into one, and only that reading does
+// something in the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
+template <typename KeyOf>
+int alt_keys(const KeyDecoder& d, int mods, KeyOf key_of, KeyEvent out[2]) {
+  const bool esc = !d.kitty && (mods & kModAlt) != 0;
+  const MaybeKey k = key_of(esc ? mods & ~kModAlt : mods);
+  if (!k) return 0;
+  if (esc) out[0] = code_key(kEsc);
+  out[esc ? 1 : 0] = *k;
+  return esc ? 2 : 1;
 }
 
 }  // namespace
@@ -227,62 +223,24 @@ int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
   if (!parse_params(body, n, q)) return 0;
   if (q.marker != 0) return 0;  // a reply to a question not asked here
   if (q.event == 3) return 0;   // a key released
-  // No report is due, so ESC [ n ; m R is xterm's modified F3 (n = 1, m
-  // giving the modifiers) or a report nobody waits for any more.
+  // No report is due, so ESC [ n ; m R is xterm's modified F3 (n = 1, m giving the modifiers) or a report nobody
+  // waits for any more.
   if (final == 'R' && q.count == 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
   const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
-  if (alt_is_escape(d, mods)) return escape_then(csi_key(d, q, mods & ~kModAlt, final, out + 1), out);
-  return csi_key(d, q, mods, final, out);
+  return alt_keys(d, mods, [&](int m) { return csi_key(d, q, m, final); }, out);
 }
-
-namespace {
-
-// The key of a complete ESC O sequence under the modifiers mods.
-int ss3_key(int mods, uint8_t final, KeyEvent out[2]) {
-  if (final >= 'a' && final <= 'd')  // rxvt's Ctrl+arrows
-    return emit_named(letter_key(static_cast<uint8_t>(final - 32)), kModCtrl, out);
-  if (final == 'M') { out[0] = code_key(kCodeEnter); return 1; }  // keypad Enter
-  // Application keypad: * + , - . / 0-9 and =
-  if (final >= 'j' && final <= 'y') {
-    static constexpr char kPad[] = "*+,-./0123456789";
-    out[0] = code_key(static_cast<uint8_t>(kPad[final - 'j']));
-    return 1;
-  }
-  if (final == 'X') { out[0] = code_key('='); return 1; }
-  return emit_named(letter_key(final), mods, out);
-}
-
-}  // namespace
 
 // An optional modifier digit, then the final.
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
   Params q;
   if (!parse_params(body, n, q) || q.marker != 0) return 0;
   const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
-  if (alt_is_escape(d, mods)) return escape_then(ss3_key(mods & ~kModAlt, final, out + 1), out);
-  return ss3_key(mods, final, out);
+  return alt_keys(d, mods, [&](int m) { return ss3_key(m, final); }, out);
 }
 
-// A single byte that arrives on its own.
-KeyEvent byte_key(uint8_t b) {
-  if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
-  if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
-  return code_key(b);
-}
-
-int escaped_alt_key(const KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  // With kitty's protocol on, ESC comes as a form of its own, so this is
-  // the terminal's Alt; elsewhere it is ESC and the key, typed quickly or
-  // merged by tmux or screen.
-  const uint8_t s = d.kitty ? pc_alt_char_scan(b) : 0;
-  if (s == 0) return 0;
-  out[0] = scan_key(s);
-  return 1;
-}
-
-int linux_console_key(uint8_t final, KeyEvent out[2]) {
-  if (final < 'A' || final > 'E') return 0;
-  return emit_named(static_cast<PcKey>(kPcF1 + (final - 'A')), 0, out);
+MaybeKey linux_console_key(uint8_t final) {
+  if (final < 'A' || final > 'E') return std::nullopt;
+  return named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0);
 }
 
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {

@@ -1,6 +1,8 @@
-// The decoder's byte state machine: what it holds, when a form is complete,
-// how long to wait for the rest, and what a timeout makes of what is held.
+// The decoder's byte state machine: what it holds, when a form is complete, how long to wait for the rest, and what a
+// timeout makes of what is held.
 #include "console/vt/keydecode.h"
+
+#include <algorithm>
 
 #include "console/pc/cp437.h"
 #include "console/pc/keycodes.h"
@@ -8,6 +10,19 @@
 
 namespace con {
 namespace {
+
+// The key, if any, into out.
+int put_key(MaybeKey k, KeyEvent out[2]) {
+  if (k) out[0] = *k;
+  return k ? 1 : 0;
+}
+
+// A single byte that arrives on its own.
+KeyEvent byte_key(uint8_t b) {
+  if (b == 0) return scan_key(kScanCtrlAt);  // Ctrl+@ comes as an extended key
+  if (b == kCodeDel) return code_key(kCodeBackspace);  // whichever byte Backspace sends
+  return code_key(b);
+}
 
 void hold(KeyDecoder& d, uint8_t b) {
   if (d.len < sizeof d.buf) d.buf[d.len++] = b;
@@ -17,28 +32,26 @@ void hold(KeyDecoder& d, uint8_t b) {
 int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   const bool cr_before = d.after_cr;
   d.after_cr = false;
-  if (b == kEsc) {
-    d.buf[0] = b;
-    d.len = 1;
-    return 0;
-  }
-  if (b < 0x80) {
+  if (b < 0x80 && b != kEsc) {
     if (b == kCodeLineFeed && cr_before) return 0;  // CR LF: one line end
     d.after_cr = b == kCodeEnter;
     out[0] = byte_key(b);
     return 1;
   }
-  if (!d.utf8) return unicode_key(b, out);  // Latin-1
-  if (utf8_length(b) == 0) return 0;        // a stray continuation byte
-  d.buf[0] = b;
+  if (b >= 0x80 && !d.utf8) return put_key(unicode_key(b), out);  // Latin-1
+  if (b >= 0x80 && utf8_length(b) == 0) return 0;                 // a stray continuation byte
+  d.buf[0] = b;  // ESC or a UTF-8 lead: a form begun
   d.len = 1;
   return 0;
 }
 
-// ESC and then b in one burst: Alt with b's key, or ESC and then b read
-// afresh.
+// ESC and then b in one burst. With kitty's protocol on, ESC comes as a form of its own, so this is the terminal's
+// Alt with b's key; elsewhere it is ESC and the key, typed quickly or merged by tmux or screen.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (const int n = escaped_alt_key(d, b, out)) return n;
+  if (const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0) {
+    out[0] = scan_key(alt);
+    return 1;
+  }
   out[0] = code_key(kEsc);
   return 1 + feed_fresh(d, b, out + 1);
 }
@@ -50,12 +63,11 @@ int feed_utf8(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     return feed_fresh(d, b, out);
   }
   hold(d, b);
-  const int need = utf8_length(d.buf[0]);
-  if (static_cast<int>(d.len) < need) return 0;
+  if (static_cast<int>(d.len) < utf8_length(d.buf[0])) return 0;
   char32_t u = 0;
   utf8_decode(d.buf, d.len, u);
   d.len = 0;
-  return unicode_key(u, out);
+  return put_key(unicode_key(u), out);
 }
 
 // The next byte after ESC [ or ESC O.
@@ -71,18 +83,16 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   }
   if (!ss3 && d.len == 3 && d.buf[2] == '[') {
     d.len = 0;
-    return linux_console_key(b, out);
+    return put_key(linux_console_key(b), out);
   }
   const bool param = b >= 0x30 && b <= 0x3F;
-  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private
-  // replies (ESC [ ? n ; m $ y).
-  const bool replied = d.len > 2 && (d.buf[2] == '?' || d.buf[2] == '>' || d.buf[2] == '=' || d.buf[2] == '<');
+  // '$' ends rxvt's Shift forms, but is an intermediate byte in the private replies (ESC [ ? n ; m $ y).
+  const bool replied = d.len > 2 && is_marker(d.buf[2]);
   const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
   if (param || inter) {
     hold(d, b);
     return 0;
   }
-  // A final byte.
   const uint8_t* body = d.buf + 2;
   const std::size_t n = d.len - 2;
   d.len = 0;
@@ -99,11 +109,9 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   return csi_keys(d, body, n, b, out);
 }
 
-// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once
-// another byte follows within the escape wait. Alone they are Alt+] (or
-// ESC and ]) and its like, the bytes a terminal sends for those keys and
-// tmux's merge of ESC and the key typed after it; a terminal's string
-// comes in one burst. The 8-bit forms are never read: those bytes are
+// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait.
+// Alone they are Alt+] (or ESC and ]) and its like, the bytes a terminal sends for those keys and tmux's merge of ESC
+// and the key typed after it; a terminal's string comes in one burst. The 8-bit forms are never read: those bytes are
 // UTF-8 continuations or Latin-1 characters here.
 bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
@@ -114,19 +122,9 @@ void end_string(KeyDecoder& d) {
   d.len = 0;
 }
 
-// The string's terminator: the string it was inside goes on.
-void close_string(KeyDecoder& d) {
-  if (d.string_depth == 0) {
-    end_string(d);
-    return;
-  }
-  d.string_kind = d.string_outer[--d.string_depth];
-}
-
-// The next byte of a string, dropped: its text, its terminator, or CAN or
-// SUB, which cancel all of it as they cancel any sequence. An ESC that
-// does not begin ST belongs to the string, and so does what follows it,
-// but ESC and an introducer, which opens a string inside it.
+// The next byte of a string, dropped: its text, its terminator, or CAN or SUB, which cancel all of it as they cancel
+// any sequence. An ESC that does not begin ST belongs to the string, and so does what follows it, but ESC and an
+// introducer, which opens a string inside it.
 int feed_string(KeyDecoder& d, uint8_t b) {
   if (b == kCan || b == kSub) {
     end_string(d);
@@ -134,28 +132,24 @@ int feed_string(KeyDecoder& d, uint8_t b) {
   }
   const bool esc_before = d.string_esc;
   d.string_esc = b == kEsc;
-  if (!esc_before) {
-    if (b == kCodeBell && d.string_kind == ']') close_string(d);  // OSC may end with BEL
-    return 0;
-  }
-  if (b == '\\') {
-    close_string(d);
-  } else if (string_introducer(b) && d.string_depth < kStringNestMax) {
+  if (esc_before && string_introducer(b) && d.string_depth < kStringNestMax) {
     d.string_outer[d.string_depth++] = d.string_kind;
     d.string_kind = b;
-  } else if (b == kCodeBell && d.string_kind == ']') {
-    close_string(d);
+  } else if ((esc_before && b == '\\') || (b == kCodeBell && d.string_kind == ']')) {  // OSC may end with BEL
+    // The string's terminator: the string it was inside goes on.
+    if (d.string_depth == 0) {
+      end_string(d);
+    } else {
+      d.string_kind = d.string_outer[--d.string_depth];
+    }
   }
   return 0;
 }
 
 // The byte after ESC and a string introducer.
 int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (b == kEsc) {  // ESC and the key, then a new ESC
-    const uint8_t key = d.buf[1];
-    d.len = 0;
-    const int n = escape_then_byte(d, key, out);
-    d.buf[0] = kEsc;
+  if (b == kEsc) {  // ESC and the key, then a new ESC, which stays held in buf[0]
+    const int n = escape_then_byte(d, d.buf[1], out);
     d.len = 1;
     return n;
   }
@@ -178,40 +172,32 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
     hold(d, b);
     return 0;
   }
-  d.len = 0;
-  if (b == kEsc) {  // ESC, then a new key that starts with ESC
+  if (b == kEsc) {  // ESC, then a new key that starts with ESC, held as the first was
     out[0] = code_key(kEsc);
-    d.buf[0] = kEsc;
-    d.len = 1;
     return 1;
   }
+  d.len = 0;
   return escape_then_byte(d, b, out);
 }
 
-// The byte of an old-style mouse report: taken whatever its value, so none
-// is ever typed.
+// The byte of an old-style mouse report: taken whatever its value, so none is ever typed.
 int feed_x10(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   d.x10[3 - d.x10_need] = b;
   if (--d.x10_need > 0) return 0;
   const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
   if (!r.left_press) return 0;
-  out[0] = VtEvent{};
-  out[0].input.kind = InputEvent::kClick;
-  out[0].input.col = r.col;
-  out[0].input.row = r.row;
+  out[0] = click_event(r);
   return 1;
 }
 
 // The paste's characters as events, then its end when ended.
 int paste_events(const char32_t* text, int n, bool ended, VtEvent out[kDecoderMaxEvents]) {
   for (int i = 0; i < n; ++i) {
-    out[i] = VtEvent{};
-    out[i].input.kind = InputEvent::kPasteChar;
+    out[i] = input_event(InputEvent::kPasteChar);
     out[i].input.ch = text[i];
   }
   if (!ended) return n;
-  out[n] = VtEvent{};
-  out[n].input.kind = InputEvent::kPasteEnd;
+  out[n] = input_event(InputEvent::kPasteEnd);
   return n + 1;
 }
 
@@ -236,30 +222,18 @@ bool mouse_report_begun(const KeyDecoder& d) {
   return d.len >= 3 && d.buf[0] == kEsc && d.buf[1] == '[' && d.buf[2] == '<';
 }
 
-// ESC [ and digits with at most one ';' so far: what a cursor report
-// looks like before its end.
+// ESC [ and digits with at most one ';' so far: what a cursor report looks like before its end.
 bool report_begun(const KeyDecoder& d) {
-  if (d.len < 3 || d.buf[1] != '[') return false;
-  int fields = 1;
-  for (std::size_t i = 2; i < d.len; ++i) {
-    if (d.buf[i] == ';') {
-      if (++fields > 2 || i == 2) return false;
-    } else if (d.buf[i] < '0' || d.buf[i] > '9') {
-      return false;
-    }
-  }
-  return true;
+  const uint8_t *body = d.buf + 2, *end = d.buf + d.len;
+  return d.len >= 3 && d.buf[1] == '[' && body[0] != ';' && std::count(body, end, ';') <= 1 &&
+         std::all_of(body, end, [](uint8_t c) { return c == ';' || (c >= '0' && c <= '9'); });
 }
 
-// ESC [ and a private marker (? > =), then parameter and intermediate
-// bytes: an answer begun, due or not, which a slow link cut. No key starts
-// so (kitty's keys have no marker, mouse reports '<').
+// ESC [ and a private marker (? > =), then parameter and intermediate bytes: an answer begun, due or not, which a
+// slow link cut. No key starts so (kitty's keys have no marker, mouse reports '<').
 bool answer_begun(const KeyDecoder& d) {
-  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || (d.buf[2] != '?' && d.buf[2] != '>' && d.buf[2] != '='))
-    return false;
-  for (std::size_t i = 3; i < d.len; ++i)
-    if ((d.buf[i] < 0x20 || d.buf[i] > 0x3F) && d.buf[i] != kOverflow) return false;
-  return true;
+  if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || !is_marker(d.buf[2]) || d.buf[2] == '<') return false;
+  return std::all_of(d.buf + 3, d.buf + d.len, [](uint8_t c) { return (c >= 0x20 && c <= 0x3F) || c == kOverflow; });
 }
 
 }  // namespace
@@ -275,12 +249,8 @@ int decoder_feed(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
     return paste_events(text, n, ended, out);
   }
   KeyEvent keys[2];
-  VtEvent event;
-  const int n = feed_byte(d, b, keys, event);
-  if (n < 0) {
-    out[0] = event;
-    return 1;
-  }
+  const int n = feed_byte(d, b, keys, out[0]);
+  if (n < 0) return 1;  // an event, in out[0]
   return key_events(keys, n, out);
 }
 
@@ -310,9 +280,8 @@ int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
     return key_events(keys, escape_then_byte(d, d.buf[1], keys), out);
   }
   if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
-  // ESC, then what followed it as the keys they are on their own: ESC and
-  // '[' typed, or tmux's merge of them, never finish a sequence. The held
-  // bytes are all printable.
+  // ESC, then what followed it as the keys they are on their own: ESC and '[' typed, or tmux's merge of them, never
+  // finish a sequence. The held bytes are all printable.
   keys[0] = code_key(kEsc);
   for (std::size_t i = 1; i < n; ++i) keys[i] = byte_key(d.buf[i]);
   return key_events(keys, static_cast<int>(n), out);
@@ -328,8 +297,8 @@ int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
   return keys_of(ev, decoder_timeout(d, ev), out);
 }
 
-// A key's sequence is waited for briefly, an answer or a mouse report
-// longer, a string or a paste longest.
+// A key's sequence is waited for briefly (also right after a CR, for an LF of the same line end), an answer or a mouse
+// report longer, a string or a paste longest.
 int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;

@@ -1,5 +1,7 @@
 #include "console/vt/probe.h"
 
+#include <algorithm>
+
 #include "console/pc/cp437.h"
 
 namespace con {
@@ -10,8 +12,8 @@ int probe_first(OutBuf& out) {
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
   // A blank, since blank runs are what the frames repeat most.
   out.put(" \x1b[3b\x1b[6n");
-  // And a glyph beyond ASCII, which tmux does not repeat. U+00E4 again: to
-  // a terminal without UTF-8 its bytes are two printable characters.
+  // And a glyph beyond ASCII, which tmux does not repeat. U+00E4 again: to a terminal without UTF-8 its bytes are two
+  // printable characters.
   out.put("\xc3\xa4\x1b[3b\x1b[6n");
   return 4;
 }
@@ -25,7 +27,7 @@ bool probe_rep_wide(const int* cols, int got) { return probe_rep(cols, got) && g
 void probe_widths_start(WidthProbe& p, int term_cols) {
   std::size_t n = 0;
   const uint8_t* cand = glyphs_width_candidates(n);
-  if (n > static_cast<std::size_t>(kMaxWidthCandidates)) n = kMaxWidthCandidates;
+  n = std::min(n, static_cast<std::size_t>(kMaxWidthCandidates));
   // Two columns a glyph at most, and the cursor must stay on the line.
   const int per_run = term_cols > 5 ? (term_cols - 2) / 2 : 1;
   p.runs = 0;
@@ -50,22 +52,19 @@ int probe_widths_put(const WidthProbe& p, OutBuf& out) {
 }
 
 bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits) {
-  // The codes left to ask move down in place, never past one still to be
-  // read; the run lengths are rewritten from a copy.
+  // The codes left to ask, each a run of its own, move down in place, never past one still to be read; the run
+  // lengths are rewritten from a copy.
   uint8_t len[kMaxWidthCandidates];
-  for (int r = 0; r < p.runs; ++r) len[r] = p.run_len[r];
-  int at = 0, kept = 0, runs = 0;
+  std::copy_n(p.run_len, p.runs, len);
+  int at = 0, runs = 0;
   for (int r = 0; r < p.runs && r < got; ++r) {
     const int n = len[r];
-    if (cols[r] != 1 + n) {
-      for (int i = 0; i < n; ++i) {
-        if (n == 1) {
-          limits.wide[p.codes[at + i]] = true;
-        } else {
-          p.codes[kept++] = p.codes[at + i];
-          p.run_len[runs++] = 1;
-        }
-      }
+    if (n == 1 && cols[r] != 2) {
+      limits.wide[p.codes[at]] = true;
+    } else if (cols[r] != 1 + n) {
+      std::copy(p.codes + at, p.codes + at + n, p.codes + runs);
+      std::fill_n(p.run_len + runs, n, 1);
+      runs += n;
     }
     at += n;
   }
@@ -82,7 +81,6 @@ void keep(TypedAhead& typed, const uint8_t* p, std::size_t n) {
 }  // namespace
 
 void answers_expect(AnswerReader& r, int reports) {
-  // Reports of an earlier round that have not come yet come first.
   r.stale = r.decoder.reports_due;
   r.attributes_stale = r.decoder.attributes_due;
   r.decoder = KeyDecoder{};
@@ -104,8 +102,8 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
     keep(typed, &b, 1);
     return;
   }
-  // The decoder holds the last bytes fed, up to its buffer: an answer is
-  // the held bytes and this one. What came before them was typed.
+  // The decoder holds the last bytes fed, up to its buffer: an answer is the held bytes and this one. What came before
+  // them was typed.
   const std::size_t form_len = r.decoder.len + 1;
   if (r.held_len == sizeof r.held) {
     // Too long for any answer: typed, whatever it turns out to be.

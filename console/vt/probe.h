@@ -1,7 +1,5 @@
-// The start-up questions to the terminal and what its answers tell. Pure:
-// the questions go to a buffer, the answers are read out of the bytes that
-// come back and turn into numbers, so all of it is table-tested without a
-// terminal.
+// The start-up questions to the terminal and what its answers tell. Pure: the questions go to a buffer, the answers
+// are read out of the bytes that come back.
 #pragma once
 
 #include <cstdint>
@@ -11,44 +9,35 @@
 
 namespace con {
 
-// kitty's progressive keyboard enhancement with flag 1, "disambiguate": ESC,
-// Alt and Ctrl keys come as CSI ... u, so a lone ESC needs no wait.
+// kitty's progressive keyboard enhancement with flag 1, "disambiguate": ESC, Alt and Ctrl keys come as CSI ... u, so
+// a lone ESC needs no wait.
 inline constexpr const char kKittyQuery[] = "\x1b[?u";
 inline constexpr const char kKittyPush[] = "\x1b[>1u";
 inline constexpr const char kKittyPop[] = "\x1b[<u";
 
-// The primary device attributes request, the last question of every round
-// trip: every terminal answers it (CSI ? ... c), after the answers to what
-// was asked before it, so once its answer came nothing more is coming.
+// The primary device attributes request, the last question of every round trip: every terminal answers it, after the
+// answers to what was asked before it, so once its answer came nothing more is coming.
 inline constexpr const char kAttributesQuery[] = "\x1b[c";
 
-// The first round trip: kitty's keyboard query, then a two-byte character
-// between two cursor reports, then a blank repeated three times (REP) and a
-// third report, then the two-byte character repeated three times and a
-// fourth. A terminal that does not know the query answers the reports
-// alone. Returns how many reports it asks for.
+// The first round trip: kitty's keyboard query, then a two-byte character between two cursor reports, then a blank
+// repeated three times (REP) and a third report, then the two-byte character repeated three times and a fourth.
+// Returns how many reports it asks for.
 int probe_first(OutBuf& out);
 
-// From the columns of the first round trip's first two reports: true unless
-// the two bytes moved the cursor two columns (a terminal without UTF-8).
+// From the first round trip's report columns: UTF-8 unless the two bytes moved the cursor two columns.
 bool probe_utf8(const int cols[2]);
 
-// From the columns of the first `got` reports of the first round trip: true
-// when all came and the blank with its repeat moved the cursor four columns.
+// True when the third report came and the blank with its repeat moved the cursor four columns.
 bool probe_rep(const int* cols, int got);
 
-// True when, besides that, the fourth report came and the two-byte
-// character with its repeat moved the cursor four columns: the terminal
-// repeats glyphs beyond ASCII too.
+// True when, besides that, the two-byte character with its repeat did too: the terminal repeats glyphs beyond ASCII.
 bool probe_rep_wide(const int* cols, int got);
 
-// The glyphs that some terminals draw two cells wide, measured for a
-// terminal that decodes UTF-8 only (to any other their bytes could be C1
-// controls). Each run of glyphs is drawn from the line's start and followed
-// by a cursor report.
+// The glyphs that some terminals draw two cells wide, measured on a UTF-8 terminal only (to any other their bytes
+// could be C1 controls), in runs each drawn from the line's start and followed by a cursor report.
 constexpr int kMaxWidthCandidates = 128;
 struct WidthProbe {
-  uint8_t codes[kMaxWidthCandidates];  // the codes in question, run after run
+  uint8_t codes[kMaxWidthCandidates];  // run after run
   uint8_t run_len[kMaxWidthCandidates];
   int runs = 0;
 };
@@ -59,24 +48,20 @@ void probe_widths_start(WidthProbe& p, int term_cols);
 // The runs drawn, each with its report; returns how many reports it asks for.
 int probe_widths_put(const WidthProbe& p, OutBuf& out);
 
-// Sorts out the columns of the first `got` reports: a run that moved the
-// cursor one column a glyph is narrow; a lone glyph that did not is wide
-// (marked in limits); a longer one is asked again glyph by glyph. Returns
-// true while some are left to ask.
+// A run that moved the cursor one column a glyph is narrow; a lone glyph that did not is wide (marked in limits); a
+// longer one is asked again glyph by glyph. Returns true while some are left to ask.
 bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits);
 
-// Reads the answers out of the bytes that come while they are due, through
-// the key decoder, and hands every other byte on unchanged as typed ahead:
-// those keys are decoded later, once the answers have told how (UTF-8 or
-// Latin-1).
+// Reads the answers out of the bytes that come while they are due, through the key decoder, and hands every other
+// byte on unchanged as typed ahead: those keys are decoded later, once the answers have told how (UTF-8 or Latin-1).
 struct AnswerReader {
-  KeyDecoder decoder;  // finds the answers; the keys it makes are not used
+  KeyDecoder decoder;  // the keys it makes are not used
   uint8_t held[sizeof KeyDecoder::buf];  // bytes of the form being read
   std::size_t held_len = 0;
   int cols[kMaxWidthCandidates];  // the cursor reports' columns, in turn
   int got = 0;
   int stale = 0;       // reports of earlier rounds still to come first
-  int attributes_stale = 0;  // attributes answers of earlier rounds still due
+  int attributes_stale = 0;
   bool kitty = false;  // kitty's keyboard flags came
 };
 
@@ -87,22 +72,19 @@ struct TypedAhead {
   std::size_t len;
 };
 
-// Starts a round trip that asks for `reports` cursor reports and ends with
-// kAttributesQuery. Those of an earlier round still due are waited for
-// too, and not counted in this one. An attributes answer ends its round:
-// reports of that round still missing will not come.
+// Starts a round trip that asks for `reports` cursor reports and ends with kAttributesQuery. Those of an earlier
+// round still due are waited for too, uncounted; an attributes answer ends its round: its missing reports will not
+// come.
 void answers_expect(AnswerReader& r, int reports);
 
 // True once every report asked for has come.
 inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
 
-// A terminal sends the attributes answer right behind the reports; one whose
-// reports have all come and whose attributes answer has not within this
-// does not answer that question (some never do).
+// A terminal sends the attributes answer right behind the reports; one whose reports have all come and whose
+// attributes answer has not within this does not answer that question (some never do).
 inline constexpr int kAttributesLagMs = 150;
 
-// The reports have all come and the attributes answer not within
-// kAttributesLagMs: none is waited for any more, now or on the way out.
+// No attributes answer came in time: none is waited for any more, now or on the way out.
 void answers_no_attributes(AnswerReader& r);
 
 // One byte from the terminal.
