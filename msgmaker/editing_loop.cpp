@@ -11,9 +11,9 @@ namespace {
 
 using textutil::kBlank;
 
-void sound(const Tone& t) {
-  con::tone_on(t.hz);
-  con::wait_ms(t.ms);
+void sound(int hz, int ms) {
+  con::tone_on(hz);
+  con::wait_ms(ms);
   con::tone_off();
 }
 
@@ -28,15 +28,19 @@ void step_forward() {
   }
 }
 
-void step_back() {
+// False, with the edge beep, in the first cell.
+bool step_back() {
   if (g.edit_x == 1 && g.edit_y == 1) {
     bump();
-  } else if (g.edit_x == 1) {
+    return false;
+  }
+  if (g.edit_x == 1) {
     g.edit_x = kWinWidth;
     --g.edit_y;
   } else {
     --g.edit_x;
   }
+  return true;
 }
 
 // End goes one column past the row's last non-blank character.
@@ -44,6 +48,32 @@ void end_of_row() {
   g.edit_x = kWinWidth;
   while (win_char(g.edit_x, g.edit_y) == kBlank && g.edit_x > 1) --g.edit_x;
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
+}
+
+// One key code by the loop's table.
+void typed_key(uint8_t key) {
+  if (key == con::kCodeEsc) {
+    escape_key();
+  } else if (key >= 32 && key <= 125) {
+    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      con::console_write(key);
+      ++g.edit_x;
+    }
+  } else if (key == con::kCodeBackspace) {
+    if (step_back()) delete_char();
+  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
+    // LF too: alacritty's keypad Enter and Ctrl+J send it.
+    if (g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      g.edit_x = 1;
+      ++g.edit_y;
+    }
+  } else if (key == 0) {
+    extended_key(con::read_key());
+  }
 }
 
 }  // namespace
@@ -96,46 +126,11 @@ void escape_key() {
   }
 }
 
-namespace {
-
-// One key code by the loop's table.
-void typed_key(uint8_t key) {
-  if (key == con::kCodeEsc) {
-    escape_key();
-  } else if (key >= 32 && key <= 125) {
-    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
-      bump();
-    } else {
-      con::console_write(key);
-      ++g.edit_x;
-    }
-  } else if (key == con::kCodeBackspace) {
-    if (g.edit_x == 1 && g.edit_y == 1) {
-      bump();
-    } else {
-      step_back();
-      delete_char();
-    }
-  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
-    // LF too: alacritty's keypad Enter and Ctrl+J send it.
-    if (g.edit_y == kWinHeight) {
-      bump();
-    } else {
-      g.edit_x = 1;
-      ++g.edit_y;
-    }
-  } else if (key == 0) {
-    extended_key(con::read_key());
-  }
-}
-
-}  // namespace
-
-void bump() { sound(kBump); }
+void bump() { sound(500, 100); }
 
 void load_message() {
   if (!read_message_file(g.lines).ok()) {
-    sound(kLowBeep);
+    sound(250, 55);
     return;
   }
   // Every code goes straight into its cell, so 7, 8, 10 and 13 show as
