@@ -98,7 +98,7 @@ void extended_key(uint8_t scan);
 // F5: the file read back into the window, or the low beep.
 void load_message();
 
-// ---- line_ops.cpp: the keys that change a row or the rows of the window.
+// The keys that change a row or the rows of the window.
 void delete_char();
 void insert_blank();
 void clear_to_end();
@@ -153,15 +153,13 @@ void undo_note();
 void undo_back();
 void undo_forward();
 
-// ---- save_dialogue.cpp: the questions after F10 and the save.
+// ---- save_dialogue.cpp: the questions after F10 and the save, and what the
+// editor keeps when the terminal goes away.
 
 // Slot y of lines is window row y; the overflow cells are not taken.
 void capture_window(LineTable& lines);
 // Returns the program's exit status.
 int save_dialogue();
-
-// ---- hangup_save.cpp: what the editor keeps when the terminal goes away.
-
 // The first kept lines and the answers given, in a rescue file
 // (write_rescue_file's places); the exit line says where.
 void keep_in_rescue(const LineTable& lines, int kept);

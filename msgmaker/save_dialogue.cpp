@@ -1,6 +1,7 @@
 #include "msgmaker/editor.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "console/pc/console.h"
@@ -52,10 +53,7 @@ int save_dialogue() {
   con::console_write("\r\nNumber of lines to write: ");
   // The answer is a 16-bit count: larger answers stop at the ends of its range.
   using Count = std::numeric_limits<int16_t>;
-  int32_t answer = con::input_number();
-  if (answer > Count::max()) answer = Count::max();
-  if (answer < Count::min()) answer = Count::min();
-  g.kept_lines = static_cast<int16_t>(answer);
+  g.kept_lines = static_cast<int16_t>(std::clamp<int32_t>(con::input_number(), Count::min(), Count::max()));
   if (g.kept_lines < 1) {
     write_line("Not writing anything.");
     return 0;
@@ -105,6 +103,40 @@ int save_dialogue() {
   con::console_write_number(g.text_length);
   write_line(" chars) to VORNtal2.Dat");
   return 0;
+}
+
+// A lost terminal would lose the message, which exists only in the window cells: it goes to
+// vorntal2.dat.save (or the next free place), from where F5 loads it once renamed to vorntal2.dat.
+void keep_in_rescue(const LineTable& lines, int kept) {
+  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
+  // Once kept, a later hang-up has nothing more to keep.
+  if (r.ok()) g.written = true;
+  // Shown below the picture once the terminal is given back, where it can
+  // still be seen (after SIGTERM; a terminal that went away shows nothing).
+  static char note[sizeof r.path + 40];
+  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
+  // The home folder's name comes from the system's records; no control
+  // code in it reaches the terminal.
+  for (char* p = note; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
+  con::set_exit_note(note);
+}
+
+// Runs in the program's own flow after a signal handler has only noted the
+// signal: finding the places reads the password database and folder
+// listings, which a signal handler may not.
+void save_on_hangup() {
+  if (g.written) return;
+  LineTable lines = g.lines;
+  if (!g.captured) capture_window(lines);
+  // The rows up to the last one holding anything but blanks, as the
+  // dialogue would keep them all.
+  const int kept = keep_lines(lines, 0);
+  if (kept == 0) return;
+  // The answers as the dialogue has stored them: one still being typed is
+  // not an answer yet.
+  keep_in_rescue(lines, kept);
 }
 
 }  // namespace mm
