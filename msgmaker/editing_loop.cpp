@@ -174,8 +174,8 @@ void editing_loop() {
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
     else if (in.kind == con::Input::kPaste) paste();
-    else if (in.code == kUndoKey && !owed_scan) undo_back();
-    else if (in.code == kRedoKey && !owed_scan) undo_forward();
+    else if (in.code == con::kCodeCtrlZ && !owed_scan) undo_back();
+    else if (in.code == con::kCodeCtrlY && !owed_scan) undo_forward();
     else typed_key(in.code);
   }
   con::set_pointer_input(false);

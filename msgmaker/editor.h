@@ -139,8 +139,6 @@ void paste_end(Paste& p);
 // ---- undo.cpp: undo and redo, the window rows and their overflow cells
 // kept as whole pictures in a ring; when it is full the oldest step goes.
 constexpr int kUndoSteps = 256;
-constexpr int kUndoKey = con::kCodeCtrlZ;
-constexpr int kRedoKey = con::kCodeCtrlY;
 
 // Forgets every step and takes the window as it stands as the start.
 void undo_start();

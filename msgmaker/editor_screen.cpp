@@ -61,18 +61,14 @@ void draw_editor_screen() {
 
   // The chart is written straight into the cells, so control codes show
   // as their glyphs too.
-  int code = 0;
-  for (int r = kChartTop; r <= con::kRows; ++r) {
-    if (code < kChartCodes) {
+  for (int code = 0; code < kChartCodes; ++code) {
+    const int r = kChartTop + code / kChartPerRow, c = kChartLeft + code % kChartPerRow;
+    if (c == kChartLeft) {
       con::move_cursor(kChartLabelCol, r);
       con::console_write_number(code, kChartLabelWidth);
     }
-    for (int c = kChartLeft; c <= kChartRight; ++c) {
-      if (code >= kChartCodes) break;
-      screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
-      screen()[con::cell_offset(c, r) + 1] = kChartAttr;
-      ++code;
-    }
+    screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
+    screen()[con::cell_offset(c, r) + 1] = kChartAttr;
   }
 
   con::set_window(kWinLeft, kWinTop, kWinRight, kWinBottom);

@@ -51,23 +51,13 @@ void click(int col, int row) {
 
 bool click_literal(int col, int row) {
   const ClickTarget t = click_target(col, row);
-  switch (t.kind) {
-    case ClickTarget::kChart:
-      enter_literal(t.code);
-      return true;
-    case ClickTarget::kHelp:
-      // As ESC then that key: its code, and for a function key the scan
-      // code the console then still holds, read as the next key.
-      enter_literal(t.code);
-      if (t.code == 0) con::owe_scan_code(t.scan);
-      return true;
-    case ClickTarget::kWindow:
-      click(col, row);
-      return false;
-    case ClickTarget::kNothing:
-      return false;
-  }
-  return false;
+  if (t.kind == ClickTarget::kWindow) click(col, row);
+  if (t.kind != ClickTarget::kChart && t.kind != ClickTarget::kHelp) return false;
+  // A help line as ESC then its key: its code, and for a function key the
+  // scan code the console then still holds, read as the next key.
+  enter_literal(t.code);
+  if (t.kind == ClickTarget::kHelp && t.code == 0) con::owe_scan_code(t.scan);
+  return true;
 }
 
 }  // namespace mm

@@ -1,5 +1,8 @@
 #include "msgmaker/editor.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 
@@ -27,14 +30,8 @@ void line_break(Paste& p) {
 }
 
 void tab() {
-  int next = kWinWidth;
-  for (int stop : kTabStops) {
-    if (stop > g.edit_x) {
-      next = stop;
-      break;
-    }
-  }
-  g.edit_x = static_cast<int16_t>(next);
+  const int* stop = std::upper_bound(std::begin(kTabStops), std::end(kTabStops), g.edit_x);
+  g.edit_x = static_cast<int16_t>(stop == std::end(kTabStops) ? kWinWidth : *stop);
 }
 
 }  // namespace

@@ -71,9 +71,7 @@ void go_to(Position p) {
 }  // namespace
 
 void undo_start() {
-  h.current = 0;
-  h.back = 0;
-  h.forward = 0;
+  h.current = h.back = h.forward = 0;
   h.at = Position{1, 1};
   take(h.pictures[0]);
 }
