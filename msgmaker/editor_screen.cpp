@@ -30,10 +30,7 @@ uint16_t choose_screen_base(uint16_t screen_mode) {
 
 void draw_editor_screen() {
   con::State& cs = con::state();
-  cs.settings.break_check = true;
-  cs.settings.eof_check = true;
-  cs.settings.snow_check = true;
-  cs.settings.direct_output = false;
+  cs.settings = {.break_check = true, .eof_check = true, .snow_check = true, .direct_output = false};
 
   g.screen_base = choose_screen_base(cs.screen_mode);
   g.saved_attr = cs.text_attr;

@@ -1,7 +1,6 @@
 #include "msgmaker/editor.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
@@ -9,10 +8,6 @@
 namespace mm {
 
 namespace {
-
-// A terminal's tab stops inside the window; past the last one a tab goes
-// to the last column, as a terminal's does at its right margin.
-constexpr int kTabStops[] = {9, 17, 25, 33};
 
 void line_break(Paste& p) {
   if (p.wrapped) {
@@ -29,11 +24,6 @@ void line_break(Paste& p) {
   ++g.edit_y;
 }
 
-void tab() {
-  const int* stop = std::upper_bound(std::begin(kTabStops), std::end(kTabStops), g.edit_x);
-  g.edit_x = static_cast<int16_t>(stop == std::end(kTabStops) ? kWinWidth : *stop);
-}
-
 }  // namespace
 
 void paste_char(Paste& p, char32_t ch) {
@@ -47,7 +37,9 @@ void paste_char(Paste& p, char32_t ch) {
   }
   p.wrapped = false;
   if (ch == U'\t') {
-    tab();
+    // A terminal's tab stops, every 8 columns; past the last one a tab goes to
+    // the last column, as a terminal's does at its right margin.
+    g.edit_x = static_cast<int16_t>(std::min(kWinWidth, (g.edit_x - 1) / 8 * 8 + 9));
     return;
   }
   const int code = con::unicode_to_cp437(ch);
