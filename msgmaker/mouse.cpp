@@ -8,25 +8,19 @@
 namespace mm {
 
 ClickTarget click_target(int col, int row) {
-  ClickTarget t;
   constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;
   if (col >= kChartLeft && col <= kChartRight && row >= kChartTop && row <= kChartBottom) {
-    t.kind = ClickTarget::kChart;
-    t.code = static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft));
-  } else if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
-    t.kind = ClickTarget::kWindow;
-    t.x = col - kWinLeft + 1;
-    t.y = row - kWinTop + 1;
-  } else if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
+    return {ClickTarget::kChart, static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft))};
+  }
+  if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
+    return {.kind = ClickTarget::kWindow, .x = col - kWinLeft + 1, .y = row - kWinTop + 1};
+  }
+  if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
     // Only on the line's text: the blanks after a short line are no key.
     const HelpLine& h = kHelpLines[row - kHelpTop];
-    if (col <= static_cast<int>(std::strlen(h.text))) {
-      t.kind = ClickTarget::kHelp;
-      t.code = h.code;
-      t.scan = h.scan;
-    }
+    if (col <= static_cast<int>(std::strlen(h.text))) return {ClickTarget::kHelp, h.code, h.scan};
   }
-  return t;
+  return {};
 }
 
 void click(int col, int row) {
