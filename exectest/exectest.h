@@ -20,10 +20,6 @@ namespace exectest {
 // Room for the runtime error line.
 using TextBuf = textutil::OutBuf<48>;
 
-// The arguments after the program name joined by single blanks, as a shell
-// line would have read.
-std::string join_args(int argc, const char* const* argv);
-
 // The maximal runs of characters above code 32, as views into text.
 std::vector<std::string_view> split_params(std::string_view text);
 
@@ -98,7 +94,8 @@ void catch_break();
 // the same statement gives the same location wherever it was loaded.
 uint32_t image_offset(const void* addr);
 
-// The parameter text of the command line.
-std::string command_text(int argc, char** argv);
+// The parameter text of the command line: on POSIX the arguments after the
+// program's name joined by single blanks, as a shell line would have read.
+std::string command_text(int argc, const char* const* argv);
 
 }  // namespace exectest

@@ -8,15 +8,6 @@
 
 namespace exectest {
 
-std::string join_args(int argc, const char* const* argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
-
 std::vector<std::string_view> split_params(std::string_view text) {
   std::vector<std::string_view> params;
   // char may be signed: bytes 128-255 must count as above 32
