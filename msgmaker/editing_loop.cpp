@@ -141,10 +141,9 @@ void load_message() {
     sound(250, 55);
     return;
   }
-  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as
-  // their glyphs as after ESC, instead of acting on the console. Cell
-  // (40, 20) keeps what it showed, as a redraw through the console would
-  // have to, and the cursor ends there.
+  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as their glyphs as after
+  // ESC instead of acting on the console. Cell (40, 20) keeps what it showed, as a redraw
+  // through the console would have to, and the cursor ends there.
   g.lines[kLineCount].truncate(kLineWidth - 1);
   const uint8_t attr = con::state().text_attr;
   for (int y = 1; y <= kLineCount; ++y) {
@@ -160,9 +159,8 @@ void editing_loop() {
   undo_start();
   con::set_pointer_input(true);
   while (!g.done) {
-    // The console ignores a position outside the window (0 at the start,
-    // 41 after typing in column 40), so reading it back puts the editing
-    // position where the console's cursor really is.
+    // The console ignores a position outside the window (0 at the start, 41 after typing in
+    // column 40), so reading it back puts the editing position where its cursor really is.
     con::move_cursor(g.edit_x, g.edit_y);
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());

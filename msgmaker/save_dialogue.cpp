@@ -88,9 +88,8 @@ int save_dialogue() {
   const WriteResult r = write_message_file(g.signature, g.exec_name, g.lines, g.kept_lines);
   if (!r.ok()) {
     write_line({"\r\nCould not write ", kFileName, ": ", error_text(r.error)});
-    // The message is not lost with the file: it goes where a hang-up's
-    // goes, and the exit line says where. A file in place whose folder
-    // could not be synced holds it already.
+    // The message goes where a hang-up's goes, and the exit line says where;
+    // a file in place whose folder could not be synced holds it already.
     if (!r.in_place) keep_in_rescue(g.lines, g.kept_lines);
     return 1;
   }
@@ -101,8 +100,7 @@ int save_dialogue() {
   return 0;
 }
 
-// A lost terminal would lose the message, which exists only in the window cells: it goes to
-// vorntal2.dat.save (or the next free place), from where F5 loads it once renamed to vorntal2.dat.
+// The message exists only in the window cells: a lost terminal would take it along.
 void keep_in_rescue(const LineTable& lines, int kept) {
   const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
   // Once kept, a later hang-up has nothing more to keep.
@@ -112,26 +110,22 @@ void keep_in_rescue(const LineTable& lines, int kept) {
   static char note[sizeof r.path + 40];
   if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
   else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
-  // The home folder's name comes from the system's records; no control
-  // code in it reaches the terminal.
+  // The home folder's name comes from the system's records: none of its control codes reaches the terminal.
   for (char* p = note; *p != '\0'; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
   con::set_exit_note(note);
 }
 
-// Runs in the program's own flow after a signal handler has only noted the
-// signal: finding the places reads the password database and folder
-// listings, which a signal handler may not.
+// Runs in the program's own flow after a signal handler has only noted the signal: finding
+// the places reads the password database and folder listings, which a signal handler may not.
 void save_on_hangup() {
   if (g.written) return;
   LineTable lines = g.lines;
   if (!g.captured) capture_window(lines);
-  // The rows up to the last one holding anything but blanks, as the
-  // dialogue would keep them all.
+  // The rows up to the last that is not blank, as if the dialogue kept them all.
   const int kept = keep_lines(lines, 0);
   if (kept == 0) return;
-  // The answers as the dialogue has stored them: one still being typed is
-  // not an answer yet.
+  // The answers as the dialogue stored them: one still being typed is not an answer yet.
   keep_in_rescue(lines, kept);
 }
 
