@@ -31,8 +31,6 @@ std::string_view error_line(int code, uint32_t location, TextBuf& buf);
 // of every output statement when the output is a character device, and at
 // the end of the run.
 
-constexpr std::size_t kBlockSize = 128;
-
 // The error number of a file that took fewer bytes than it was given.
 constexpr int kDiskFull = 101;
 
@@ -47,7 +45,7 @@ struct Output {
   int fd = 1;
   bool per_statement = false;  // true on a character device
   WriteFn write_fn = os_write;
-  textutil::OutBuf<kBlockSize> block;
+  textutil::OutBuf<128> block;
 };
 
 // One write of the whole of data: 0, or the error number (kDiskFull when

@@ -17,29 +17,16 @@ void sound(int hz, int ms) {
   con::tone_off();
 }
 
-void step_forward() {
-  if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
-    bump();
-  } else if (g.edit_x == kWinWidth) {
-    g.edit_x = 1;
-    ++g.edit_y;
-  } else {
-    ++g.edit_x;
-  }
-}
-
-// False, with the edge beep, in the first cell.
-bool step_back() {
-  if (g.edit_x == 1 && g.edit_y == 1) {
+// One cell forward (d 1) or back (d -1) in reading order; false, with the edge
+// beep, past the first or the last cell.
+bool step(int d) {
+  const int cell = (g.edit_y - 1) * kWinWidth + (g.edit_x - 1) + d;
+  if (cell < 0 || cell >= kWinWidth * kWinHeight) {
     bump();
     return false;
   }
-  if (g.edit_x == 1) {
-    g.edit_x = kWinWidth;
-    --g.edit_y;
-  } else {
-    --g.edit_x;
-  }
+  g.edit_x = static_cast<int16_t>(cell % kWinWidth + 1);
+  g.edit_y = static_cast<int16_t>(cell / kWinWidth + 1);
   return true;
 }
 
@@ -62,7 +49,7 @@ void typed_key(uint8_t key) {
       ++g.edit_x;
     }
   } else if (key == con::kCodeBackspace) {
-    if (step_back()) delete_char();
+    if (step(-1)) delete_char();
   } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
     // LF too: alacritty's keypad Enter and Ctrl+J send it.
     if (g.edit_y == kWinHeight) {
@@ -98,8 +85,8 @@ void extended_key(uint8_t scan) {
       if (g.edit_y == 1) bump();
       else --g.edit_y;
       break;
-    case con::kScanLeft: step_back(); break;
-    case con::kScanRight: step_forward(); break;
+    case con::kScanLeft: step(-1); break;
+    case con::kScanRight: step(1); break;
     case con::kScanEnd: end_of_row(); break;
     case con::kScanDown:
       if (g.edit_y == kWinHeight) bump();
@@ -114,24 +101,18 @@ void extended_key(uint8_t scan) {
 
 void enter_literal(uint8_t code) {
   set_win_char(g.edit_x, g.edit_y, code);
-  step_forward();
+  step(1);
 }
 
 void escape_key() {
   // Any code at all, Ctrl+C included, goes into the cell as it is; so does
   // the code of a chart glyph clicked, and a paste is literal anyway.
-  for (;;) {
-    const con::Input in = con::read_input_literal();
-    if (in.kind == con::Input::kKey) {
-      enter_literal(in.code);
-      return;
-    }
-    if (in.kind == con::Input::kPaste) {
-      paste();
-      return;
-    }
-    if (click_literal(in.col, in.row)) return;
-  }
+  con::Input in;
+  do {
+    in = con::read_input_literal();
+  } while (in.kind == con::Input::kClick && !click_literal(in.col, in.row));
+  if (in.kind == con::Input::kKey) enter_literal(in.code);
+  else if (in.kind == con::Input::kPaste) paste();
 }
 
 void bump() { sound(500, 100); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
@@ -70,8 +71,11 @@ struct HelpLine {
   const char* text;
   uint8_t code, scan;
 };
-constexpr int kHelpCount = 6;
-extern const HelpLine kHelpLines[kHelpCount];
+inline constexpr HelpLine kHelpLines[] = {
+    {"ESC = Any char", con::kCodeEsc, 0}, {"F1  = Center", 0, con::kScanF1}, {"F5  = Load", 0, con::kScanF5},
+    {"F7  = Del line", 0, con::kScanF7},  {"F8  = Ins line", 0, con::kScanF8}, {"F10 = Exit", 0, con::kScanF10},
+};
+constexpr int kHelpCount = std::size(kHelpLines);
 
 uint16_t choose_screen_base(uint16_t screen_mode);
 void draw_editor_screen();

@@ -13,11 +13,6 @@ uint8_t* screen() { return con::video_memory(g.screen_base); }
 
 }  // namespace
 
-const HelpLine kHelpLines[kHelpCount] = {
-    {"ESC = Any char", con::kCodeEsc, 0}, {"F1  = Center", 0, con::kScanF1}, {"F5  = Load", 0, con::kScanF5},
-    {"F7  = Del line", 0, con::kScanF7},  {"F8  = Ins line", 0, con::kScanF8}, {"F10 = Exit", 0, con::kScanF10},
-};
-
 uint8_t win_char(int x, int y) { return screen()[win_cell_offset(x, y)]; }
 void set_win_char(int x, int y, uint8_t c) { screen()[win_cell_offset(x, y)] = c; }
 uint8_t overflow_char(int y) { return screen()[overflow_cell_offset(y)]; }
