@@ -68,8 +68,7 @@ void draw_editor_screen() {
   con::set_foreground(kLightRed);
   con::clear_window();
 
-  g.edit_x = 0;
-  g.edit_y = 0;
+  g.edit_x = g.edit_y = 0;
   g.done = false;
 }
 
