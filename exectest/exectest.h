@@ -1,6 +1,5 @@
-// exectest's parts: the report's texts, the output block, the free-memory
-// figure (report.cpp, portable, table-tested) and what the program needs of
-// its process (process_posix.cpp or process_win.cpp).
+// exectest's parts: the report's texts, the output block and the free-memory
+// figure (report.cpp), and the process's own calls (process_posix.cpp, process_win.cpp).
 #pragma once
 
 #include <sys/types.h>
@@ -16,17 +15,12 @@
 
 namespace exectest {
 
-// ---- The report's texts: the parameters and the runtime error line.
+// ---- The report's texts.
 
 // Room for the runtime error line.
 using TextBuf = textutil::OutBuf<48>;
 
-// The command-line text: the arguments after the program name joined by
-// single blanks, the way a shell line would have read.
-std::string join_args(int argc, const char* const* argv);
-
-// The maximal runs of characters above code 32; every code 0-32 separates.
-// The views point into text.
+// The maximal runs of characters above code 32, as views into text.
 std::vector<std::string_view> split_params(std::string_view text);
 
 // "Runtime error NNN at HHHH:LLLL." and a line end: the error number as
@@ -37,22 +31,25 @@ std::string_view error_line(int code, uint32_t location, TextBuf& buf);
 // of every output statement when the output is a character device, and at
 // the end of the run.
 
-constexpr std::size_t kBlockSize = 128;
-
 // The error number of a file that took fewer bytes than it was given.
 constexpr int kDiskFull = 101;
 
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 
+// Writes as write(2) does: the count written, or -1 with the error number in
+// errno. On Windows the numbers are Windows' own (ERROR_NO_DATA for a pipe
+// nobody reads), but for a full disk, ENOSPC.
+ssize_t os_write(int fd, const void* data, std::size_t size);
+
 struct Output {
   int fd = 1;
   bool per_statement = false;  // true on a character device
-  WriteFn write_fn = nullptr;  // nullptr: os_write
-  textutil::OutBuf<kBlockSize> block;
+  WriteFn write_fn = os_write;
+  textutil::OutBuf<128> block;
 };
 
-// One write of the whole of data. Returns 0, or the error number: kDiskFull
-// when fewer bytes were taken (a full device counts so too), else errno.
+// One write of the whole of data: 0, or the error number (kDiskFull when
+// fewer bytes were taken or the device is full, else errno).
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size);
 
 // Each returns 0 or the error number of the write that failed; after a
@@ -61,11 +58,9 @@ int out_put(Output& out, std::string_view text);
 int out_end_statement(Output& out);
 int out_flush(Output& out);
 
-// ---- The free-memory figure: the bytes this process could still allocate,
-// limited by what the system has available and by the process's own
-// address-space and data-size limits.
+// ---- The free-memory figure: the bytes this process could still allocate.
 
-// What the figure is made of, in bytes. A missing limit is no limit.
+// In bytes; a missing limit is no limit.
 struct MemoryFacts {
   std::optional<uint64_t> available;  // the system's available memory
   std::optional<uint64_t> as_limit;   // RLIMIT_AS
@@ -80,14 +75,13 @@ uint32_t free_memory_figure(const MemoryFacts& facts);
 // The number of a "Key:  1234 kB" line of a /proc file, in bytes.
 std::optional<uint64_t> kb_field(std::string_view text, std::string_view key);
 
-// The facts of this process: from /proc and getrlimit on Linux, from
-// GlobalMemoryStatusEx on Windows.
+// From /proc and getrlimit on Linux, from GlobalMemoryStatusEx on Windows.
 MemoryFacts measure_memory();
 
-// ---- The process, through the platform's own calls.
+// ---- The process.
 
 // Sets standard output up for the report (raw bytes, a closed pipe an
-// error); returns true when it is a character device such as the screen.
+// error); true when it is a character device such as the screen.
 bool prepare_stdout();
 
 // A user break (Ctrl+C, Ctrl+Break) ends the program with status 255,
@@ -98,12 +92,8 @@ void catch_break();
 // the same statement gives the same location wherever it was loaded.
 uint32_t image_offset(const void* addr);
 
-// Writes to a file descriptor as write(2) does: the count written, or -1
-// with the error number in errno. On Windows the numbers are Windows' own
-// (ERROR_NO_DATA for a pipe nobody reads), but for a full disk, ENOSPC.
-ssize_t os_write(int fd, const void* data, std::size_t size);
-
-// The parameter text of the command line.
-std::string command_text(int argc, char** argv);
+// The parameter text of the command line: on POSIX the arguments after the
+// program's name joined by single blanks, as a shell line would have read.
+std::string command_text(int argc, const char* const* argv);
 
 }  // namespace exectest

@@ -21,8 +21,8 @@ exectest::Output out;
 [[noreturn]] void fail(int code, const void* site) {
   exectest::TextBuf buf;
   const std::string_view line = exectest::error_line(code, exectest::image_offset(site), buf);
-  if (exectest::write_whole(nullptr, 1, line.data(), line.size()) != 0)
-    exectest::write_whole(nullptr, 2, line.data(), line.size());
+  if (exectest::write_whole(exectest::os_write, 1, line.data(), line.size()) != 0)
+    exectest::write_whole(exectest::os_write, 2, line.data(), line.size());
   std::_Exit(code);
 }
 

@@ -82,7 +82,14 @@ uint32_t image_offset(const void* addr) {
 
 ssize_t os_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
-std::string command_text(int argc, char** argv) { return join_args(argc, argv); }
+std::string command_text(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
 
 MemoryFacts measure_memory() {
   static char buf[8192];  // static: the figure is taken before anything is allocated

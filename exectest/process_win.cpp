@@ -57,7 +57,7 @@ MemoryFacts measure_memory() {
 
 // Windows hands a program its command line as one text: what follows the
 // program's name is the parameter text, quotes and all.
-std::string command_text(int, char**) {
+std::string command_text(int, const char* const*) {
   const char* p = GetCommandLineA();
   if (*p == '"') {
     ++p;

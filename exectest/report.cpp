@@ -1,59 +1,34 @@
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 
 #include "exectest/exectest.h"
 #include "textutil/textutil.h"
 
 namespace exectest {
 
-std::string join_args(int argc, const char* const* argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
-
 std::vector<std::string_view> split_params(std::string_view text) {
   std::vector<std::string_view> params;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // char may be signed: bytes 128-255 must count as above 32
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) > 32) ++i;
-    if (i > start) params.push_back(text.substr(start, i - start));
+  // char may be signed: bytes 128-255 must count as above 32
+  const auto above_32 = [](char c) { return static_cast<unsigned char>(c) > 32; };
+  for (auto i = std::find_if(text.begin(), text.end(), above_32); i != text.end();) {
+    const auto end = std::find_if_not(i, text.end(), above_32);
+    params.emplace_back(i, end);
+    i = std::find_if(end, text.end(), above_32);
   }
   return params;
 }
 
-namespace {
-
-void put_hex4(TextBuf& buf, uint32_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) buf.put(kHex[(value >> shift) & 15]);
-}
-
-}  // namespace
-
 std::string_view error_line(int code, uint32_t location, TextBuf& buf) {
-  textutil::DecimalBuf num;
-  const int value = code < 0 ? 0 : code % 1000;
-  buf.clear();
-  buf.put("Runtime error ");
-  buf.put(textutil::decimal(value, 3, num, '0'));
-  buf.put(" at ");
-  put_hex4(buf, location >> 16);
-  buf.put(':');
-  put_hex4(buf, location & 0xFFFF);
-  buf.put(".\r\n");
+  const int n = std::snprintf(buf.data, TextBuf::capacity(), "Runtime error %03d at %04X:%04X.\r\n",
+                              code < 0 ? 0 : code % 1000, location >> 16, location & 0xFFFF);
+  buf.len = static_cast<std::size_t>(n);
   return buf.view();
 }
 
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size) {
   if (size == 0) return 0;
-  if (fn == nullptr) fn = os_write;
   ssize_t n;
   do {
     n = fn(fd, data, size);
@@ -91,22 +66,18 @@ uint32_t free_memory_figure(const MemoryFacts& f) {
 }
 
 std::optional<uint64_t> kb_field(std::string_view text, std::string_view key) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t eol = text.find('\n', at);
-    if (eol == std::string_view::npos) eol = text.size();
-    const std::string_view line = text.substr(at, eol - at);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t eol = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, eol - at);
     at = eol + 1;
-    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':')
-      continue;
-    std::size_t i = key.size() + 1;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
+    if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ':') continue;
+    line.remove_prefix(key.size() + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
     uint64_t kb = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-      if (kb > UINT64_MAX / 10240) return UINT64_MAX;  // far beyond any 32-bit figure
-      kb = kb * 10 + static_cast<uint64_t>(line[i] - '0');
-    }
+    const auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), kb);
+    if (err == std::errc::invalid_argument) return std::nullopt;
+    // Far beyond any 32-bit figure.
+    if (err == std::errc::result_out_of_range || kb > UINT64_MAX / 1024) return UINT64_MAX;
     return kb * 1024;
   }
   return std::nullopt;

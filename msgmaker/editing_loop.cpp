@@ -11,32 +11,23 @@ namespace {
 
 using textutil::kBlank;
 
-void sound(const Tone& t) {
-  con::tone_on(t.hz);
-  con::wait_ms(t.ms);
+void sound(int hz, int ms) {
+  con::tone_on(hz);
+  con::wait_ms(ms);
   con::tone_off();
 }
 
-void step_forward() {
-  if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+// One cell forward (d 1) or back (d -1) in reading order; false, with the edge
+// beep, past the first or the last cell.
+bool step(int d) {
+  const int cell = (g.edit_y - 1) * kWinWidth + (g.edit_x - 1) + d;
+  if (cell < 0 || cell >= kWinWidth * kWinHeight) {
     bump();
-  } else if (g.edit_x == kWinWidth) {
-    g.edit_x = 1;
-    ++g.edit_y;
-  } else {
-    ++g.edit_x;
+    return false;
   }
-}
-
-void step_back() {
-  if (g.edit_x == 1 && g.edit_y == 1) {
-    bump();
-  } else if (g.edit_x == 1) {
-    g.edit_x = kWinWidth;
-    --g.edit_y;
-  } else {
-    --g.edit_x;
-  }
+  g.edit_x = static_cast<int16_t>(cell % kWinWidth + 1);
+  g.edit_y = static_cast<int16_t>(cell / kWinWidth + 1);
+  return true;
 }
 
 // End goes one column past the row's last non-blank character.
@@ -44,6 +35,40 @@ void end_of_row() {
   g.edit_x = kWinWidth;
   while (win_char(g.edit_x, g.edit_y) == kBlank && g.edit_x > 1) --g.edit_x;
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
+}
+
+// One key code by the loop's table.
+void typed_key(uint8_t key) {
+  if (key == con::kCodeEsc) {
+    escape_key();
+  } else if (key >= 32 && key <= 125) {
+    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      con::console_write(key);
+      ++g.edit_x;
+    }
+  } else if (key == con::kCodeBackspace) {
+    if (step(-1)) delete_char();
+  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
+    // LF too: alacritty's keypad Enter and Ctrl+J send it.
+    if (g.edit_y == kWinHeight) {
+      bump();
+    } else {
+      g.edit_x = 1;
+      ++g.edit_y;
+    }
+  } else if (key == 0) {
+    extended_key(con::read_key());
+  }
+}
+
+void blank_row(int y) {
+  for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, y, kBlank);
+}
+
+void copy_row(int from, int to) {
+  for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, to, win_char(x, from));
 }
 
 }  // namespace
@@ -60,8 +85,8 @@ void extended_key(uint8_t scan) {
       if (g.edit_y == 1) bump();
       else --g.edit_y;
       break;
-    case con::kScanLeft: step_back(); break;
-    case con::kScanRight: step_forward(); break;
+    case con::kScanLeft: step(-1); break;
+    case con::kScanRight: step(1); break;
     case con::kScanEnd: end_of_row(); break;
     case con::kScanDown:
       if (g.edit_y == kWinHeight) bump();
@@ -76,72 +101,30 @@ void extended_key(uint8_t scan) {
 
 void enter_literal(uint8_t code) {
   set_win_char(g.edit_x, g.edit_y, code);
-  step_forward();
+  step(1);
 }
 
 void escape_key() {
   // Any code at all, Ctrl+C included, goes into the cell as it is; so does
   // the code of a chart glyph clicked, and a paste is literal anyway.
-  for (;;) {
-    const con::Input in = con::read_input_literal();
-    if (in.kind == con::Input::kKey) {
-      enter_literal(in.code);
-      return;
-    }
-    if (in.kind == con::Input::kPaste) {
-      paste();
-      return;
-    }
-    if (click_literal(in.col, in.row)) return;
-  }
+  con::Input in;
+  do {
+    in = con::read_input_literal();
+  } while (in.kind == con::Input::kClick && !click_literal(in.col, in.row));
+  if (in.kind == con::Input::kKey) enter_literal(in.code);
+  else if (in.kind == con::Input::kPaste) paste();
 }
 
-namespace {
-
-// One key code by the loop's table.
-void typed_key(uint8_t key) {
-  if (key == con::kCodeEsc) {
-    escape_key();
-  } else if (key >= 32 && key <= 125) {
-    if (g.edit_x == kWinWidth && g.edit_y == kWinHeight) {
-      bump();
-    } else {
-      con::console_write(key);
-      ++g.edit_x;
-    }
-  } else if (key == con::kCodeBackspace) {
-    if (g.edit_x == 1 && g.edit_y == 1) {
-      bump();
-    } else {
-      step_back();
-      delete_char();
-    }
-  } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
-    // LF too: alacritty's keypad Enter and Ctrl+J send it.
-    if (g.edit_y == kWinHeight) {
-      bump();
-    } else {
-      g.edit_x = 1;
-      ++g.edit_y;
-    }
-  } else if (key == 0) {
-    extended_key(con::read_key());
-  }
-}
-
-}  // namespace
-
-void bump() { sound(kBump); }
+void bump() { sound(500, 100); }
 
 void load_message() {
   if (!read_message_file(g.lines).ok()) {
-    sound(kLowBeep);
+    sound(250, 55);
     return;
   }
-  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as
-  // their glyphs as after ESC, instead of acting on the console. Cell
-  // (40, 20) keeps what it showed, as a redraw through the console would
-  // have to, and the cursor ends there.
+  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as their glyphs as after
+  // ESC instead of acting on the console. Cell (40, 20) keeps what it showed, as a redraw
+  // through the console would have to, and the cursor ends there.
   g.lines[kLineCount].truncate(kLineWidth - 1);
   const uint8_t attr = con::state().text_attr;
   for (int y = 1; y <= kLineCount; ++y) {
@@ -157,9 +140,8 @@ void editing_loop() {
   undo_start();
   con::set_pointer_input(true);
   while (!g.done) {
-    // The console ignores a position outside the window (0 at the start,
-    // 41 after typing in column 40), so reading it back puts the editing
-    // position where the console's cursor really is.
+    // The console ignores a position outside the window (0 at the start, 41 after typing in
+    // column 40), so reading it back puts the editing position where its cursor really is.
     con::move_cursor(g.edit_x, g.edit_y);
     g.edit_x = static_cast<int16_t>(con::cursor_column());
     g.edit_y = static_cast<int16_t>(con::cursor_row());
@@ -171,13 +153,53 @@ void editing_loop() {
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
     else if (in.kind == con::Input::kPaste) paste();
-    else if (in.code == kUndoKey && !owed_scan) undo_back();
-    else if (in.code == kRedoKey && !owed_scan) undo_forward();
+    else if (in.code == con::kCodeCtrlZ && !owed_scan) undo_back();
+    else if (in.code == con::kCodeCtrlY && !owed_scan) undo_forward();
     else typed_key(in.code);
   }
   con::set_pointer_input(false);
   con::set_window(1, 1, con::kCols, con::kRows);
   con::move_cursor(1, 1);
+}
+
+// ---- The keys that change a row or the rows of the window.
+
+// The overflow cell feeds column 40 and keeps its character.
+void delete_char() {
+  for (int k = g.edit_x; k < kWinWidth; ++k) set_win_char(k, g.edit_y, win_char(k + 1, g.edit_y));
+  set_win_char(kWinWidth, g.edit_y, overflow_char(g.edit_y));
+}
+
+// Column 40's character goes into the overflow cell, outside the message.
+void insert_blank() {
+  set_overflow_char(g.edit_y, win_char(kWinWidth, g.edit_y));
+  // Right to left, so no character is overwritten before it has moved.
+  for (int k = kWinWidth - 1; k >= g.edit_x; --k) set_win_char(k + 1, g.edit_y, win_char(k, g.edit_y));
+  set_win_char(g.edit_x, g.edit_y, kBlank);
+}
+
+void clear_to_end() {
+  for (int k = g.edit_x; k <= kWinWidth; ++k) set_win_char(k, g.edit_y, kBlank);
+}
+
+void center_line() {
+  textutil::PString<kWinWidth> row;
+  for (int x = 1; x <= kWinWidth; ++x) row.push_back(win_char(x, g.edit_y));
+  const textutil::PString<kWinWidth> centred = textutil::center(textutil::trim(row), kWinWidth);
+  for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, g.edit_y, centred[x - 1]);
+}
+
+// Rows move in columns 1-40 only: the overflow cells stay on their screen rows.
+void delete_line() {
+  const int r = con::cursor_row();
+  for (int i = r + 1; i <= kWinHeight; ++i) copy_row(i, i - 1);  // top down
+  blank_row(kWinHeight);
+}
+
+void insert_line() {
+  const int r = con::cursor_row();
+  for (int i = kWinHeight - 1; i >= r; --i) copy_row(i, i + 1);  // bottom up
+  blank_row(r);
 }
 
 }  // namespace mm

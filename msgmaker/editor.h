@@ -1,10 +1,9 @@
-// The editor: its layout and program-wide variables, its start-up screen,
-// the editing loop and the operations its keys, clicks and pastes run, the
-// F5 load, the dialogue after F10 and the rescue of a message the terminal
-// took away. Each part names the file that holds it.
+// The editor's layout, its program-wide variables and every part of it;
+// each part names the file that holds it.
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "console/pc/console.h"
 #include "console/pc/keycodes.h"
@@ -12,13 +11,8 @@
 
 namespace mm {
 
-// ---- The layout: where the editor's parts stand on the 80x25 screen and in
-// which colours, and the one place where window and overflow positions
-// become screen cells. The screen itself (its size, 2 bytes a cell) is the
-// console's.
-
-// The edit window: screen columns 20-59, rows 3-22, 40x20 cells. Window
-// column x, row y (from 1) is screen column x + 19, row y + 2.
+// ---- The layout on the 80x25 screen. The edit window is screen columns
+// 20-59, rows 3-22: window cell (x, y), from 1, is screen cell (x + 19, y + 2).
 constexpr int kWinLeft = 20, kWinTop = 3, kWinWidth = kLineWidth, kWinHeight = kLineCount;
 constexpr int kWinRight = kWinLeft + kWinWidth - 1;
 constexpr int kWinBottom = kWinTop + kWinHeight - 1;
@@ -32,36 +26,30 @@ constexpr int win_cell_offset(int x, int y) { return con::cell_offset(win_screen
 constexpr int kOverflowCol = kWinRight + 1;
 constexpr int overflow_cell_offset(int y) { return con::cell_offset(kOverflowCol, win_screen_row(y)); }
 
-// The fixed screen around the window: the title and the key help from the
-// top left, the column ruler right above the window, the line numbers two
-// wide left of it.
+// The key help from row 3, the column ruler above the window, the line
+// numbers two wide left of it.
 constexpr int kHelpTop = 3;
 constexpr int kRulerRow = kWinTop - 1;
 constexpr int kLineNumberCol = kWinLeft - 3, kLineNumberWidth = 2;
 
-// The character chart: 16 codes a row from row 4 on, in columns 65-80,
-// each row's first code written in columns 62-64.
+// The character chart: 16 codes a row from row 4 in columns 65-80, each
+// row's first code in columns 62-64.
 constexpr int kChartTop = 4, kChartLeft = 65, kChartPerRow = 16;
 constexpr int kChartRight = kChartLeft + kChartPerRow - 1;
 constexpr int kChartLabelCol = 62, kChartLabelWidth = 3;
 constexpr int kChartCodes = 256;
 
-// Colours: the window light red on blue (attribute 28), the chart light red
-// on black (attribute 12). The save dialogue writes in the start-up
-// foreground on black.
+// The window light red on blue (attribute 28), the chart light red on black.
 constexpr int kBlack = 0, kBlue = 1, kLightRed = 12;
 constexpr uint8_t kForegroundBits = 15;
 constexpr uint8_t kChartAttr = kLightRed;
 
-// ---- The program-wide variables, grouped by the phase that sets them. The
-// console's own (screen_mode, break_check, eof_check, snow_check,
-// direct_output, text_attr) are in con::State.
+// ---- The program-wide variables. The console's own (screen_mode,
+// break_check, eof_check, snow_check, direct_output, text_attr) are in con::State.
 struct Globals {
-  // Set once by the start-up screen.
   uint16_t screen_base = 0;
   uint16_t saved_attr = 0;
-  // The editing position and the end flag of the editing loop. edit_x is
-  // 41 between two keys after a character was typed in column 40.
+  // edit_x is 41 between two keys after a character was typed in column 40.
   int16_t edit_x = 0, edit_y = 0;
   bool done = false;
   // The save dialogue's answers and the length of the text written.
@@ -76,49 +64,45 @@ struct Globals {
 
 extern Globals g;
 
-// ---- editor_screen.cpp: the start-up screen (title, key help, ruler, line
-// numbers, chart, window) and the window's cells straight in the screen.
+// ---- editor_screen.cpp: the start-up screen and the window's cells.
 
-// The key help at the top left, one line a row from kHelpTop, and the key
-// each line names (a code, or 0 and a scan code).
+// A key help line and the key it names (a code, or 0 and a scan code).
 struct HelpLine {
   const char* text;
   uint8_t code, scan;
 };
-constexpr int kHelpCount = 6;
-extern const HelpLine kHelpLines[kHelpCount];
+inline constexpr HelpLine kHelpLines[] = {
+    {"ESC = Any char", con::kCodeEsc, 0}, {"F1  = Center", 0, con::kScanF1}, {"F5  = Load", 0, con::kScanF5},
+    {"F7  = Del line", 0, con::kScanF7},  {"F8  = Ins line", 0, con::kScanF8}, {"F10 = Exit", 0, con::kScanF10},
+};
+constexpr int kHelpCount = std::size(kHelpLines);
 
 uint16_t choose_screen_base(uint16_t screen_mode);
 void draw_editor_screen();
 
-// Character bytes of window cell (x, y), x 1-40, and of the overflow cell of
-// window row y, straight in the screen at screen_base.
+// The character of window cell (x, y) and of row y's overflow cell, straight
+// in the screen at screen_base.
 uint8_t win_char(int x, int y);
 void set_win_char(int x, int y, uint8_t c);
 uint8_t overflow_char(int y);
 void set_overflow_char(int y, uint8_t c);
 
-// ---- editing_loop.cpp: the editing loop: keys, clicks and pastes until F10.
+// ---- editing_loop.cpp: keys, clicks and pastes until F10.
 
 // The edge beep.
 void bump();
 void editing_loop();
-
-// What the loop does with one code, shared by the mouse and the paste:
-// the code stored in the cell at the editing position as ESC then that
-// key stores it, then a step forward (the edge beep in the last cell).
+// The code stored at the editing position as ESC then that key stores it,
+// then a step forward (the edge beep in the last cell).
 void enter_literal(uint8_t code);
 // ESC: the next key (or chart click) is entered literally.
 void escape_key();
 // An extended key by its scan code, as after a 0 from read_key.
 void extended_key(uint8_t scan);
-// F5: the file read back into the LineTable and drawn into the window,
-// or the low beep when it cannot be read.
+// F5: the file read back into the window, or the low beep.
 void load_message();
 
-// ---- line_ops.cpp: the editing keys that change a row or the rows of the
-// window, at the editing position.
-
+// The keys that change a row or the rows of the window.
 void delete_char();
 void insert_blank();
 void clear_to_end();
@@ -126,11 +110,8 @@ void center_line();
 void delete_line();
 void insert_line();
 
-// ---- mouse.cpp: left button presses in the editor.
-
-// A left button press at screen cell (col, row): a chart glyph enters its
-// code, a window cell becomes the editing position, a help line acts as
-// its key; anything else does nothing.
+// ---- mouse.cpp: left button presses. A chart glyph enters its code, a
+// window cell becomes the editing position, a help line acts as its key.
 struct ClickTarget {
   enum Kind : uint8_t { kNothing, kChart, kWindow, kHelp };
   Kind kind = kNothing;
@@ -140,17 +121,13 @@ struct ClickTarget {
 };
 ClickTarget click_target(int col, int row);
 void click(int col, int row);
-// A click while ESC waits for its key: a chart glyph gives its code, a
-// help line its key's code, both entered literally (true); a window cell
-// only moves the position, and the wait goes on (false), as it does for
-// clicks elsewhere.
+// A click while ESC waits: a chart glyph or a help line is entered literally
+// (true); a window cell only moves the position and the wait goes on (false).
 bool click_literal(int col, int row);
 
-// ---- paste.cpp: a paste into the window.
-
-// A paste, one character at a time (Unicode code points). Each one with a
-// glyph is entered as ESC then it would be; CR, LF and CR LF go to the
-// next row, a tab to the next tab stop. It stops in the last cell.
+// ---- paste.cpp: a paste, one code point at a time, each entered as after
+// ESC; CR, LF and CR LF go to the next row, a tab to the next tab stop. It
+// stops in the last cell.
 struct Paste {
   bool stopped = false;   // the last cell was reached, or row 20 left
   bool skipped = false;   // a character without a glyph was passed over
@@ -163,61 +140,33 @@ void paste();
 // Ends a paste: one beep when a character was skipped.
 void paste_end(Paste& p);
 
-// ---- undo.cpp: undo and redo of the editing loop: the window rows and the
-// overflow column beside them, kept as whole pictures in a fixed ring.
-
-// Steps that can be undone; when the ring is full the oldest step goes.
+// ---- undo.cpp: undo and redo, the window rows and their overflow cells
+// kept as whole pictures in a ring; when it is full the oldest step goes.
 constexpr int kUndoSteps = 256;
-
-// Codes of the two keys in the editor.
-constexpr int kUndoKey = con::kCodeCtrlZ;
-constexpr int kRedoKey = con::kCodeCtrlY;
 
 // Forgets every step and takes the window as it stands as the start.
 void undo_start();
-
-// Called between two keys, with the editing position read back from the
-// console: when the window differs from the last picture, the key just
-// handled becomes a step, and the position is noted as the one before the
-// next key.
+// Between two keys, with the editing position read back from the console: a
+// window that differs from the last picture makes the key just handled a
+// step, and the position is noted as the one before the next key.
 void undo_note();
-
-// Brings back the window and the editing position as they were before the
-// last step (undo_back) or after the step last undone (undo_forward), or
-// beeps when there is none. The cells are written directly, so the screen
-// is shown once, at the next key read.
+// The window and position before the last step, or after the step last
+// undone, or a beep; the screen is shown at the next key read.
 void undo_back();
 void undo_forward();
 
-// ---- save_dialogue.cpp: the questions after F10 and the save.
+// ---- save_dialogue.cpp: the questions after F10 and the save, and what the
+// editor keeps when the terminal goes away.
 
 // Slot y of lines is window row y; the overflow cells are not taken.
 void capture_window(LineTable& lines);
-// Runs the dialogue after F10; returns the program's exit status.
+// Returns the program's exit status.
 int save_dialogue();
-
-// ---- hangup_save.cpp: what the editor keeps when the terminal goes away.
-
-// Keeps the first kept lines and the answers given in a rescue file
-// (write_rescue_file's places), and notes where for the exit line. For a
-// hang-up, and for an F10 save that could not write the data file.
+// The first kept lines and the answers given, in a rescue file
+// (write_rescue_file's places); the exit line says where.
 void keep_in_rescue(const LineTable& lines, int kept);
-
-// Writes the message as it stands to kSaveName in the data file's layout:
-// the window rows (or those the dialogue took off the screen) up to the
-// last that is not blank, that one trimmed, and the answers given so far.
-// Nothing when the message is blank or the dialogue has saved it already.
-// Run when the terminal goes away or SIGTERM comes.
+// The message as it stands and the answers given so far, unless it is blank
+// or saved already. Run when the terminal goes away or SIGTERM comes.
 void save_on_hangup();
-
-// ---- The editor's beeps (editing_loop.cpp).
-
-struct Tone {
-  int hz;
-  int ms;
-};
-
-inline constexpr Tone kBump{500, 100};     // the editor's edge beep
-inline constexpr Tone kLowBeep{250, 55};  // a message file that cannot be opened
 
 }  // namespace mm

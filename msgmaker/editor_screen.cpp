@@ -13,11 +13,6 @@ uint8_t* screen() { return con::video_memory(g.screen_base); }
 
 }  // namespace
 
-const HelpLine kHelpLines[kHelpCount] = {
-    {"ESC = Any char", con::kCodeEsc, 0}, {"F1  = Center", 0, con::kScanF1}, {"F5  = Load", 0, con::kScanF5},
-    {"F7  = Del line", 0, con::kScanF7},  {"F8  = Ins line", 0, con::kScanF8}, {"F10 = Exit", 0, con::kScanF10},
-};
-
 uint8_t win_char(int x, int y) { return screen()[win_cell_offset(x, y)]; }
 void set_win_char(int x, int y, uint8_t c) { screen()[win_cell_offset(x, y)] = c; }
 uint8_t overflow_char(int y) { return screen()[overflow_cell_offset(y)]; }
@@ -30,10 +25,7 @@ uint16_t choose_screen_base(uint16_t screen_mode) {
 
 void draw_editor_screen() {
   con::State& cs = con::state();
-  cs.settings.break_check = true;
-  cs.settings.eof_check = true;
-  cs.settings.snow_check = true;
-  cs.settings.direct_output = false;
+  cs.settings = {.break_check = true, .eof_check = true, .snow_check = true, .direct_output = false};
 
   g.screen_base = choose_screen_base(cs.screen_mode);
   g.saved_attr = cs.text_attr;
@@ -61,18 +53,14 @@ void draw_editor_screen() {
 
   // The chart is written straight into the cells, so control codes show
   // as their glyphs too.
-  int code = 0;
-  for (int r = kChartTop; r <= con::kRows; ++r) {
-    if (code < kChartCodes) {
+  for (int code = 0; code < kChartCodes; ++code) {
+    const int r = kChartTop + code / kChartPerRow, c = kChartLeft + code % kChartPerRow;
+    if (c == kChartLeft) {
       con::move_cursor(kChartLabelCol, r);
       con::console_write_number(code, kChartLabelWidth);
     }
-    for (int c = kChartLeft; c <= kChartRight; ++c) {
-      if (code >= kChartCodes) break;
-      screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
-      screen()[con::cell_offset(c, r) + 1] = kChartAttr;
-      ++code;
-    }
+    screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
+    screen()[con::cell_offset(c, r) + 1] = kChartAttr;
   }
 
   con::set_window(kWinLeft, kWinTop, kWinRight, kWinBottom);
@@ -80,8 +68,7 @@ void draw_editor_screen() {
   con::set_foreground(kLightRed);
   con::clear_window();
 
-  g.edit_x = 0;
-  g.edit_y = 0;
+  g.edit_x = g.edit_y = 0;
   g.done = false;
 }
 

@@ -8,25 +8,19 @@
 namespace mm {
 
 ClickTarget click_target(int col, int row) {
-  ClickTarget t;
   constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;
   if (col >= kChartLeft && col <= kChartRight && row >= kChartTop && row <= kChartBottom) {
-    t.kind = ClickTarget::kChart;
-    t.code = static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft));
-  } else if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
-    t.kind = ClickTarget::kWindow;
-    t.x = col - kWinLeft + 1;
-    t.y = row - kWinTop + 1;
-  } else if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
+    return {ClickTarget::kChart, static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft))};
+  }
+  if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
+    return {.kind = ClickTarget::kWindow, .x = col - kWinLeft + 1, .y = row - kWinTop + 1};
+  }
+  if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
     // Only on the line's text: the blanks after a short line are no key.
     const HelpLine& h = kHelpLines[row - kHelpTop];
-    if (col <= static_cast<int>(std::strlen(h.text))) {
-      t.kind = ClickTarget::kHelp;
-      t.code = h.code;
-      t.scan = h.scan;
-    }
+    if (col <= static_cast<int>(std::strlen(h.text))) return {ClickTarget::kHelp, h.code, h.scan};
   }
-  return t;
+  return {};
 }
 
 void click(int col, int row) {
@@ -51,23 +45,13 @@ void click(int col, int row) {
 
 bool click_literal(int col, int row) {
   const ClickTarget t = click_target(col, row);
-  switch (t.kind) {
-    case ClickTarget::kChart:
-      enter_literal(t.code);
-      return true;
-    case ClickTarget::kHelp:
-      // As ESC then that key: its code, and for a function key the scan
-      // code the console then still holds, read as the next key.
-      enter_literal(t.code);
-      if (t.code == 0) con::owe_scan_code(t.scan);
-      return true;
-    case ClickTarget::kWindow:
-      click(col, row);
-      return false;
-    case ClickTarget::kNothing:
-      return false;
-  }
-  return false;
+  if (t.kind == ClickTarget::kWindow) click(col, row);
+  if (t.kind != ClickTarget::kChart && t.kind != ClickTarget::kHelp) return false;
+  // A help line as ESC then its key: its code, and for a function key the
+  // scan code the console then still holds, read as the next key.
+  enter_literal(t.code);
+  if (t.kind == ClickTarget::kHelp && t.code == 0) con::owe_scan_code(t.scan);
+  return true;
 }
 
 }  // namespace mm

@@ -1,15 +1,13 @@
 #include "msgmaker/editor.h"
 
+#include <algorithm>
+
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 
 namespace mm {
 
 namespace {
-
-// A terminal's tab stops inside the window; past the last one a tab goes
-// to the last column, as a terminal's does at its right margin.
-constexpr int kTabStops[] = {9, 17, 25, 33};
 
 void line_break(Paste& p) {
   if (p.wrapped) {
@@ -26,17 +24,6 @@ void line_break(Paste& p) {
   ++g.edit_y;
 }
 
-void tab() {
-  int next = kWinWidth;
-  for (int stop : kTabStops) {
-    if (stop > g.edit_x) {
-      next = stop;
-      break;
-    }
-  }
-  g.edit_x = static_cast<int16_t>(next);
-}
-
 }  // namespace
 
 void paste_char(Paste& p, char32_t ch) {
@@ -50,7 +37,9 @@ void paste_char(Paste& p, char32_t ch) {
   }
   p.wrapped = false;
   if (ch == U'\t') {
-    tab();
+    // A terminal's tab stops, every 8 columns; past the last one a tab goes to
+    // the last column, as a terminal's does at its right margin.
+    g.edit_x = static_cast<int16_t>(std::min(kWinWidth, (g.edit_x - 1) / 8 * 8 + 9));
     return;
   }
   const int code = con::unicode_to_cp437(ch);

@@ -11,21 +11,13 @@ namespace {
 
 // Window columns 1-40 and the overflow cell of each row, character and
 // attribute: one run of 41 cells per screen row, the overflow cell last.
-constexpr int kWinRowCells = kWinWidth + 1;
-constexpr int kWinRowBytes = kWinRowCells * con::kCellBytes;
+constexpr int kWinRowBytes = (kWinWidth + 1) * con::kCellBytes;
 static_assert(kOverflowCol == kWinLeft + kWinWidth, "the overflow cell ends the window row's run");
 
-struct Picture {
-  uint8_t rows[kWinHeight][kWinRowBytes];
-};
+using Picture = uint8_t[kWinHeight][kWinRowBytes];
 
 struct Position {
   int16_t x, y;
-};
-
-// Step i leads from picture i to picture i + 1 of the ring.
-struct Step {
-  Position before, after;
 };
 
 // One picture more than steps: the one the newest step led to.
@@ -33,7 +25,8 @@ constexpr int kRing = kUndoSteps + 1;
 
 struct History {
   Picture pictures[kRing];
-  Step steps[kRing];
+  // Step i leads from picture i and position before[i] to picture i + 1 and after[i].
+  Position before[kRing], after[kRing];
   int current = 0;  // ring index of the picture the window shows
   int back = 0;     // steps that can be undone
   int forward = 0;  // steps that can be redone
@@ -47,23 +40,25 @@ uint8_t* row_cells(int y) {
 }
 
 void take(Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p.rows[y - 1], row_cells(y), kWinRowBytes);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p[y - 1], row_cells(y), kWinRowBytes);
 }
 
 void put(const Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p.rows[y - 1], kWinRowBytes);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p[y - 1], kWinRowBytes);
 }
 
 bool window_shows(const Picture& p) {
   for (int y = 1; y <= kWinHeight; ++y)
-    if (std::memcmp(row_cells(y), p.rows[y - 1], kWinRowBytes) != 0) return false;
+    if (std::memcmp(row_cells(y), p[y - 1], kWinRowBytes) != 0) return false;
   return true;
 }
 
 int ring_next(int i) { return (i + 1) % kRing; }
 int ring_prev(int i) { return (i + kRing - 1) % kRing; }
 
-void go_to(Position p) {
+// The window as picture h.current, the editing position at p.
+void show(Position p) {
+  put(h.pictures[h.current]);
   g.edit_x = p.x;
   g.edit_y = p.y;
 }
@@ -71,9 +66,7 @@ void go_to(Position p) {
 }  // namespace
 
 void undo_start() {
-  h.current = 0;
-  h.back = 0;
-  h.forward = 0;
+  h.current = h.back = h.forward = 0;
   h.at = Position{1, 1};
   take(h.pictures[0]);
 }
@@ -86,7 +79,8 @@ void undo_note() {
   if (!window_shows(h.pictures[h.current])) {
     // A change drops what was undone. When the ring is full, the slot taken
     // is the oldest picture's, and the number of steps back stays.
-    h.steps[h.current] = Step{h.at, now};
+    h.before[h.current] = h.at;
+    h.after[h.current] = now;
     h.current = ring_next(h.current);
     take(h.pictures[h.current]);
     h.forward = 0;
@@ -103,8 +97,7 @@ void undo_back() {
   h.current = ring_prev(h.current);
   --h.back;
   ++h.forward;
-  put(h.pictures[h.current]);
-  go_to(h.steps[h.current].before);
+  show(h.before[h.current]);
 }
 
 void undo_forward() {
@@ -112,12 +105,11 @@ void undo_forward() {
     bump();
     return;
   }
-  const Position after = h.steps[h.current].after;
+  const Position after = h.after[h.current];
   h.current = ring_next(h.current);
   --h.forward;
   ++h.back;
-  put(h.pictures[h.current]);
-  go_to(after);
+  show(after);
 }
 
 }  // namespace mm

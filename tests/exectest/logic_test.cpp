@@ -40,9 +40,9 @@ TEST(SplitParams, RunsAboveCode32) {
 
 TEST(JoinArgs, SingleBlanksBetweenArguments) {
   const char* argv[] = {"exectest", "a", "", "b c", "\td"};
-  EXPECT_EQ(exectest::join_args(5, argv), "a  b c \td");
-  EXPECT_EQ(exectest::join_args(1, argv), "");
-  EXPECT_EQ(split(exectest::join_args(5, argv)), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(exectest::command_text(5, argv), "a  b c \td");
+  EXPECT_EQ(exectest::command_text(1, argv), "");
+  EXPECT_EQ(split(exectest::command_text(5, argv)), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(ErrorLine, ThreeDigitsAndTwoHexGroups) {
