@@ -2,6 +2,7 @@
 // and storing a longer text keeps its first characters up to the capacity.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,21 +19,18 @@ struct PString {
   static constexpr std::size_t capacity() { return Cap; }
 
   PString() = default;
-  // A string of another capacity stored here: a longer one keeps its first
-  // Cap characters, so a field's width is kept by its type.
+  // A longer string keeps its first Cap characters, so a field's width is kept by its type.
   template <std::size_t M>
   PString(const PString<M>& other) { assign(other); }
 
   // The one place where a store is cut to the capacity.
   void assign(const uint8_t* data, std::size_t n) {
-    len = static_cast<uint8_t>(n < Cap ? n : Cap);
+    len = static_cast<uint8_t>(std::min(n, Cap));
     for (std::size_t i = 0; i < len; ++i) chars[i] = data[i];
   }
   template <std::size_t M>
   void assign(const PString<M>& other) { assign(other.chars.data(), other.len); }
-  void assign(std::string_view s) {
-    assign(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-  }
+  void assign(std::string_view s) { assign(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
   bool push_back(uint8_t c) {
     if (len >= Cap) return false;
     chars[len++] = c;
@@ -42,10 +40,7 @@ struct PString {
     if (n < len) len = static_cast<uint8_t>(n);
   }
   uint8_t operator[](std::size_t i) const { return chars[i]; }
-  uint8_t& operator[](std::size_t i) { return chars[i]; }
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(chars.data()), len};
-  }
+  std::string_view view() const { return {reinterpret_cast<const char*>(chars.data()), len}; }
   template <std::size_t M>
   bool operator==(const PString<M>& o) const { return view() == o.view(); }
   bool operator==(std::string_view s) const { return view() == s; }

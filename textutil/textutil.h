@@ -3,6 +3,7 @@
 // them, and the append buffer output is collected in.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +21,15 @@ Str255 trim(const Str255& s);
 Str255 spaces(uint8_t n);
 Str255 center(const Str255& s, uint8_t width);
 
-// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a
-// field of a given width, never cut.
+// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a field of a given width, never cut.
 
 // Room for a field of 255 characters and any 64-bit number with its sign.
 struct DecimalBuf {
   char c[256];
 };
 
-// The digits of the value, '-' first when negative, filled on the left
-// with `fill` up to `width` characters (at most 255). The view points into
-// buf.
+// The digits of the value filled on the left with `fill` up to `width` characters (at most 255); the view
+// points into buf.
 template <std::integral T>
 std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
   const bool negative = value < 0;
@@ -43,14 +42,12 @@ std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill 
     magnitude /= 10;
   } while (magnitude != 0);
   if (negative) *--first = '-';
-  const std::size_t room = sizeof buf.c - 1;
-  const std::size_t field = width < room ? width : room;
+  const std::size_t field = std::min(width, sizeof buf.c - 1);
   while (static_cast<std::size_t>(end - first) < field) *--first = fill;
   return {first, static_cast<std::size_t>(end - first)};
 }
 
-// ---- Bytes collected for one write: an append buffer of a fixed capacity
-// that keeps what fits and drops the rest.
+// ---- Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
 
 template <std::size_t Cap>
 struct OutBuf {
