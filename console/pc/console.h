@@ -70,9 +70,7 @@ void set_background(int c);
 void console_write(uint8_t c);
 void console_write(std::string_view s);
 template <std::size_t N>
-void console_write(const textutil::PString<N>& s) {
-  for (uint8_t i = 0; i < s.len; ++i) console_write(s.chars[i]);
-}
+void console_write(const textutil::PString<N>& s) { console_write(s.view()); }
 void console_write_number(long value, int width = 0);
 void console_line_end();
 
