@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textutil/pstring.h"
+#include "textutil/textutil.h"
 
 namespace mm {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textutil/pstring.h"
+#include "textutil/textutil.h"
 
 namespace con {
 
