@@ -46,15 +46,14 @@ void line_feed() {
 
 // Ctrl+C with break_check on: "^C", a line end, and the program ends.
 [[noreturn]] void do_break() {
-  State& s = g_state;
-  s.settings.break_check = false;  // the caret is written, not checked again
+  g_state.settings.break_check = false;  // the caret is written, not checked again
   console_write("^C");
   console_line_end();
   console_exit(255);
 }
 
-// A key from the backend as read_key returns it; Ctrl+C and a break from
-// outside end the program while break_check is on.
+// A key from the backend as read_key returns it; Ctrl+C and a break from outside end the program while
+// break_check is on.
 uint8_t key_code(const KeyEvent& k, bool literal) {
   State& s = g_state;
   if (k.brk && s.settings.break_check) do_break();
@@ -79,14 +78,6 @@ Input next_input(bool literal, bool keys_only) {
       s.in_paste = true;
       return {Input::kPaste};
     }
-  }
-}
-
-void echo_erase(int n) {
-  for (int i = 0; i < n; ++i) {
-    console_write(kCodeBackspace);
-    console_write(' ');
-    console_write(kCodeBackspace);
   }
 }
 
@@ -229,8 +220,7 @@ textutil::Str255 input_line() {
       read_key();  // the scan code of a key without a character
       continue;
     }
-    // LF ends the answer as Enter does: alacritty's keypad Enter and
-    // Ctrl+J send it.
+    // LF ends the answer as Enter does: alacritty's keypad Enter and Ctrl+J send it.
     if (c == kCodeEnter || c == kCodeLineFeed) {
       console_line_end();
       return line;
@@ -242,7 +232,7 @@ textutil::Str255 input_line() {
     if (c == kCodeBackspace || c == kCodeEsc) {
       // Backspace takes back the last character, ESC the whole line.
       const int keep = c == kCodeEsc || line.len == 0 ? 0 : line.len - 1;
-      echo_erase(line.len - keep);
+      for (int i = keep; i < line.len; ++i) console_write("\b \b");
       line.truncate(keep);
       continue;
     }

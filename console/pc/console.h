@@ -28,13 +28,6 @@ constexpr uint8_t kPlainAttr = 7;
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
 
-struct Settings {
-  bool break_check = false;
-  bool eof_check = false;
-  bool snow_check = false;
-  bool direct_output = true;
-};
-
 struct State {
   uint8_t screen[kScreenBytes];
   int win_x1 = 1, win_y1 = 1, win_x2 = kCols, win_y2 = kRows;  // screen coords
@@ -44,7 +37,12 @@ struct State {
   int pending_scan = -1;     // scan code owed by read_key after a 0
   bool input_ended = false;  // Ctrl+Z seen with eof_check on
   bool in_paste = false;     // read_input gave a paste not yet read to its end
-  Settings settings;
+  struct {
+    bool break_check = false;
+    bool eof_check = false;
+    bool snow_check = false;
+    bool direct_output = true;
+  } settings;
 };
 
 State& state();

@@ -83,18 +83,16 @@ enum PcKey : uint8_t {
 };
 inline constexpr int kCursorKeys = kPcKeys - kPcHome;
 
-// The scan code of a named key under the modifier bits; 0 where the PC
-// has none. Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
+// The scan code of a named key under the modifier bits; 0 where the PC has none. Alt wins over Ctrl, Ctrl over
+// Shift, as on the PC keyboard.
 uint8_t pc_key_scan(PcKey k, int mods);
 
-// Alt with the main-block key whose own scan code is key_scan: the key's
-// scan code for letters and punctuation, 120-131 for the top row 1 to =
-// (scan codes 2-13); 0 for any other key.
+// Alt with the main-block key whose own scan code is key_scan: that scan code for letters and punctuation,
+// 120-131 for the top row 1 to = (scan codes 2-13); 0 for any other key.
 uint8_t pc_alt_key_scan(uint8_t key_scan);
 
-// Alt with a character as a terminal reports it: the scan code of its key
-// (a letter in either case, an unshifted digit or punctuation mark,
-// Backspace, Enter or ESC), or 0 when the PC has none.
+// Alt with a character as a terminal reports it: the scan code of its key (a letter in either case, an unshifted
+// digit or punctuation mark, Backspace, Enter or ESC), or 0 when the PC has none.
 uint8_t pc_alt_char_scan(uint8_t c);
 
 }  // namespace con

@@ -1,5 +1,7 @@
 #include "console/pc/keycodes.h"
 
+#include <algorithm>
+
 namespace con {
 namespace {
 
@@ -62,10 +64,10 @@ uint8_t pc_alt_char_scan(uint8_t c) {
     default: break;
   }
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
-  if (c == 0) return 0;
-  for (int s = 0; s < kMainBlockKeys; ++s)
-    if (static_cast<uint8_t>(kMainBlock[s]) == c) return pc_alt_key_scan(static_cast<uint8_t>(s));
-  return 0;
+  // A 0 finds a key without a character, which gives 0.
+  const char* const end = kMainBlock + kMainBlockKeys;
+  const char* const at = std::find(kMainBlock, end, static_cast<char>(c));
+  return at == end ? 0 : pc_alt_key_scan(static_cast<uint8_t>(at - kMainBlock));
 }
 
 }  // namespace con

@@ -38,12 +38,10 @@ bool view_follow(View& v, int cursor_row) {
 
 int exit_row(const uint8_t* cells, int cursor_row) {
   int last = 0;
-  if (cells) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = cells + cell_offset(col, row);
-        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-      }
+  for (int row = 1; cells && row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const uint8_t* c = cells + cell_offset(col, row);
+      if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
     }
   }
   return std::max(last, cursor_row - 1) + 1;
