@@ -113,7 +113,6 @@ struct OutBuf {
     for (std::size_t i = 0; i < n; ++i) put(s[i]);
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
-  void put(const char* s) { put(std::string_view(s)); }
   void put_number(long n) {
     DecimalBuf b;
     put(decimal(n, 0, b));

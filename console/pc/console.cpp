@@ -177,13 +177,10 @@ void console_write(std::string_view text) {
 
 void console_write_number(long value, int width) {
   textutil::DecimalBuf buf;
-  console_write(textutil::decimal(value, width > 0 ? static_cast<std::size_t>(width) : 0, buf));
+  console_write(textutil::decimal(value, static_cast<std::size_t>(std::max(width, 0)), buf));
 }
 
-void console_line_end() {
-  console_write(kCodeEnter);
-  console_write(kCodeLineFeed);
-}
+void console_line_end() { console_write("\r\n"); }
 
 bool scan_code_owed() { return g_state.pending_scan >= 0; }
 void owe_scan_code(uint8_t scan) { g_state.pending_scan = scan; }
