@@ -5,8 +5,7 @@
 
 namespace con {
 
-// The smallest terminal the picture fits: the editor's rows 1-22, and in
-// the dialogue the rows that hold its cursor.
+// The smallest terminal the picture fits: the editor's rows 1-22, and in the dialogue the rows with its cursor.
 constexpr int kMinCols = kCols;
 constexpr int kMinRows = 22;
 
