@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textutil/pstring.h"
+#include "textutil/textutil.h"
 
 namespace mm {
 

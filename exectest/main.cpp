@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/pc/keystroke.h"
+#include "console/pc/backend.h"
 #include "exectest/exectest.h"
 #include "textutil/textutil.h"
 

@@ -1,5 +1,7 @@
 #include "textutil/textutil.h"
 
+#include <algorithm>
+
 namespace textutil {
 
 Str255 str_upper(const Str255& s) {
@@ -11,36 +13,28 @@ Str255 str_upper(const Str255& s) {
 }
 
 Str255 trim_right(const Str255& s) {
-  Str255 r = s;
-  while (r.len > 0 && r.chars[r.len - 1] == kBlank) --r.len;
-  return r;
+  const std::string_view v = s.view();
+  return make_str(v.substr(0, v.find_last_not_of(kBlank) + 1));
 }
 
 Str255 trim(const Str255& s) {
-  uint8_t first = 0;
-  while (first < s.len && s.chars[first] == kBlank) ++first;
-  Str255 r;
-  r.assign(s.chars.data() + first, s.len - first);
-  return trim_right(r);
+  const std::string_view v = s.view();
+  return trim_right(make_str(v.substr(std::min(v.find_first_not_of(kBlank), v.size()))));
 }
 
 Str255 spaces(uint8_t n) {
   Str255 r;
   r.len = n;
-  for (uint8_t i = 0; i < n; ++i) r.chars[i] = kBlank;
+  std::fill_n(r.chars.begin(), n, kBlank);
   return r;
 }
 
 Str255 center(const Str255& s, uint8_t width) {
-  const int d = width - s.len;
-  if (d <= 0) {
-    Str255 r = s;
-    r.truncate(width);
-    return r;
-  }
+  const int d = std::max(width - s.len, 0);
   Str255 r = spaces(static_cast<uint8_t>(d / 2));
   for (uint8_t i = 0; i < s.len; ++i) r.push_back(s.chars[i]);
   for (int i = 0; i < d - d / 2; ++i) r.push_back(kBlank);
+  r.truncate(width);
   return r;
 }
 

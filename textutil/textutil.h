@@ -1,16 +1,64 @@
-// The text utilities of both programs: the editor's string helpers (a blank
-// is code 32 and nothing else), numbers in decimal as the programs print
-// them, and the append buffer output is collected in.
+// The text utilities of both programs: fixed-capacity strings and the editor's helpers for them (a blank is
+// code 32 and nothing else), numbers in decimal as the programs print them, and the append buffer for output.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "textutil/pstring.h"
-
 namespace textutil {
+
+// ---- Length-prefixed strings of a fixed capacity: any code 0-255 may occur, and storing a longer text keeps
+// its first characters up to the capacity.
+
+template <std::size_t Cap>
+struct PString {
+  static_assert(Cap <= 255, "a length fits one byte");
+  uint8_t len = 0;
+  std::array<uint8_t, Cap> chars{};
+
+  static constexpr std::size_t capacity() { return Cap; }
+
+  PString() = default;
+  // A longer string keeps its first Cap characters, so a field's width is kept by its type.
+  template <std::size_t M>
+  PString(const PString<M>& other) { assign(other); }
+
+  // The one place where a store is cut to the capacity.
+  void assign(const uint8_t* data, std::size_t n) {
+    len = static_cast<uint8_t>(std::min(n, Cap));
+    for (std::size_t i = 0; i < len; ++i) chars[i] = data[i];
+  }
+  template <std::size_t M>
+  void assign(const PString<M>& other) { assign(other.chars.data(), other.len); }
+  void assign(std::string_view s) { assign(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+  bool push_back(uint8_t c) {
+    if (len >= Cap) return false;
+    chars[len++] = c;
+    return true;
+  }
+  void truncate(std::size_t n) {
+    if (n < len) len = static_cast<uint8_t>(n);
+  }
+  uint8_t operator[](std::size_t i) const { return chars[i]; }
+  std::string_view view() const { return {reinterpret_cast<const char*>(chars.data()), len}; }
+  template <std::size_t M>
+  bool operator==(const PString<M>& o) const { return view() == o.view(); }
+  bool operator==(std::string_view s) const { return view() == s; }
+};
+
+using Str255 = PString<255>;
+using Str40 = PString<40>;
+
+template <std::size_t Cap = 255>
+PString<Cap> make_str(std::string_view s) {
+  PString<Cap> p;
+  p.assign(s);
+  return p;
+}
 
 constexpr uint8_t kBlank = 32;
 
@@ -20,17 +68,15 @@ Str255 trim(const Str255& s);
 Str255 spaces(uint8_t n);
 Str255 center(const Str255& s, uint8_t width);
 
-// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a
-// field of a given width, never cut.
+// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a field of a given width, never cut.
 
 // Room for a field of 255 characters and any 64-bit number with its sign.
 struct DecimalBuf {
   char c[256];
 };
 
-// The digits of the value, '-' first when negative, filled on the left
-// with `fill` up to `width` characters (at most 255). The view points into
-// buf.
+// The digits of the value filled on the left with `fill` up to `width` characters (at most 255); the view
+// points into buf.
 template <std::integral T>
 std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
   const bool negative = value < 0;
@@ -43,14 +89,12 @@ std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill 
     magnitude /= 10;
   } while (magnitude != 0);
   if (negative) *--first = '-';
-  const std::size_t room = sizeof buf.c - 1;
-  const std::size_t field = width < room ? width : room;
+  const std::size_t field = std::min(width, sizeof buf.c - 1);
   while (static_cast<std::size_t>(end - first) < field) *--first = fill;
   return {first, static_cast<std::size_t>(end - first)};
 }
 
-// ---- Bytes collected for one write: an append buffer of a fixed capacity
-// that keeps what fits and drops the rest.
+// ---- Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
 
 template <std::size_t Cap>
 struct OutBuf {
@@ -69,7 +113,6 @@ struct OutBuf {
     for (std::size_t i = 0; i < n; ++i) put(s[i]);
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
-  void put(const char* s) { put(std::string_view(s)); }
   void put_number(long n) {
     DecimalBuf b;
     put(decimal(n, 0, b));

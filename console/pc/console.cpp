@@ -1,6 +1,9 @@
 #include "console/pc/console.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "console/pc/backend.h"
 #include "console/pc/keycodes.h"
@@ -15,10 +18,7 @@ const char* g_exit_note = nullptr;
 
 constexpr int kLineMax = 126;
 
-void present() {
-  const State& s = g_state;
-  backend_present(s.screen, s.cur_x, s.cur_y);
-}
+void present() { backend_present(g_state.screen, g_state.cur_x, g_state.cur_y); }
 
 // The window's part of a screen row blanked in text_attr.
 void blank_row(int row) {
@@ -46,16 +46,14 @@ void line_feed() {
 
 // Ctrl+C with break_check on: "^C", a line end, and the program ends.
 [[noreturn]] void do_break() {
-  State& s = g_state;
-  s.settings.break_check = false;  // the caret is written, not checked again
-  console_write('^');
-  console_write('C');
+  g_state.settings.break_check = false;  // the caret is written, not checked again
+  console_write("^C");
   console_line_end();
   console_exit(255);
 }
 
-// A key from the backend as read_key returns it; Ctrl+C and a break from
-// outside end the program while break_check is on.
+// A key from the backend as read_key returns it; Ctrl+C and a break from outside end the program while
+// break_check is on.
 uint8_t key_code(const KeyEvent& k, bool literal) {
   State& s = g_state;
   if (k.brk && s.settings.break_check) do_break();
@@ -65,57 +63,21 @@ uint8_t key_code(const KeyEvent& k, bool literal) {
   return k.code;
 }
 
-// The scan code owed after a 0, if any, taken.
-bool take_owed_scan(uint8_t& scan) {
+// The next input; keys_only (read_key) passes over clicks and what is left of a paste.
+Input next_input(bool literal, bool keys_only) {
   State& s = g_state;
-  if (s.pending_scan < 0) return false;
-  scan = static_cast<uint8_t>(s.pending_scan);
-  s.pending_scan = -1;
-  return true;
-}
-
-uint8_t next_code(bool literal) {
-  uint8_t scan = 0;
-  if (take_owed_scan(scan)) return scan;
-  present();
-  for (;;) {
-    const InputEvent e = backend_next_input(false);
-    if (e.kind == InputEvent::kKey) return key_code(e.key, literal);
-  }
-}
-
-Input next_input(bool literal) {
-  State& s = g_state;
-  Input in;
-  if (take_owed_scan(in.code)) return in;
+  if (s.pending_scan >= 0) return {Input::kKey, static_cast<uint8_t>(std::exchange(s.pending_scan, -1))};
   present();
   for (;;) {
     // A paste may begin where the editor reads input, not a literal key.
-    const InputEvent e = backend_next_input(!literal);
-    switch (e.kind) {
-      case InputEvent::kKey:
-        in.code = key_code(e.key, literal);
-        return in;
-      case InputEvent::kClick:
-        in.kind = Input::kClick;
-        in.col = e.col;
-        in.row = e.row;
-        return in;
-      case InputEvent::kPasteBegin:
-        in.kind = Input::kPaste;
-        s.in_paste = true;
-        return in;
-      default:
-        break;  // what is left of a paste read_key passed over
+    const InputEvent e = backend_next_input(!literal && !keys_only);
+    if (e.kind == InputEvent::kKey) return {Input::kKey, key_code(e.key, literal)};
+    if (keys_only) continue;
+    if (e.kind == InputEvent::kClick) return {Input::kClick, 0, e.col, e.row};
+    if (e.kind == InputEvent::kPasteBegin) {
+      s.in_paste = true;
+      return {Input::kPaste};
     }
-  }
-}
-
-void echo_erase(int n) {
-  for (int i = 0; i < n; ++i) {
-    console_write(kCodeBackspace);
-    console_write(' ');
-    console_write(kCodeBackspace);
   }
 }
 
@@ -134,15 +96,11 @@ void console_init(uint16_t mode, uint8_t start_attr) {
   }
 }
 
-uint8_t* video_memory(uint16_t segment) {
-  // Both PC text buffers name the one screen this console shows.
-  (void)segment;
-  return g_state.screen;
-}
+// Both PC text buffers name the one screen this console shows.
+uint8_t* video_memory(uint16_t /*segment*/) { return g_state.screen; }
 
 uint8_t cell_char(int col, int row) { return g_state.screen[cell_offset(col, row)]; }
 uint8_t cell_attr(int col, int row) { return g_state.screen[cell_offset(col, row) + 1]; }
-void set_cell_char(int col, int row, uint8_t c) { g_state.screen[cell_offset(col, row)] = c; }
 void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[cell_offset(col, row) + 1] = a; }
 
 void set_window(int x1, int y1, int x2, int y2) {
@@ -174,15 +132,13 @@ int cursor_column() { return g_state.cur_x - g_state.win_x1 + 1; }
 int cursor_row() { return g_state.cur_y - g_state.win_y1 + 1; }
 
 void set_foreground(int c) {
-  State& s = g_state;
-  uint8_t a = static_cast<uint8_t>((s.text_attr & 0x70) | (c & 15));
-  if (c > 15) a |= 0x80;
-  s.text_attr = a;
+  uint8_t& a = g_state.text_attr;
+  a = static_cast<uint8_t>((a & 0x70) | (c & 15) | (c > 15 ? 0x80 : 0));
 }
 
 void set_background(int c) {
-  State& s = g_state;
-  s.text_attr = static_cast<uint8_t>((s.text_attr & 0x8F) | ((c & 7) << 4));
+  uint8_t& a = g_state.text_attr;
+  a = static_cast<uint8_t>((a & 0x8F) | ((c & 7) << 4));
 }
 
 void console_write(uint8_t c) {
@@ -221,22 +177,19 @@ void console_write(std::string_view text) {
 
 void console_write_number(long value, int width) {
   textutil::DecimalBuf buf;
-  console_write(textutil::decimal(value, width > 0 ? static_cast<std::size_t>(width) : 0, buf));
+  console_write(textutil::decimal(value, static_cast<std::size_t>(std::max(width, 0)), buf));
 }
 
-void console_line_end() {
-  console_write(kCodeEnter);
-  console_write(kCodeLineFeed);
-}
+void console_line_end() { console_write("\r\n"); }
 
 bool scan_code_owed() { return g_state.pending_scan >= 0; }
 void owe_scan_code(uint8_t scan) { g_state.pending_scan = scan; }
 
-uint8_t read_key() { return next_code(false); }
-uint8_t read_key_literal() { return next_code(true); }
+uint8_t read_key() { return next_input(false, true).code; }
+uint8_t read_key_literal() { return next_input(true, true).code; }
 
-Input read_input() { return next_input(false); }
-Input read_input_literal() { return next_input(true); }
+Input read_input() { return next_input(false, false); }
+Input read_input_literal() { return next_input(true, false); }
 
 bool read_paste_char(char32_t& ch) {
   State& s = g_state;
@@ -264,8 +217,7 @@ textutil::Str255 input_line() {
       read_key();  // the scan code of a key without a character
       continue;
     }
-    // LF ends the answer as Enter does: alacritty's keypad Enter and
-    // Ctrl+J send it.
+    // LF ends the answer as Enter does: alacritty's keypad Enter and Ctrl+J send it.
     if (c == kCodeEnter || c == kCodeLineFeed) {
       console_line_end();
       return line;
@@ -274,16 +226,11 @@ textutil::Str255 input_line() {
       s.input_ended = true;
       return line;
     }
-    if (c == kCodeBackspace) {
-      if (line.len > 0) {
-        echo_erase(1);
-        line.truncate(line.len - 1u);
-      }
-      continue;
-    }
-    if (c == kCodeEsc) {
-      echo_erase(line.len);
-      line.len = 0;
+    if (c == kCodeBackspace || c == kCodeEsc) {
+      // Backspace takes back the last character, ESC the whole line.
+      const int keep = c == kCodeEsc || line.len == 0 ? 0 : line.len - 1;
+      for (int i = keep; i < line.len; ++i) console_write("\b \b");
+      line.truncate(keep);
       continue;
     }
     if (c < kCodeSpace || line.len >= kLineMax) continue;
@@ -292,60 +239,30 @@ textutil::Str255 input_line() {
   }
 }
 
-namespace {
-
-int hex_digit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-int32_t parse_number_word(const uint8_t* w, int n) {
-  if (n <= 0) return 0;
-  if (w[0] == '$') {
-    if (n == 1) return 0;
-    // The value must fit 32 bits, not the digits: leading zeros are free,
-    // as they are in decimal.
-    uint64_t v = 0;
-    for (int i = 1; i < n; ++i) {
-      const int d = hex_digit(w[i]);
-      if (d < 0) return 0;
-      v = v * 16 + static_cast<uint64_t>(d);
-      if (v > 0xFFFFFFFFULL) return 0;
-    }
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
+int32_t parse_number_word(const uint8_t* word, int n) {
+  const char* p = reinterpret_cast<const char*>(word);
+  const char* const end = p + std::max(n, 0);
+  std::from_chars_result r{};
+  int32_t v = 0;
+  if (p < end && *p == '$') {
+    // The value must fit 32 bits, not the digits: leading zeros are free, as they are in decimal.
+    uint32_t u = 0;
+    r = std::from_chars(p + 1, end, u, 16);
+    v = static_cast<int32_t>(u);
+  } else {
+    if (end - p > 1 && p[0] == '+' && p[1] != '-') ++p;
+    r = std::from_chars(p, end, v);
   }
-  int i = 0;
-  bool neg = false;
-  if (w[0] == '+' || w[0] == '-') {
-    neg = w[0] == '-';
-    i = 1;
-  }
-  if (i == n) return 0;
-  int64_t v = 0;
-  for (; i < n; ++i) {
-    if (w[i] < '0' || w[i] > '9') return 0;
-    v = v * 10 + (w[i] - '0');
-    if (v > 2147483648LL) return 0;
-  }
-  if (neg) v = -v;
-  if (v > 2147483647LL) return 0;
-  return static_cast<int32_t>(v);
+  return r.ec == std::errc{} && r.ptr == end ? v : 0;
 }
 
 int32_t input_number() {
   for (;;) {
     const textutil::Str255 line = input_line();
-    int i = 0;
-    while (i < line.len && line.chars[i] <= 32) ++i;
-    if (i < line.len) {
-      int j = i;
-      while (j < line.len && line.chars[j] > 32) ++j;
-      return parse_number_word(line.chars.data() + i, j - i);
-    }
+    const uint8_t* const end = line.chars.data() + line.len;
+    const uint8_t* const word = std::find_if(line.chars.data(), end, [](uint8_t c) { return c > 32; });
+    const uint8_t* const word_end = std::find_if(word, end, [](uint8_t c) { return c <= 32; });
+    if (word != end) return parse_number_word(word, static_cast<int>(word_end - word));
     if (g_state.input_ended) return 0;
   }
 }
@@ -375,8 +292,7 @@ void set_hangup_save(void (*save)()) { g_hangup_save = save; }
 
 void run_hangup_save() {
   // Once: a save that itself meets the lost terminal ends there.
-  void (*save)() = g_hangup_save;
-  g_hangup_save = nullptr;
+  void (*save)() = std::exchange(g_hangup_save, nullptr);
   if (save) save();
 }
 

@@ -1,5 +1,8 @@
 #include "console/pc/cp437.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace con {
 namespace {
 
@@ -53,11 +56,8 @@ char32_t cp437_to_unicode(uint8_t c) { return kGlyph[c]; }
 int unicode_to_cp437(char32_t u) {
   if (u >= 0x20 && u < 0x7F) return static_cast<int>(u);
   // Code 0 and code 32 both draw as a blank; a typed blank is 32.
-  for (int c = 1; c < 256; ++c) {
-    if (c == 0x20) c = 0x7F;
-    if (kGlyph[c] == u) return c;
-  }
-  return -1;
+  const char16_t* const at = std::find(kGlyph + 1, std::end(kGlyph), u);
+  return at == std::end(kGlyph) ? -1 : static_cast<int>(at - kGlyph);
 }
 
 char cp437_ascii_standin(uint8_t c) { return kAscii[c]; }

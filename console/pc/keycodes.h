@@ -36,14 +36,9 @@ inline constexpr uint8_t kScanAltEnter = 28;
 
 // F1-F10 alone, with Shift, Ctrl and Alt: the first of ten each.
 inline constexpr uint8_t kScanF1 = 59;
-inline constexpr uint8_t kScanF2 = 60;
-inline constexpr uint8_t kScanF3 = 61;
-inline constexpr uint8_t kScanF4 = 62;
 inline constexpr uint8_t kScanF5 = 63;
-inline constexpr uint8_t kScanF6 = 64;
 inline constexpr uint8_t kScanF7 = 65;
 inline constexpr uint8_t kScanF8 = 66;
-inline constexpr uint8_t kScanF9 = 67;
 inline constexpr uint8_t kScanF10 = 68;
 inline constexpr uint8_t kScanShiftF1 = 84;
 inline constexpr uint8_t kScanCtrlF1 = 94;
@@ -68,68 +63,36 @@ inline constexpr uint8_t kScanIns = 82;
 inline constexpr uint8_t kScanDel = 83;
 inline constexpr uint8_t kScanCtrlEnd = 117;
 
-// The scan codes of each key of the cursor block (keypad 5 among them):
-// alone (or with Shift), with Ctrl, with Alt; 0 where the PC has none.
-// Indexed by CursorKey.
-enum CursorKey : uint8_t {
-  kCursorHome, kCursorUp, kCursorPgUp, kCursorLeft, kCursorCenter, kCursorRight,
-  kCursorEnd, kCursorDown, kCursorPgDn, kCursorIns, kCursorDel, kCursorKeys,
-};
-struct CursorScan {
-  uint8_t base, ctrl, alt;
-};
-inline constexpr CursorScan kCursorScan[kCursorKeys] = {
-    {kScanHome, 119, 151},
-    {kScanUp, 141, 152},
-    {kScanPgUp, 132, 153},
-    {kScanLeft, 115, 155},
-    {kScanCenter, 143, 0},
-    {kScanRight, 116, 157},
-    {kScanEnd, kScanCtrlEnd, 159},
-    {kScanDown, 145, 160},
-    {kScanPgDn, 118, 161},
-    {kScanIns, 146, 162},
-    {kScanDel, 147, 163},
-};
-
 // Alt with the digits 1-9 (then 0, - and = follow).
 inline constexpr uint8_t kScanAlt1 = 120;
 
-// The keyboard's mapping as data: which scan code a named key gives under
-// Shift, Ctrl and Alt, and which one Alt gives with a key of the main
-// block. Read by both backends: the terminal decoder, which learns keys by
-// their names and characters, and the Windows key map, which learns them by
-// virtual key and scan code.
-
+// The keyboard's mapping, read by both backends: the terminal decoder learns keys by their names and
+// characters, the Windows key map by virtual key and scan code.
 inline KeyEvent code_key(uint8_t c) { return KeyEvent{c, 0, false}; }
 inline KeyEvent scan_key(uint8_t s) { return KeyEvent{0, s, false}; }
 
 // Modifier bits as the mapping reads them.
 inline constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4;
 
-// Keys without a character code: F1-F12, then the cursor block in the
-// order of kCursorScan (keypad 5 among them).
+// Keys without a character code: F1-F12, then the cursor block (keypad 5 among them).
 enum PcKey : uint8_t {
   kPcNone,
   kPcF1, kPcF2, kPcF3, kPcF4, kPcF5, kPcF6, kPcF7, kPcF8, kPcF9, kPcF10, kPcF11, kPcF12,
   kPcHome, kPcUp, kPcPgUp, kPcLeft, kPcCenter, kPcRight, kPcEnd, kPcDown, kPcPgDn, kPcIns, kPcDel,
   kPcKeys,
 };
-static_assert(kPcDel - kPcHome + 1 == kCursorKeys && kPcLeft - kPcHome == kCursorLeft &&
-              kPcEnd - kPcHome == kCursorEnd);
+inline constexpr int kCursorKeys = kPcKeys - kPcHome;
 
-// The scan code of a named key under the modifier bits; 0 where the PC
-// has none. Alt wins over Ctrl, Ctrl over Shift, as on the PC keyboard.
+// The scan code of a named key under the modifier bits; 0 where the PC has none. Alt wins over Ctrl, Ctrl over
+// Shift, as on the PC keyboard.
 uint8_t pc_key_scan(PcKey k, int mods);
 
-// Alt with the main-block key whose own scan code is key_scan: the key's
-// scan code for letters and punctuation, 120-131 for the top row 1 to =
-// (scan codes 2-13); 0 for any other key.
+// Alt with the main-block key whose own scan code is key_scan: that scan code for letters and punctuation,
+// 120-131 for the top row 1 to = (scan codes 2-13); 0 for any other key.
 uint8_t pc_alt_key_scan(uint8_t key_scan);
 
-// Alt with a character as a terminal reports it: the scan code of its key
-// (a letter in either case, an unshifted digit or punctuation mark,
-// Backspace, Enter or ESC), or 0 when the PC has none.
+// Alt with a character as a terminal reports it: the scan code of its key (a letter in either case, an unshifted
+// digit or punctuation mark, Backspace, Enter or ESC), or 0 when the PC has none.
 uint8_t pc_alt_char_scan(uint8_t c);
 
 }  // namespace con

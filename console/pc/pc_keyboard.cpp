@@ -1,5 +1,7 @@
 #include "console/pc/keycodes.h"
 
+#include <algorithm>
+
 namespace con {
 namespace {
 
@@ -7,29 +9,22 @@ struct NamedScan {
   uint8_t base, shift, ctrl, alt;
 };
 
+// F1-F12 from n = 0; F11 and F12 have codes of their own, after those of F1-F10.
 constexpr NamedScan fn_scan(int n) {
-  return {static_cast<uint8_t>(kScanF1 + n), static_cast<uint8_t>(kScanShiftF1 + n),
-          static_cast<uint8_t>(kScanCtrlF1 + n), static_cast<uint8_t>(kScanAltF1 + n)};
-}
-constexpr NamedScan fn11_scan(int n) {
-  return {static_cast<uint8_t>(kScanF11 + n), static_cast<uint8_t>(kScanShiftF11 + n),
-          static_cast<uint8_t>(kScanCtrlF11 + n), static_cast<uint8_t>(kScanAltF11 + n)};
-}
-// Shift leaves the cursor block's keys as they are.
-constexpr NamedScan cursor_scan(CursorKey k) {
-  return {kCursorScan[k].base, kCursorScan[k].base, kCursorScan[k].ctrl, kCursorScan[k].alt};
+  const auto at = [n](int f1, int f11) { return static_cast<uint8_t>(n < 10 ? f1 + n : f11 + n - 10); };
+  return {at(kScanF1, kScanF11), at(kScanShiftF1, kScanShiftF11), at(kScanCtrlF1, kScanCtrlF11),
+          at(kScanAltF1, kScanAltF11)};
 }
 
-// Indexed by PcKey.
+// Indexed by PcKey: alone, with Shift, Ctrl, Alt; 0 where the PC has none. Shift leaves the cursor block as it is.
 constexpr NamedScan kNamedScan[kPcKeys] = {
     {0, 0, 0, 0},
-    fn_scan(0), fn_scan(1), fn_scan(2), fn_scan(3), fn_scan(4),
-    fn_scan(5), fn_scan(6), fn_scan(7), fn_scan(8), fn_scan(9),
-    fn11_scan(0), fn11_scan(1),
-    cursor_scan(kCursorHome), cursor_scan(kCursorUp), cursor_scan(kCursorPgUp),
-    cursor_scan(kCursorLeft), cursor_scan(kCursorCenter), cursor_scan(kCursorRight),
-    cursor_scan(kCursorEnd), cursor_scan(kCursorDown), cursor_scan(kCursorPgDn),
-    cursor_scan(kCursorIns), cursor_scan(kCursorDel),
+    fn_scan(0), fn_scan(1), fn_scan(2), fn_scan(3), fn_scan(4), fn_scan(5),
+    fn_scan(6), fn_scan(7), fn_scan(8), fn_scan(9), fn_scan(10), fn_scan(11),
+    {kScanHome, kScanHome, 119, 151},  {kScanUp, kScanUp, 141, 152},          {kScanPgUp, kScanPgUp, 132, 153},
+    {kScanLeft, kScanLeft, 115, 155},  {kScanCenter, kScanCenter, 143, 0},    {kScanRight, kScanRight, 116, 157},
+    {kScanEnd, kScanEnd, kScanCtrlEnd, 159}, {kScanDown, kScanDown, 145, 160}, {kScanPgDn, kScanPgDn, 118, 161},
+    {kScanIns, kScanIns, 146, 162},    {kScanDel, kScanDel, 147, 163},
 };
 static_assert(kNamedScan[kPcF10].alt == 113 && kNamedScan[kPcF12].alt == 140);
 
@@ -69,10 +64,10 @@ uint8_t pc_alt_char_scan(uint8_t c) {
     default: break;
   }
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
-  if (c == 0) return 0;
-  for (int s = 0; s < kMainBlockKeys; ++s)
-    if (static_cast<uint8_t>(kMainBlock[s]) == c) return pc_alt_key_scan(static_cast<uint8_t>(s));
-  return 0;
+  // A 0 finds a key without a character, which gives 0.
+  const char* const end = kMainBlock + kMainBlockKeys;
+  const char* const at = std::find(kMainBlock, end, static_cast<char>(c));
+  return at == end ? 0 : pc_alt_key_scan(static_cast<uint8_t>(at - kMainBlock));
 }
 
 }  // namespace con

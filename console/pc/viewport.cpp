@@ -1,18 +1,19 @@
 #include "console/pc/viewport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace con {
 
 bool view_too_small(int cols, int rows) { return rows < kMinRows || cols < kMinCols; }
 
-int view_rows(int rows) { return rows < kRows ? rows : kRows; }
+int view_rows(int rows) { return std::min(rows, kRows); }
 
 int view_top(int shown_rows, int cursor_row) {
-  if (shown_rows >= kRows) return 1;
-  const int top = cursor_row - shown_rows + 1;
-  return top < 1 ? 1 : top;
+  return shown_rows >= kRows ? 1 : std::max(1, cursor_row - shown_rows + 1);
 }
 
 void view_resize(View& v, int cols, int rows) {
@@ -32,28 +33,23 @@ bool view_notice_due(View& v) {
 bool view_follow(View& v, int cursor_row) {
   v.notice_rows = v.notice_cols = 0;
   const int top = view_top(v.shown_rows, cursor_row);
-  if (top == v.top) return false;
-  v.top = top;
-  return true;
+  return std::exchange(v.top, top) != top;
 }
 
 int exit_row(const uint8_t* cells, int cursor_row) {
   int last = 0;
-  if (cells) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) {
-        const uint8_t* c = cells + cell_offset(col, row);
-        if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-      }
+  for (int row = 1; cells && row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const uint8_t* c = cells + cell_offset(col, row);
+      if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
     }
   }
-  return (last > cursor_row - 1 ? last : cursor_row - 1) + 1;
+  return std::max(last, cursor_row - 1) + 1;
 }
 
 ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row) {
   const int row = exit_row(cells, cursor_row) - v.top + 1;
-  if (row <= v.rows) return {row, false};
-  return {v.rows, true};
+  return {std::min(row, v.rows), row > v.rows};
 }
 
 namespace {
@@ -73,12 +69,8 @@ bool row_blank(const uint8_t* cells, const uint8_t* before, int x1, int x2, int 
 
 LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
                           int cursor_row) {
-  LastWords w;
-  if (!cells) return w;
-  w.x1 = win_x1;
-  w.x2 = win_x2;
-  w.first = cursor_row - 2 < win_y1 ? win_y1 : cursor_row - 2;
-  w.last = cursor_row;
+  if (!cells) return {};
+  LastWords w{win_x1, win_x2, std::max(win_y1, cursor_row - 2), cursor_row};
   while (w.first <= w.last && row_blank(cells, before, w.x1, w.x2, w.first)) ++w.first;
   while (w.last >= w.first && row_blank(cells, before, w.x1, w.x2, w.last)) --w.last;
   return w;
@@ -88,15 +80,15 @@ void notice_lines(int cols, int rows, NoticeLines& lines) {
   char* msg = lines.text;
   const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
                               kMinCols, kMinRows, cols, rows);
-  const int width = cols < 1 ? 1 : cols;
-  const int most = static_cast<int>(sizeof lines.at / sizeof lines.at[0]);
+  const int width = std::max(cols, 1);
+  const int most = std::min(rows, static_cast<int>(std::size(lines.at)));
   lines.count = 0;
   int at = 0;
-  while (at < n && lines.count < rows && lines.count < most) {
+  while (at < n && lines.count < most) {
     while (at < n && msg[at] == ' ') ++at;
     if (at >= n) break;
     // The longest run of whole words that fits; a word too long is cut.
-    int end = at + width < n ? at + width : n;
+    int end = std::min(at + width, n);
     if (end < n && msg[end] != ' ') {
       int back = end;
       while (back > at && msg[back - 1] != ' ') --back;

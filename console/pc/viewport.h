@@ -1,73 +1,60 @@
-// Which part of the 80x25 screen a terminal or console window shows. Pure,
-// so the Unix and the Windows backend cut the picture the same way.
+// Which part of the 80x25 screen a terminal or console window shows, the same for the Unix and the Windows backend.
 #pragma once
 
 #include "console/pc/console.h"
 
 namespace con {
 
-// The smallest terminal the picture fits: the editor's rows 1-22, and in
-// the dialogue the rows that hold its cursor.
+// The smallest terminal the picture fits: the editor's rows 1-22, and in the dialogue the rows with its cursor.
 constexpr int kMinCols = kCols;
 constexpr int kMinRows = 22;
 
-// True when a terminal of cols x rows is too small for the picture: it
-// then shows the notice instead.
+// True when a terminal of cols x rows is too small for the picture: it then shows the notice instead.
 bool view_too_small(int cols, int rows);
 
-// How many screen rows a terminal of `rows` rows shows: all 25, or the 22
-// to 24 it has room for.
+// How many screen rows a terminal of `rows` rows shows: all 25, or the 22 to 24 it has room for.
 int view_rows(int rows);
 
-// The first screen row to show on a terminal of shown_rows rows: the rows
-// from the top, unless the cursor lies below them; then the rows that end
-// at the cursor's row.
+// The first screen row to show on a terminal of shown_rows rows: the top one, unless the cursor lies below
+// those rows; then the rows end at the cursor's.
 int view_top(int shown_rows, int cursor_row);
 
-// What a backend keeps of its view: the terminal's (or console window's)
-// size, the part of the screen shown, and the size the notice was last
-// drawn for, so that it is drawn once for each size.
+// What a backend keeps of its view: the terminal's size, the part of the screen shown, and the size the notice
+// was last drawn for, so that it is drawn once for each size.
 struct View {
   int cols = kCols, rows = kRows;
   bool too_small = false;
-  int shown_rows = kRows;  // screen rows shown: view_rows(rows)
-  int top = 1;             // the first of them
+  int shown_rows = kRows;  // view_rows(rows), from screen row top
+  int top = 1;
   int notice_cols = 0, notice_rows = 0;  // 0 while the picture is shown
 };
 
-// The terminal is now cols x rows.
 void view_resize(View& v, int cols, int rows);
 
-// While the terminal is too small: true when the notice is to be drawn,
-// once for each size; the view then holds it as shown.
+// While the terminal is too small: true when the notice is to be drawn, once for each size.
 bool view_notice_due(View& v);
 
-// Before a frame of the picture, the cursor in screen row cursor_row: the
-// notice is gone, and the top row follows the cursor. True when the top
+// Before a frame of the picture: the notice is gone, and the top row follows the cursor. True when the top
 // row moved, so that the whole picture is to be drawn again.
 bool view_follow(View& v, int cursor_row);
 
-// The screen row below the last one the program used (a character or a
-// background colour other than black), and at least below the cursor's
-// row: where the shell goes on. cells may be null (nothing drawn yet).
+// Where the shell goes on: the screen row below the last one the program used (a character or a background
+// other than black), and at least below the cursor's. cells may be null (nothing drawn yet).
 int exit_row(const uint8_t* cells, int cursor_row);
 
-// Where the terminal's cursor goes on the way out, in the terminal's rows:
-// the exit row, or the last row and then a line feed when the exit row
-// lies below the rows shown.
+// Where the terminal's cursor goes on the way out, in the terminal's rows: the exit row, or the last row and
+// then a line feed when the exit row lies below the rows shown.
 struct ExitPlace {
   int row = 1;
   bool line_feed = false;
 };
 ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row);
 
-// Leaving while the notice stands: the last words the program wrote (a
-// caret and C, the report, "Not writing anything.") are in the window's
-// rows around the cursor, unseen. They go below the notice as lines of
-// their own: window columns x1 .. x2 of rows first .. last (none when
-// first > last), the rows up to two above the cursor's and its own, without
-// blank rows at either end, nor rows as they were when the notice came
-// (`before`, may be null): what was on the screen then is no last word.
+// Leaving while the notice stands: the last words the program wrote (a caret and C, the report, "Not writing
+// anything.") are in the window's rows around the cursor, unseen. They go below the notice as lines of their
+// own: window columns x1 .. x2 of rows first .. last (none when first > last), the cursor's row and up to two
+// above, without blank rows at either end, nor rows as they were when the notice came (`before`, may be null):
+// what was on the screen then is no last word.
 struct LastWords {
   int x1 = 1, x2 = 0;
   int first = 1, last = 0;
@@ -82,10 +69,8 @@ struct NoticeLines {
   int at[96], len[96];
 };
 
-// Lays the notice out for a terminal of cols x rows: wrapped at blanks to
-// the width (a word longer than a line is broken), so that the sizes needed
-// and found show down to a few columns. Lines past the last row are left
-// out.
+// Lays the notice out for a terminal of cols x rows: wrapped at blanks (a word longer than a line is broken),
+// so that the sizes needed and found show down to a few columns. Lines past the last row are left out.
 void notice_lines(int cols, int rows, NoticeLines& lines);
 
 }  // namespace con

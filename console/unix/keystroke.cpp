@@ -1,4 +1,4 @@
-#include "console/pc/keystroke.h"
+#include "console/pc/backend.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // One keystroke from the Windows console's keyboard, for the test executable.
 #include <windows.h>
 
-#include "console/pc/keystroke.h"
+#include "console/pc/backend.h"
 #include "console/windows/key_map.h"
 #include "console/windows/win32.h"
 

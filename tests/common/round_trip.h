@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datafile/message_file.h"
-#include "textutil/pstring.h"
+#include "textutil/textutil.h"
 
 namespace round_trip {
 

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   con::set_window(mm::kWinLeft, mm::kWinTop, mm::kWinRight, mm::kWinBottom);
   // Every cell and slot starts with a mark the load cannot leave by chance.
   for (int row = 1; row <= con::kRows; ++row)
-    for (int col = 1; col <= con::kCols; ++col) con::set_cell_char(col, row, 0xFE);
+    for (int col = 1; col <= con::kCols; ++col) con::state().screen[con::cell_offset(col, row)] = 0xFE;
   mark_globals();
   con::state().text_attr = 0x1E;
   uint8_t before[con::kScreenBytes];
