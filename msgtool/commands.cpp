@@ -18,11 +18,19 @@ mm::FileBytes file_bytes;
 mm::Contents contents;
 
 // A text names the line and column; an option's value, one line, the column.
-void report_input(const char* name, const InputError& err, bool lines = true) {
+void report_input(const char* name, const InputError& err, bool lines) {
   char reason[sizeof err.reason + 48];
   if (lines) std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
   else std::snprintf(reason, sizeof reason, "column %d: %s", err.column, err.reason);
   report(name, reason);
+}
+
+// The value of an option as codes, when given; false (reported) when it is no field's.
+bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
+  InputError err;
+  if (value == nullptr || field_codes(value, max, out, err)) return true;
+  report_input(option, err, false);
+  return false;
 }
 
 // Reads and decodes a data file; false (reported) when it cannot be read.
@@ -57,18 +65,14 @@ int after_render(const char* file) {
   return status;
 }
 
-bool ends_with_ans(const char* name) {
-  const std::size_t n = std::strlen(name);
-  if (n < 4) return false;
-  const char* s = name + n - 4;
-  return s[0] == '.' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n' && (s[3] | 0x20) == 's';
+bool ends_with_ans(std::string_view name) {
+  const std::string_view s = name.substr(name.size() < 4 ? 0 : name.size() - 4);
+  return s.size() == 4 && s[0] == '.' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n' && (s[3] | 0x20) == 's';
 }
 
 // ESC [ in a text read as plain text.
 bool looks_like_art(const mm::FileBytes& f) {
-  for (std::size_t i = 0; i + 1 < f.size; ++i)
-    if (f.data[i] == 0x1B && f.data[i + 1] == '[') return true;
-  return false;
+  return std::string_view(reinterpret_cast<const char*>(f.data), f.size).find("\x1b[") != std::string_view::npos;
 }
 
 // The fields and the row count export --ansi keeps in SAUCE's comments.
@@ -78,12 +82,12 @@ struct MessageNote {
   int lines = 0;
 };
 
-bool comment_field(const uint8_t* line, const char* label, textutil::Str255& out) {
-  const std::size_t n = std::strlen(label);
-  if (std::memcmp(line, label, n) != 0) return false;
-  std::size_t len = kCommentLine - n;
-  while (len > 0 && line[n + len - 1] == 0) --len;
-  out.assign(line + n, len);
+// A comment's text after `label`, without the zeros that fill the line.
+bool comment_field(const uint8_t* line, std::string_view label, textutil::Str255& out) {
+  std::string_view text(reinterpret_cast<const char*>(line), kCommentLine);
+  if (!text.starts_with(label)) return false;
+  text.remove_prefix(label.size());
+  out.assign(text.substr(0, text.find_last_not_of('\0') + 1));
   return true;
 }
 
@@ -94,7 +98,7 @@ void note_from_sauce(const Sauce& s, MessageNote& note) {
     note.program = note.program || comment_field(s.comment[i], kProgramLabel, note.program_codes);
     if (comment_field(s.comment[i], kLinesLabel, lines)) {
       char digits[4] = {};
-      for (int k = 0; k < lines.len && k < 3; ++k) digits[k] = static_cast<char>(lines.chars[k]);
+      lines.view().copy(digits, 3);
       const int n = std::atoi(digits);
       if (n >= 1 && n <= kCanvasRows) note.lines = n;
     }
@@ -153,15 +157,9 @@ int textconv_command(const char* file) {
 int import_command(const char* text, const ImportOptions& opt) {
   // The answers first, as the dialogue has them before it writes.
   textutil::Str255 signature, program;
-  InputError err;
-  if (opt.signature != nullptr && !field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
-    report_input("--signature", err, false);
+  if (!option_codes("--signature", opt.signature, mm::kSignatureSize, signature) ||
+      !option_codes("--program", opt.program, mm::kExecNameSize, program))
     return kExitFailed;
-  }
-  if (opt.program != nullptr && !field_codes(opt.program, mm::kExecNameSize, program, err)) {
-    report_input("--program", err, false);
-    return kExitFailed;
-  }
 
   const int read_err = mm::read_file_bytes(text, file_bytes);
   if (read_err != 0) {
@@ -173,18 +171,14 @@ int import_command(const char* text, const ImportOptions& opt) {
     return kExitFailed;
   }
   const bool art = opt.ansi || ends_with_ans(text);
-  static Canvas canvas;
-  canvas_start(canvas, opt.left, opt.top, opt.crop);
+  Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
   static Sauce sauce;
-  bool read;
-  if (art) {
-    read = read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce);
-  } else {
-    const InputKind kind = opt.encoding == ArtEncoding::kCp437 ? InputKind::kCp437 : InputKind::kUtf8;
-    read = read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
-  }
+  InputError err;
+  const InputKind kind = opt.encoding == ArtEncoding::kCp437 ? InputKind::kCp437 : InputKind::kUtf8;
+  const bool read = art ? read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce)
+                        : read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
   if (!read) {
-    report_input(text, err);
+    report_input(text, err, true);
     if (!art && looks_like_art(file_bytes)) report(text, "this looks like ANSI art: --ansi reads it");
     return kExitFailed;
   }

@@ -39,11 +39,10 @@ bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c ==
 
 // A comment line, zero-filled: a field never holds a zero byte, so its
 // trailing blanks stay.
-void comment_line(uint8_t line[kCommentLine], const char* label, std::string_view codes) {
+void comment_line(uint8_t line[kCommentLine], std::string_view label, std::string_view codes) {
   std::memset(line, 0, kCommentLine);
-  const std::size_t n = std::strlen(label);
-  std::memcpy(line, label, n);
-  for (std::size_t i = 0; i < codes.size() && n + i < kCommentLine; ++i) line[n + i] = static_cast<uint8_t>(codes[i]);
+  label.copy(reinterpret_cast<char*>(line), kCommentLine);
+  codes.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
 }
 
 // The rows the save dialogue wrote: a text that ends with a full row ending
@@ -123,8 +122,7 @@ void render_export_ansi(const mm::Contents& c) {
   const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
   comment_line(comments[2], kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t tail[kSauceWriteMax];
-  const std::size_t n =
-      sauce_write(size, kCanvasCols, kCanvasRows, c.signature.view(), c.exec_name.view(), "VORNtal2", comments, 3, tail);
+  const std::size_t n = sauce_write(size, c.signature.view(), c.exec_name.view(), comments, 3, tail);
   out_text({reinterpret_cast<const char*>(tail), n});
 }
 

@@ -1,5 +1,6 @@
 #include "msgtool/msgtool.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace msgtool {
@@ -15,7 +16,12 @@ int word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 void field(uint8_t* out, std::size_t size, std::string_view text) {
   std::memset(out, ' ', size);
-  std::memcpy(out, text.data(), text.size() < size ? text.size() : size);
+  std::memcpy(out, text.data(), std::min(text.size(), size));
+}
+
+// `value` little-endian in `bytes` bytes.
+void put_le(uint8_t* out, std::size_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
     if (lines > 0 && end >= block && std::memcmp(data + end - block, "COMNT", 5) == 0) {
       for (std::size_t i = 0; i < lines && i < kMaxComments; ++i)
         std::memcpy(s.comment[i], data + end - block + 5 + i * kCommentLine, kCommentLine);
-      s.comments = lines < kMaxComments ? static_cast<int>(lines) : kMaxComments;
+      s.comments = static_cast<int>(std::min<std::size_t>(lines, kMaxComments));
       end -= block;
     }
   }
@@ -62,11 +68,11 @@ const char* sauce_not_art(const Sauce& s) {
   return "SAUCE names a data type other than ANSI art";
 }
 
-std::size_t sauce_write(std::size_t size, int width, int height, std::string_view title, std::string_view author,
-                        std::string_view group, const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out) {
+std::size_t sauce_write(std::size_t size, std::string_view title, std::string_view author,
+                        const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out) {
   std::size_t o = 0;
   out[o++] = kSub;
-  if (comments > kMaxComments) comments = kMaxComments;
+  comments = std::min(comments, kMaxComments);
   if (comments > 0) {
     std::memcpy(out + o, "COMNT", 5);
     o += 5;
@@ -77,14 +83,14 @@ std::size_t sauce_write(std::size_t size, int width, int height, std::string_vie
   std::memcpy(r, "SAUCE00", 7);
   field(r + kTitle, 35, title);
   field(r + kAuthor, 20, author);
-  field(r + kGroup, 20, group);
+  field(r + kGroup, 20, "VORNtal2");
   // No date: the same message gives the same file.
   std::memset(r + kDate, ' ', 8);
-  for (int i = 0; i < 4; ++i) r[kFileSize + i] = static_cast<uint8_t>(size >> (8 * i));
+  put_le(r + kFileSize, size, 4);
   r[kDataType] = 1;  // character
   r[kFileType] = 1;  // ANSi
-  r[kTInfo1] = static_cast<uint8_t>(width), r[kTInfo1 + 1] = static_cast<uint8_t>(width >> 8);
-  r[kTInfo2] = static_cast<uint8_t>(height), r[kTInfo2 + 1] = static_cast<uint8_t>(height >> 8);
+  put_le(r + kTInfo1, kCanvasCols, 2);
+  put_le(r + kTInfo2, kCanvasRows, 2);
   r[kComments] = static_cast<uint8_t>(comments);
   return o + kSauceSize;
 }
