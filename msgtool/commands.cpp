@@ -1,6 +1,7 @@
 #include "msgtool/msgtool.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,9 +112,12 @@ void report(const char* name, const char* reason) {
   std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
 }
 
-int usage_error(const char* fmt, const char* arg) {
+int usage_error(const char* fmt, ...) {
   std::fputs("msgtool: ", stderr);
-  std::fprintf(stderr, fmt, arg);
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(stderr, fmt, args);
+  va_end(args);
   std::fputs("\nTry 'msgtool --help' for more information.\n", stderr);
   return kExitUsage;
 }
@@ -192,8 +196,8 @@ int import_command(const char* text, const ImportOptions& opt) {
   // The fields not given from the comments export --ansi writes.
   MessageNote note;
   if (art) note_from_sauce(sauce, note);
-  if (opt.signature == nullptr && !note.signature) return usage_error("%s", "import needs --signature");
-  if (opt.program == nullptr && !note.program) return usage_error("%s", "import needs --program");
+  if (opt.signature == nullptr && !note.signature) return usage_error("import needs --signature");
+  if (opt.program == nullptr && !note.program) return usage_error("import needs --program");
   if (opt.signature == nullptr) signature = note.signature_codes;
   if (opt.program == nullptr) program = note.program_codes;
 

@@ -109,9 +109,9 @@ int check_command(int count, char* const* files);
 
 // "msgtool: NAME: reason" on standard error; "-" is named standard input.
 void report(const char* name, const char* reason);
-// "msgtool: " and fmt with arg on standard error, pointing to --help;
+// "msgtool: " and the text of fmt on standard error, pointing to --help;
 // returns kExitUsage.
-int usage_error(const char* fmt, const char* arg);
+[[gnu::format(printf, 1, 2)]] int usage_error(const char* fmt, ...);
 
 // ---- render.cpp: what show and export write to standard output.
 
