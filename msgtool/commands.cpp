@@ -76,10 +76,11 @@ bool looks_like_art(const mm::FileBytes& f) {
   return std::string_view(reinterpret_cast<const char*>(f.data), f.size).find("\x1b[") != std::string_view::npos;
 }
 
-// The fields and the row count export --ansi keeps in SAUCE's comments.
-struct MessageNote {
-  bool signature = false, program = false;
-  textutil::Str255 signature_codes, program_codes;
+// The fields, given or from the comments export --ansi writes, and the row
+// count from those comments.
+struct Answers {
+  bool has_signature = false, has_program = false;
+  textutil::Str255 signature{}, program{};
   int lines = 0;
 };
 
@@ -92,16 +93,17 @@ bool comment_field(const uint8_t* line, std::string_view label, textutil::Str255
   return true;
 }
 
-void note_from_sauce(const Sauce& s, MessageNote& note) {
+// The fields not given and the row count from SAUCE's comments.
+void answers_from_sauce(const Sauce& s, Answers& a) {
   textutil::Str255 lines;
   for (int i = 0; i < s.comments; ++i) {
-    note.signature = note.signature || comment_field(s.comment[i], kSignatureLabel, note.signature_codes);
-    note.program = note.program || comment_field(s.comment[i], kProgramLabel, note.program_codes);
+    a.has_signature = a.has_signature || comment_field(s.comment[i], kSignatureLabel, a.signature);
+    a.has_program = a.has_program || comment_field(s.comment[i], kProgramLabel, a.program);
     if (comment_field(s.comment[i], kLinesLabel, lines)) {
       char digits[4] = {};
       lines.view().copy(digits, 3);
       const int n = std::atoi(digits);
-      if (n >= 1 && n <= kCanvasRows) note.lines = n;
+      if (n >= 1 && n <= kCanvasRows) a.lines = n;
     }
   }
 }
@@ -160,9 +162,9 @@ int textconv_command(const char* file) {
 
 int import_command(const char* text, const ImportOptions& opt) {
   // The answers first, as the dialogue has them before it writes.
-  textutil::Str255 signature, program;
-  if (!option_codes("--signature", opt.signature, mm::kSignatureSize, signature) ||
-      !option_codes("--program", opt.program, mm::kExecNameSize, program))
+  Answers a{.has_signature = opt.signature != nullptr, .has_program = opt.program != nullptr};
+  if (!option_codes("--signature", opt.signature, mm::kSignatureSize, a.signature) ||
+      !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
 
   const int read_err = mm::read_file_bytes(text, file_bytes);
@@ -193,22 +195,18 @@ int import_command(const char* text, const ImportOptions& opt) {
     report(text, reason);
     return kExitFailed;
   }
-  // The fields not given from the comments export --ansi writes.
-  MessageNote note;
-  if (art) note_from_sauce(sauce, note);
-  if (opt.signature == nullptr && !note.signature) return usage_error("import needs --signature");
-  if (opt.program == nullptr && !note.program) return usage_error("import needs --program");
-  if (opt.signature == nullptr) signature = note.signature_codes;
-  if (opt.program == nullptr) program = note.program_codes;
+  if (art) answers_from_sauce(sauce, a);
+  if (!a.has_signature) return usage_error("import needs --signature");
+  if (!a.has_program) return usage_error("import needs --program");
 
   // The rows and answers as the dialogue takes them: the last kept row
   // trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
-  int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : note.lines);
+  int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : a.lines);
   if (kept == 0) kept = mm::keep_lines(lines, 1);
-  const mm::Signature sig(signature);
-  const mm::ExecName exec(textutil::trim(textutil::str_upper(program)));
+  const mm::Signature sig(a.signature);
+  const mm::ExecName exec(textutil::trim(textutil::str_upper(a.program)));
 
   const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
   if (save_err != 0) {

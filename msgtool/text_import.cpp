@@ -91,14 +91,10 @@ bool parse_csi(const uint8_t* p, std::size_t n, Sequence& s) {
   bool in_param = false;
   for (; i < n; ++i) {
     const uint8_t b = p[i];
-    if (b >= '0' && b <= '9') {
+    if ((b >= '0' && b <= '9') || b == ';') {
       if (!in_param && s.count < kMaxParams) s.params[s.count++] = 0;
-      in_param = true;
-      int& v = s.params[s.count - 1];
-      v = std::min(v * 10 + (b - '0'), kMaxParam);
-    } else if (b == ';') {
-      if (!in_param && s.count < kMaxParams) s.params[s.count++] = 0;
-      in_param = false;
+      in_param = b != ';';
+      if (in_param) s.params[s.count - 1] = std::min(s.params[s.count - 1] * 10 + (b - '0'), kMaxParam);
     } else if (b >= 0x40 && b <= 0x7E) {
       s.final = static_cast<char>(b);
       s.length = i + 1;
