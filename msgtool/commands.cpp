@@ -18,19 +18,12 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
-// A text names the line and column; an option's value, one line, the column.
-void report_input(const char* name, const InputError& err, bool lines) {
-  char reason[sizeof err.reason + 48];
-  if (lines) std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
-  else std::snprintf(reason, sizeof reason, "column %d: %s", err.column, err.reason);
-  report(name, reason);
-}
-
-// The value of an option as codes, when given; false (reported) when it is no field's.
+// The value of an option as codes, when given; false (reported, by column:
+// it is one line) when it is no field's.
 bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
   InputError err;
   if (value == nullptr || field_codes(value, max, out, err)) return true;
-  report_input(option, err, false);
+  report(option, "column %d: %s", err.column, err.reason);
   return false;
 }
 
@@ -40,7 +33,7 @@ bool load(const char* file) {
   // would wait for ever.
   const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err != 0) {
-    report(file, mm::error_text(err));
+    report(file, "%s", mm::error_text(err));
     return false;
   }
   mm::decode_contents(file_bytes, contents);
@@ -49,11 +42,7 @@ bool load(const char* file) {
 
 int finish_output(int status) {
   const int err = out_close();
-  if (err != 0) {
-    report("standard output", std::strerror(err));
-    return kExitFailed;
-  }
-  return status;
+  return err != 0 ? report("standard output", "%s", std::strerror(err)) : status;
 }
 
 // Shown or exported as far as it goes; a file F5 would refuse or cut is
@@ -62,7 +51,7 @@ int after_render(const char* file) {
   mm::Fault fault;
   const bool faulty = mm::load_fault(file_bytes, contents, fault);
   const int status = finish_output(faulty ? kExitFailed : kExitOk);
-  if (faulty) report(file, fault.reason);
+  if (faulty) report(file, "%s", fault.reason);
   return status;
 }
 
@@ -110,8 +99,14 @@ void answers_from_sauce(const Sauce& s, Answers& a) {
 
 }  // namespace
 
-void report(const char* name, const char* reason) {
+int report(const char* name, const char* fmt, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, args);
+  va_end(args);
   std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
+  return kExitFailed;
 }
 
 int usage_error(const char* fmt, ...) {
@@ -168,14 +163,8 @@ int import_command(const char* text, const ImportOptions& opt) {
     return kExitFailed;
 
   const int read_err = mm::read_file_bytes(text, file_bytes);
-  if (read_err != 0) {
-    report(text, mm::error_text(read_err));
-    return kExitFailed;
-  }
-  if (file_bytes.more) {
-    report(text, "larger than any message could be");
-    return kExitFailed;
-  }
+  if (read_err != 0) return report(text, "%s", mm::error_text(read_err));
+  if (file_bytes.more) return report(text, "larger than any message could be");
   const bool art = opt.ansi || ends_with_ans(text);
   Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
   static Sauce sauce;
@@ -184,17 +173,13 @@ int import_command(const char* text, const ImportOptions& opt) {
   const bool read = art ? read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce)
                         : read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
   if (!read) {
-    report_input(text, err, true);
+    report(text, "line %d, column %d: %s", err.line, err.column, err.reason);
     if (!art && looks_like_art(file_bytes)) report(text, "this looks like ANSI art: --ansi reads it");
     return kExitFailed;
   }
-  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height)) {
-    char reason[120];
-    std::snprintf(reason, sizeof reason, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top,
-                  canvas.width, canvas.height);
-    report(text, reason);
-    return kExitFailed;
-  }
+  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height))
+    return report(text, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top, canvas.width,
+                  canvas.height);
   if (art) answers_from_sauce(sauce, a);
   if (!a.has_signature) return usage_error("import needs --signature");
   if (!a.has_program) return usage_error("import needs --program");
@@ -209,11 +194,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   const mm::ExecName exec(textutil::trim(textutil::str_upper(a.program)));
 
   const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
-  if (save_err != 0) {
-    report(opt.output, mm::error_text(save_err));
-    return kExitFailed;
-  }
-  return kExitOk;
+  return save_err != 0 ? report(opt.output, "%s", mm::error_text(save_err)) : kExitOk;
 }
 
 int check_command(int count, char* const* files) {
@@ -224,10 +205,7 @@ int check_command(int count, char* const* files) {
       continue;
     }
     mm::Fault fault;
-    if (mm::check_fault(file_bytes, contents, fault)) {
-      report(files[i], fault.reason);
-      status = kExitFailed;
-    }
+    if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
   }
   return status;
 }

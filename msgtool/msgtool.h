@@ -107,8 +107,9 @@ int textconv_command(const char* file);
 int import_command(const char* text, const ImportOptions& opt);
 int check_command(int count, char* const* files);
 
-// "msgtool: NAME: reason" on standard error; "-" is named standard input.
-void report(const char* name, const char* reason);
+// "msgtool: NAME: " and the text of fmt on standard error; "-" is named
+// standard input. Returns kExitFailed.
+[[gnu::format(printf, 2, 3)]] int report(const char* name, const char* fmt, ...);
 // "msgtool: " and the text of fmt on standard error, pointing to --help;
 // returns kExitUsage.
 [[gnu::format(printf, 1, 2)]] int usage_error(const char* fmt, ...);
