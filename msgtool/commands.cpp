@@ -18,8 +18,7 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
-// The value of an option as codes, when given; false (reported, by column:
-// it is one line) when it is no field's.
+// An option's value, when given, as codes; false (reported) when it is no field's.
 bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
   InputError err;
   if (value == nullptr || field_codes(value, max, out, err)) return true;
@@ -65,8 +64,7 @@ bool looks_like_art(const mm::FileBytes& f) {
   return std::string_view(reinterpret_cast<const char*>(f.data), f.size).find("\x1b[") != std::string_view::npos;
 }
 
-// The fields, given or from the comments export --ansi writes, and the row
-// count from those comments.
+// The fields, given or from the comments export --ansi writes, and its row count.
 struct Answers {
   bool has_signature = false, has_program = false;
   textutil::Str255 signature{}, program{};
@@ -184,8 +182,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   if (!a.has_signature) return usage_error("import needs --signature");
   if (!a.has_program) return usage_error("import needs --program");
 
-  // The rows and answers as the dialogue takes them: the last kept row
-  // trimmed, the name upper-cased and trimmed.
+  // As the dialogue takes them: the last kept row trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
   int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : a.lines);

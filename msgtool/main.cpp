@@ -168,8 +168,6 @@ int run(int argc, char** argv) {
       return textconv_command(files[0]);
     case kImport:
       if (count > 1) return usage_error("%s takes one TEXT at most", argv[optind]);
-      // --signature and --program may come from the comments of an
-      // exported .ans: import_command asks for them where not.
       // The file is written beside itself and renamed: it cannot be a stream.
       if (std::strcmp(import.output, "-") == 0) return usage_error("--output: '-' is not a file");
       return import_command(count ? files[0] : "-", import);

@@ -10,9 +10,7 @@
 
 namespace msgtool {
 
-// ---- text_import.cpp: the message rows an input draws (20 of 40 cells,
-// blank where nothing was drawn), and where an input went wrong.
-
+// ---- text_import.cpp: the message rows an input draws, and where it went wrong.
 constexpr int kCanvasRows = mm::kLineCount, kCanvasCols = mm::kLineWidth;
 
 // Line and column from 1, and why.
@@ -35,7 +33,6 @@ struct Canvas {
 // ---- sauce.cpp: the SAUCE record ANSI art files end with: 128 bytes found
 // from the end, after an optional SUB and an optional COMNT block of 64-byte
 // lines. Neither is ever part of the picture.
-
 constexpr std::size_t kSauceSize = 128, kCommentLine = 64;
 constexpr int kMaxComments = 8;
 
@@ -47,15 +44,13 @@ struct Sauce {
   int comments = 0;
   uint8_t comment[kMaxComments][kCommentLine];
 };
-// Reads the record and comments at the end of data; without a record,
-// the picture is all the bytes up to the first SUB.
+// Reads the record and comments at the end of data, and where the picture ends.
 void sauce_read(const uint8_t* data, std::size_t n, Sauce& s);
 // Why SAUCE's data and file type are not character art, or nullptr.
 const char* sauce_not_art(const Sauce& s);
 
-// A SUB, the comment lines and a record for `size` bytes of ANSi art of
-// the window's size, the title and author in PC bytes, written to out;
-// returns the count.
+// Writes a SUB, the comments and a record for `size` bytes of ANSi art of the
+// window's size; returns the count.
 constexpr std::size_t kSauceWriteMax = 1 + 5 + kMaxComments * kCommentLine + kSauceSize;
 std::size_t sauce_write(std::size_t size, std::string_view title, std::string_view author,
                         const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out);
@@ -64,15 +59,13 @@ std::size_t sauce_write(std::size_t size, std::string_view title, std::string_vi
 // without being the blank; import maps them back.
 constexpr char32_t kNulStandIn = 0x2400;  // SYMBOL FOR NULL, for code 0
 constexpr char32_t kFFStandIn = 0x2423;   // OPEN BOX, for code 255
-// What export writes for code c.
 char32_t export_char(uint8_t c);
 
 enum class InputKind { kUtf8, kCp437, kAnsi };
-// How ANSI art's characters are written: UTF-8 when the picture is UTF-8
-// holding characters beyond ASCII, else PC bytes; or as told.
+// kGuess: UTF-8 when the picture is UTF-8 holding characters beyond ASCII,
+// else PC bytes.
 enum class ArtEncoding { kGuess, kCp437, kUtf8 };
-// The picture of a text into the canvas's part: lines end at LF (a CR
-// before it is dropped).
+// The picture of a text: lines end at LF (a CR before it is dropped).
 bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err);
 
 // The picture of ANSI art, drawn on a screen of SAUCE's width (else 80), the
@@ -80,12 +73,10 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
 // Sequences that would need a screen's history are refused by name.
 bool read_ansi_art(const uint8_t* data, std::size_t n, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce);
 
-// A field typed on the command line (UTF-8) as codes: at most `max`
-// characters, each a glyph; err.line is 1.
+// A field typed on the command line (UTF-8) as codes: at most `max` glyphs.
 bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err);
 
 // ---- commands.cpp: the jobs of msgtool, each returning the exit status.
-
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 struct ImportOptions {
@@ -115,7 +106,6 @@ int check_command(int count, char* const* files);
 [[gnu::format(printf, 1, 2)]] int usage_error(const char* fmt, ...);
 
 // ---- render.cpp: what show and export write to standard output.
-
 // The window's colours: light red (12) on blue (1), as the editor draws it.
 constexpr int kWindowAttr = 1 << 4 | 12;
 
@@ -124,28 +114,21 @@ constexpr int kWindowAttr = 1 << 4 | 12;
 // its ASCII look-alike): 23 lines, so that a prompt still fits 80x24.
 void render_show(const mm::Contents& c, bool ascii);
 
-// The rows the text reaches, one line each, without trailing blanks, each
-// code as its glyph or its stand-in (code 0 and 255).
+// The rows the text reaches, without trailing blanks, codes 0 and 255 as stand-ins.
 void render_export(const mm::Contents& c);
 
-// The message as ANSI art: the 20 rows as PC bytes in the window's colours,
-// CR LF after each, then a SAUCE record with the signature as title, the
-// program as author, and comments holding both whole and the row count,
-// which import reads back.
+// The 20 rows as ANSI art in the window's colours, then a SAUCE record whose
+// comments hold the fields whole and the row count, which import reads back.
 void render_export_ansi(const mm::Contents& c);
 inline constexpr std::string_view kSignatureLabel = "Signature: ", kProgramLabel = "Program: ", kLinesLabel = "Lines: ";
 
 // ---- output.cpp, output_win.cpp: standard output: UTF-8 text, and the
 // window's colours when it goes to a terminal. A Windows console is written
 // UTF-16 and given console attributes; a pipe or a file gets the bytes.
-
-// Whether standard output is a terminal (on Windows: a console).
 bool out_is_terminal();
-// Whether the user's locale writes UTF-8 (on Windows: always, the console
-// taking UTF-16).
+// Whether the user's locale writes UTF-8 (on Windows always: the console takes UTF-16).
 bool out_locale_utf8();
-// Sets standard output up for bytes (binary mode on Windows); with
-// `colours`, out_colour changes the colours, else it does nothing.
+// Sets standard output up for bytes; without `colours`, out_colour does nothing.
 void out_open(bool colours);
 void out_text(std::string_view utf8);
 // Attribute `attr` (PC colours) from here on; -1: the colours as they were.

@@ -57,8 +57,7 @@ bool canvas_fits(const Canvas& c, InputError& err) {
 }
 
 // The code of the UTF-8 character at p (a PC glyph or a stand-in) and its
-// length in bytes; 0 with err set (`cp437_hint`: the message says --cp437
-// reads PC bytes).
+// length; 0 with err set (`cp437_hint`: the message says --cp437 reads PC bytes).
 int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err) {
   char32_t u = 0;
   const int len = con::utf8_decode(p, n, u);
@@ -83,8 +82,7 @@ struct Sequence {
   std::size_t length = 0;  // bytes from the ESC on
 };
 
-// Parses the CSI sequence at p (p[0] is ESC, p[1] is '['); false when the
-// data ends inside it or it is malformed.
+// Parses the ESC [ sequence at p; false when the data ends inside it or it is malformed.
 bool parse_csi(const uint8_t* p, std::size_t n, Sequence& s) {
   std::size_t i = 2;
   if (i < n && (p[i] == '?' || p[i] == '<' || p[i] == '=' || p[i] == '>')) s.priv = static_cast<char>(p[i++]);
@@ -183,11 +181,9 @@ bool looks_utf8(const uint8_t* p, std::size_t n) {
   return beyond;
 }
 
-// The picture drawn by n bytes from the pen's place. LF goes to the next
-// row's column 1, CR to column 1: in art always, in text only before LF,
-// where a lone CR is a glyph. In art, ESC starts a sequence and every other
-// byte is a glyph, so tab, BEL and BS keep theirs; a character past the
-// last column goes on at the next row, as a terminal of that width wraps.
+// The picture n bytes draw. CR goes to column 1 (in text only before LF: a lone
+// CR is a glyph). In art, ESC starts a sequence and every other byte is a glyph, so
+// tab, BEL and BS keep theirs; past the last column, as a terminal wraps, the next row.
 bool draw_picture(const uint8_t* data, std::size_t n, bool utf8, bool art, Pen& pen, Canvas& c, InputError& err) {
   for (std::size_t i = 0; i < n;) {
     const uint8_t b = data[i];
