@@ -77,19 +77,13 @@ constexpr unsigned kOptionCommands[kOptionCount] = {
     kForImport, kForImport, kForImport,                          // --utf8, --crop, --at
 };
 
-int option_index(int opt) {
-  for (int i = 0; i < kOptionCount; ++i)
-    if (kOptions[i].val == opt) return i;
-  return 0;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
   bool help = false, version = false, plain = false;
   ImportOptions import;
-  // Each option given, checked against the command.
-  bool given_options[kOptionCount] = {};
+  // Each option given, by its value, checked against the command.
+  bool given_options[kAt + 1] = {};
   opterr = 0;
   int opt;
   int long_index = -1;
@@ -141,7 +135,7 @@ int run(int argc, char** argv) {
       case ':': return usage_error("%s: needs a value", given);
       default: return usage_error("%s: no such option", given);
     }
-    given_options[option_index(opt)] = true;
+    given_options[opt] = true;
   }
   if (help || version) {
     std::fputs(help ? kUsage : "msgtool (vorntal2) " VORNTAL_VERSION "\n", stdout);
@@ -152,7 +146,7 @@ int run(int argc, char** argv) {
   const Command cmd = named == std::end(kCommandNames) ? kNone : static_cast<Command>(named - kCommandNames);
   if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
   for (int i = 0; i < kOptionCount; ++i)
-    if (given_options[i] && (kOptionCommands[i] & 1u << cmd) == 0) {
+    if (given_options[kOptions[i].val] && (kOptionCommands[i] & 1u << cmd) == 0) {
       return usage_error("--%s: not an option of %s", kOptions[i].name, argv[optind]);
     }
   char* const* files = argv + optind + 1;
