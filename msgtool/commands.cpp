@@ -136,18 +136,15 @@ int export_command(const char* file, bool ansi) {
 int textconv_command(const char* file) {
   out_open(false);
   const int err = mm::read_file_bytes(file, file_bytes, true);
-  if (err != 0) {
-    out_text("(not read: ");
-    out_text(mm::error_text(err));
-    out_text(")\n");
-    return finish_output(kExitOk);
+  if (err == 0) {
+    mm::decode_contents(file_bytes, contents);
+    render_show(contents, false);
   }
-  mm::decode_contents(file_bytes, contents);
-  render_show(contents, false);
   mm::Fault fault;
-  if (mm::load_fault(file_bytes, contents, fault)) {
-    out_text("(not a whole message: ");
-    out_text(fault.reason);
+  const char* why = err != 0 ? mm::error_text(err) : mm::load_fault(file_bytes, contents, fault) ? fault.reason : nullptr;
+  if (why != nullptr) {
+    out_text(err != 0 ? "(not read: " : "(not a whole message: ");
+    out_text(why);
     out_text(")\n");
   }
   return finish_output(kExitOk);
