@@ -119,8 +119,7 @@ int usage_error(const char* fmt, ...) {
 
 int show_command(const char* file, bool plain) {
   if (!load(file)) return kExitFailed;
-  const bool terminal = out_is_terminal();
-  out_open(!plain && terminal);
+  const bool terminal = out_open(!plain);
   render_show(contents, terminal && !out_locale_utf8());
   return after_render(file);
 }

@@ -125,11 +125,11 @@ inline constexpr std::string_view kSignatureLabel = "Signature: ", kProgramLabel
 // ---- output.cpp, output_win.cpp: standard output: UTF-8 text, and the
 // window's colours when it goes to a terminal. A Windows console is written
 // UTF-16 and given console attributes; a pipe or a file gets the bytes.
-bool out_is_terminal();
 // Whether the user's locale writes UTF-8 (on Windows always: the console takes UTF-16).
 bool out_locale_utf8();
-// Sets standard output up for bytes; without `colours`, out_colour does nothing.
-void out_open(bool colours);
+// Sets standard output up for bytes, out_colour working only with `colours` on a
+// terminal (on Windows: a console); returns whether it is one.
+bool out_open(bool colours);
 void out_text(std::string_view utf8);
 // Attribute `attr` (PC colours) from here on; -1: the colours as they were.
 void out_colour(int attr);
