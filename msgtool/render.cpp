@@ -15,15 +15,11 @@ void put_char(char32_t u) {
   out_text({b, static_cast<std::size_t>(con::utf8_encode(u, b))});
 }
 
-template <std::size_t Cap>
-void put_glyphs(const textutil::PString<Cap>& s, bool ascii) {
-  for (int i = 0; i < s.len; ++i) {
-    if (ascii) {
-      const char b = con::cp437_ascii_standin(s.chars[i]);
-      out_text({&b, 1});
-    } else {
-      put_char(con::cp437_to_unicode(s.chars[i]));
-    }
+// Each code as its glyph, or as its ASCII look-alike.
+void put_glyphs(std::string_view codes, bool ascii) {
+  for (const char ch : codes) {
+    const auto code = static_cast<uint8_t>(ch);
+    put_char(ascii ? static_cast<char32_t>(con::cp437_ascii_standin(code)) : con::cp437_to_unicode(code));
   }
 }
 
@@ -62,9 +58,9 @@ int saved_rows(const mm::Contents& c) {
 
 void render_show(const mm::Contents& c, bool ascii) {
   out_text("Signature: ");
-  put_glyphs(c.signature, ascii);
+  put_glyphs(c.signature.view(), ascii);
   out_text("\nProgram:   ");
-  put_glyphs(c.exec_name, ascii);
+  put_glyphs(c.exec_name.view(), ascii);
   // The text's figures after the name's full width: 79 columns at most.
   for (int i = c.exec_name.len; i < mm::kExecNameSize; ++i) out_text(" ");
   out_text(" Text: ");
@@ -79,7 +75,7 @@ void render_show(const mm::Contents& c, bool ascii) {
     std::snprintf(number, sizeof number, "%2d|", y);
     out_text(number);
     out_colour(kWindowAttr);
-    put_glyphs(c.lines[y], ascii);
+    put_glyphs(c.lines[y].view(), ascii);
     out_colour(-1);
     out_text("|\n");
   }
