@@ -41,9 +41,8 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
     const std::size_t lines = r[kComments];
     const std::size_t block = 5 + lines * kCommentLine;
     if (lines > 0 && end >= block && std::memcmp(data + end - block, "COMNT", 5) == 0) {
-      for (std::size_t i = 0; i < lines && i < kMaxComments; ++i)
-        std::memcpy(s.comment[i], data + end - block + 5 + i * kCommentLine, kCommentLine);
       s.comments = static_cast<int>(std::min<std::size_t>(lines, kMaxComments));
+      std::memcpy(s.comment, data + end - block + 5, s.comments * kCommentLine);
       end -= block;
     }
   }
