@@ -26,17 +26,13 @@ bool option_codes(const char* option, const char* value, std::size_t max, textut
   return false;
 }
 
-// Reads and decodes a data file; false (reported) when it cannot be read.
-bool load(const char* file) {
+// Reads and decodes a data file; 0 or the error number.
+int load(const char* file) {
   // Only a regular file is opened, as F5 opens one: a FIFO with no writer
   // would wait for ever.
   const int err = mm::read_file_bytes(file, file_bytes, true);
-  if (err != 0) {
-    report(file, "%s", mm::error_text(err));
-    return false;
-  }
-  mm::decode_contents(file_bytes, contents);
-  return true;
+  if (err == 0) mm::decode_contents(file_bytes, contents);
+  return err;
 }
 
 int finish_output(int status) {
@@ -118,14 +114,14 @@ int usage_error(const char* fmt, ...) {
 }
 
 int show_command(const char* file, bool plain) {
-  if (!load(file)) return kExitFailed;
+  if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
   const bool terminal = out_open(!plain);
   render_show(contents, terminal && !out_locale_utf8());
   return after_render(file);
 }
 
 int export_command(const char* file, bool ansi) {
-  if (!load(file)) return kExitFailed;
+  if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
   out_open(false);
   if (ansi) render_export_ansi(contents);
   else render_export(contents);
@@ -134,11 +130,8 @@ int export_command(const char* file, bool ansi) {
 
 int textconv_command(const char* file) {
   out_open(false);
-  const int err = mm::read_file_bytes(file, file_bytes, true);
-  if (err == 0) {
-    mm::decode_contents(file_bytes, contents);
-    render_show(contents, false);
-  }
+  const int err = load(file);
+  if (err == 0) render_show(contents, false);
   mm::Fault fault;
   const char* why = err != 0 ? mm::error_text(err) : mm::load_fault(file_bytes, contents, fault) ? fault.reason : nullptr;
   if (why != nullptr) {
@@ -193,8 +186,8 @@ int import_command(const char* text, const ImportOptions& opt) {
 int check_command(int count, char* const* files) {
   int status = kExitOk;
   for (int i = 0; i < count; ++i) {
-    if (!load(files[i])) {
-      status = kExitFailed;
+    if (const int err = load(files[i])) {
+      status = report(files[i], "%s", mm::error_text(err));
       continue;
     }
     mm::Fault fault;
