@@ -228,9 +228,7 @@ bool draw_picture(const uint8_t* data, std::size_t n, bool utf8, bool art, Pen& 
 }  // namespace
 
 char32_t export_char(uint8_t c) {
-  if (c == 0) return kNulStandIn;
-  if (c == 255) return kFFStandIn;
-  return con::cp437_to_unicode(c);
+  return c == 0 ? kNulStandIn : c == 255 ? kFFStandIn : con::cp437_to_unicode(c);
 }
 
 bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, InputError& err) {
