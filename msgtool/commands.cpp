@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "datafile/check.h"
@@ -60,37 +59,6 @@ bool looks_like_art(const mm::FileBytes& f) {
   return std::string_view(reinterpret_cast<const char*>(f.data), f.size).find("\x1b[") != std::string_view::npos;
 }
 
-// The fields, given or from the comments export --ansi writes, and its row count.
-struct Answers {
-  bool has_signature = false, has_program = false;
-  textutil::Str255 signature{}, program{};
-  int lines = 0;
-};
-
-// A comment's text after `label`, without the zeros that fill the line.
-bool comment_field(const uint8_t* line, std::string_view label, textutil::Str255& out) {
-  std::string_view text(reinterpret_cast<const char*>(line), kCommentLine);
-  if (!text.starts_with(label)) return false;
-  text.remove_prefix(label.size());
-  out.assign(text.substr(0, text.find_last_not_of('\0') + 1));
-  return true;
-}
-
-// The fields not given and the row count from SAUCE's comments.
-void answers_from_sauce(const Sauce& s, Answers& a) {
-  textutil::Str255 lines;
-  for (int i = 0; i < s.comments; ++i) {
-    a.has_signature = a.has_signature || comment_field(s.comment[i], kSignatureLabel, a.signature);
-    a.has_program = a.has_program || comment_field(s.comment[i], kProgramLabel, a.program);
-    if (comment_field(s.comment[i], kLinesLabel, lines)) {
-      char digits[4] = {};
-      lines.view().copy(digits, 3);
-      const int n = std::atoi(digits);
-      if (n >= 1 && n <= kCanvasRows) a.lines = n;
-    }
-  }
-}
-
 }  // namespace
 
 int report(const char* name, const char* fmt, ...) {
@@ -133,7 +101,8 @@ int textconv_command(const char* file) {
   const int err = load(file);
   if (err == 0) render_show(contents, false);
   mm::Fault fault;
-  const char* why = err != 0 ? mm::error_text(err) : mm::load_fault(file_bytes, contents, fault) ? fault.reason : nullptr;
+  const char* why = err != 0 ? mm::error_text(err) : nullptr;
+  if (err == 0 && mm::load_fault(file_bytes, contents, fault)) why = fault.reason;
   if (why != nullptr) {
     out_text(err != 0 ? "(not read: " : "(not a whole message: ");
     out_text(why);
@@ -144,7 +113,7 @@ int textconv_command(const char* file) {
 
 int import_command(const char* text, const ImportOptions& opt) {
   // The answers first, as the dialogue has them before it writes.
-  Answers a{.has_signature = opt.signature != nullptr, .has_program = opt.program != nullptr};
+  SauceNote a{.has_signature = opt.signature != nullptr, .has_program = opt.program != nullptr};
   if (!option_codes("--signature", opt.signature, mm::kSignatureSize, a.signature) ||
       !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
@@ -167,7 +136,7 @@ int import_command(const char* text, const ImportOptions& opt) {
   if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height))
     return report(text, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top, canvas.width,
                   canvas.height);
-  if (art) answers_from_sauce(sauce, a);
+  if (art) sauce_read_note(sauce, a);
   if (!a.has_signature) return usage_error("import needs --signature");
   if (!a.has_program) return usage_error("import needs --program");
 

@@ -49,11 +49,18 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s);
 // Why SAUCE's data and file type are not character art, or nullptr.
 const char* sauce_not_art(const Sauce& s);
 
-// Writes a SUB, the comments and a record for `size` bytes of ANSi art of the
-// window's size; returns the count.
-constexpr std::size_t kSauceWriteMax = 1 + 5 + kMaxComments * kCommentLine + kSauceSize;
-std::size_t sauce_write(std::size_t size, std::string_view title, std::string_view author,
-                        const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out);
+// The fields and the row count export --ansi keeps in SAUCE's comments.
+struct SauceNote {
+  bool has_signature = false, has_program = false;
+  textutil::Str255 signature{}, program{};
+  int lines = 0;
+};
+// Fills in from SAUCE's comments the fields note has not, and the row count.
+void sauce_read_note(const Sauce& s, SauceNote& note);
+// Writes a SUB, the note as comments and a record for `size` bytes of ANSi art
+// of the window's size, the fields as title and author; returns the count.
+constexpr std::size_t kSauceWriteMax = 1 + 5 + 3 * kCommentLine + kSauceSize;
+std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out);
 
 // The stand-ins export writes for the two codes whose glyphs look blank
 // without being the blank; import maps them back.
@@ -120,7 +127,6 @@ void render_export(const mm::Contents& c);
 // The 20 rows as ANSI art in the window's colours, then a SAUCE record whose
 // comments hold the fields whole and the row count, which import reads back.
 void render_export_ansi(const mm::Contents& c);
-inline constexpr std::string_view kSignatureLabel = "Signature: ", kProgramLabel = "Program: ", kLinesLabel = "Lines: ";
 
 // ---- output.cpp, output_win.cpp: standard output: UTF-8 text, and the
 // window's colours when it goes to a terminal. A Windows console is written

@@ -1,7 +1,6 @@
 #include "msgtool/msgtool.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "console/pc/cp437.h"
 #include "textutil/textutil.h"
@@ -32,14 +31,6 @@ void put_count(int n, const char* one, const char* many) {
 // Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
 // ESC), written as ESC [ code s and a blank.
 bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
-
-// A comment line, zero-filled: a field never holds a zero byte, so its
-// trailing blanks stay.
-void comment_line(uint8_t line[kCommentLine], std::string_view label, std::string_view codes) {
-  std::memset(line, 0, kCommentLine);
-  label.copy(reinterpret_cast<char*>(line), kCommentLine);
-  codes.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
-}
 
 // The rows the save dialogue wrote: a text that ends with a full row ending
 // in a blank had a blank row after it, trimmed away.
@@ -111,14 +102,9 @@ void render_export_ansi(const mm::Contents& c) {
   }
   put("\x1b[0m");
 
-  uint8_t comments[3][kCommentLine];
-  comment_line(comments[0], kSignatureLabel, c.signature.view());
-  comment_line(comments[1], kProgramLabel, c.exec_name.view());
-  char rows[4];
-  const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
-  comment_line(comments[2], kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t tail[kSauceWriteMax];
-  const std::size_t n = sauce_write(size, c.signature.view(), c.exec_name.view(), comments, 3, tail);
+  const SauceNote note{.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)};
+  const std::size_t n = sauce_write(size, note, tail);
   out_text({reinterpret_cast<const char*>(tail), n});
 }
 
