@@ -1,8 +1,8 @@
 #include "msgtool/msgtool.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "datafile/check.h"
@@ -17,34 +17,26 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
-// A text names the line and column; an option's value, one line, the column.
-void report_input(const char* name, const InputError& err, bool lines = true) {
-  char reason[sizeof err.reason + 48];
-  if (lines) std::snprintf(reason, sizeof reason, "line %d, column %d: %s", err.line, err.column, err.reason);
-  else std::snprintf(reason, sizeof reason, "column %d: %s", err.column, err.reason);
-  report(name, reason);
+// An option's value, when given, as codes; false (reported) when it is no field's.
+bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
+  InputError err;
+  if (value == nullptr || field_codes(value, max, out, err)) return true;
+  report(option, "column %d: %s", err.column, err.reason);
+  return false;
 }
 
-// Reads and decodes a data file; false (reported) when it cannot be read.
-bool load(const char* file) {
+// Reads and decodes a data file; 0 or the error number.
+int load(const char* file) {
   // Only a regular file is opened, as F5 opens one: a FIFO with no writer
   // would wait for ever.
   const int err = mm::read_file_bytes(file, file_bytes, true);
-  if (err != 0) {
-    report(file, mm::error_text(err));
-    return false;
-  }
-  mm::decode_contents(file_bytes, contents);
-  return true;
+  if (err == 0) mm::decode_contents(file_bytes, contents);
+  return err;
 }
 
 int finish_output(int status) {
   const int err = out_close();
-  if (err != 0) {
-    report("standard output", std::strerror(err));
-    return kExitFailed;
-  }
-  return status;
+  return err != 0 ? report("standard output", "%s", std::strerror(err)) : status;
 }
 
 // Shown or exported as far as it goes; a file F5 would refuse or cut is
@@ -53,77 +45,51 @@ int after_render(const char* file) {
   mm::Fault fault;
   const bool faulty = mm::load_fault(file_bytes, contents, fault);
   const int status = finish_output(faulty ? kExitFailed : kExitOk);
-  if (faulty) report(file, fault.reason);
+  if (faulty) report(file, "%s", fault.reason);
   return status;
 }
 
-bool ends_with_ans(const char* name) {
-  const std::size_t n = std::strlen(name);
-  if (n < 4) return false;
-  const char* s = name + n - 4;
-  return s[0] == '.' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n' && (s[3] | 0x20) == 's';
+bool ends_with_ans(std::string_view name) {
+  const std::string_view s = name.substr(name.size() < 4 ? 0 : name.size() - 4);
+  return s.size() == 4 && s[0] == '.' && (s[1] | 0x20) == 'a' && (s[2] | 0x20) == 'n' && (s[3] | 0x20) == 's';
 }
 
 // ESC [ in a text read as plain text.
 bool looks_like_art(const mm::FileBytes& f) {
-  for (std::size_t i = 0; i + 1 < f.size; ++i)
-    if (f.data[i] == 0x1B && f.data[i + 1] == '[') return true;
-  return false;
-}
-
-// The fields and the row count export --ansi keeps in SAUCE's comments.
-struct MessageNote {
-  bool signature = false, program = false;
-  textutil::Str255 signature_codes, program_codes;
-  int lines = 0;
-};
-
-bool comment_field(const uint8_t* line, const char* label, textutil::Str255& out) {
-  const std::size_t n = std::strlen(label);
-  if (std::memcmp(line, label, n) != 0) return false;
-  std::size_t len = kCommentLine - n;
-  while (len > 0 && line[n + len - 1] == 0) --len;
-  out.assign(line + n, len);
-  return true;
-}
-
-void note_from_sauce(const Sauce& s, MessageNote& note) {
-  textutil::Str255 lines;
-  for (int i = 0; i < s.comments; ++i) {
-    note.signature = note.signature || comment_field(s.comment[i], kSignatureLabel, note.signature_codes);
-    note.program = note.program || comment_field(s.comment[i], kProgramLabel, note.program_codes);
-    if (comment_field(s.comment[i], kLinesLabel, lines)) {
-      char digits[4] = {};
-      for (int k = 0; k < lines.len && k < 3; ++k) digits[k] = static_cast<char>(lines.chars[k]);
-      const int n = std::atoi(digits);
-      if (n >= 1 && n <= kCanvasRows) note.lines = n;
-    }
-  }
+  return std::string_view(reinterpret_cast<const char*>(f.data), f.size).find("\x1b[") != std::string_view::npos;
 }
 
 }  // namespace
 
-void report(const char* name, const char* reason) {
+int report(const char* name, const char* fmt, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, args);
+  va_end(args);
   std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
+  return kExitFailed;
 }
 
-int usage_error(const char* fmt, const char* arg) {
+int usage_error(const char* fmt, ...) {
   std::fputs("msgtool: ", stderr);
-  std::fprintf(stderr, fmt, arg);
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(stderr, fmt, args);
+  va_end(args);
   std::fputs("\nTry 'msgtool --help' for more information.\n", stderr);
   return kExitUsage;
 }
 
 int show_command(const char* file, bool plain) {
-  if (!load(file)) return kExitFailed;
-  const bool terminal = out_is_terminal();
-  out_open(!plain && terminal);
+  if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
+  const bool terminal = out_open(!plain);
   render_show(contents, terminal && !out_locale_utf8());
   return after_render(file);
 }
 
 int export_command(const char* file, bool ansi) {
-  if (!load(file)) return kExitFailed;
+  if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
   out_open(false);
   if (ansi) render_export_ansi(contents);
   else render_export(contents);
@@ -132,19 +98,14 @@ int export_command(const char* file, bool ansi) {
 
 int textconv_command(const char* file) {
   out_open(false);
-  const int err = mm::read_file_bytes(file, file_bytes, true);
-  if (err != 0) {
-    out_text("(not read: ");
-    out_text(mm::error_text(err));
-    out_text(")\n");
-    return finish_output(kExitOk);
-  }
-  mm::decode_contents(file_bytes, contents);
-  render_show(contents, false);
+  const int err = load(file);
+  if (err == 0) render_show(contents, false);
   mm::Fault fault;
-  if (mm::load_fault(file_bytes, contents, fault)) {
-    out_text("(not a whole message: ");
-    out_text(fault.reason);
+  const char* why = err != 0 ? mm::error_text(err) : nullptr;
+  if (err == 0 && mm::load_fault(file_bytes, contents, fault)) why = fault.reason;
+  if (why != nullptr) {
+    out_text(err != 0 ? "(not read: " : "(not a whole message: ");
+    out_text(why);
     out_text(")\n");
   }
   return finish_output(kExitOk);
@@ -152,86 +113,54 @@ int textconv_command(const char* file) {
 
 int import_command(const char* text, const ImportOptions& opt) {
   // The answers first, as the dialogue has them before it writes.
-  textutil::Str255 signature, program;
-  InputError err;
-  if (opt.signature != nullptr && !field_codes(opt.signature, mm::kSignatureSize, signature, err)) {
-    report_input("--signature", err, false);
+  SauceNote a{.has_signature = opt.signature != nullptr, .has_program = opt.program != nullptr};
+  if (!option_codes("--signature", opt.signature, mm::kSignatureSize, a.signature) ||
+      !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
-  }
-  if (opt.program != nullptr && !field_codes(opt.program, mm::kExecNameSize, program, err)) {
-    report_input("--program", err, false);
-    return kExitFailed;
-  }
 
   const int read_err = mm::read_file_bytes(text, file_bytes);
-  if (read_err != 0) {
-    report(text, mm::error_text(read_err));
-    return kExitFailed;
-  }
-  if (file_bytes.more) {
-    report(text, "larger than any message could be");
-    return kExitFailed;
-  }
+  if (read_err != 0) return report(text, "%s", mm::error_text(read_err));
+  if (file_bytes.more) return report(text, "larger than any message could be");
   const bool art = opt.ansi || ends_with_ans(text);
-  static Canvas canvas;
-  canvas_start(canvas, opt.left, opt.top, opt.crop);
+  Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
   static Sauce sauce;
-  bool read;
-  if (art) {
-    read = read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce);
-  } else {
-    const InputKind kind = opt.encoding == ArtEncoding::kCp437 ? InputKind::kCp437 : InputKind::kUtf8;
-    read = read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
-  }
+  InputError err;
+  const InputKind kind = opt.encoding == ArtEncoding::kCp437 ? InputKind::kCp437 : InputKind::kUtf8;
+  const bool read = art ? read_ansi_art(file_bytes.data, file_bytes.size, opt.encoding, canvas, err, sauce)
+                        : read_text(kind, file_bytes.data, file_bytes.size, canvas, err);
   if (!read) {
-    report_input(text, err);
+    report(text, "line %d, column %d: %s", err.line, err.column, err.reason);
     if (!art && looks_like_art(file_bytes)) report(text, "this looks like ANSI art: --ansi reads it");
     return kExitFailed;
   }
-  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height)) {
-    char reason[120];
-    std::snprintf(reason, sizeof reason, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top,
-                  canvas.width, canvas.height);
-    report(text, reason);
-    return kExitFailed;
-  }
-  // The fields not given from the comments export --ansi writes.
-  MessageNote note;
-  if (art) note_from_sauce(sauce, note);
-  if (opt.signature == nullptr && !note.signature) return usage_error("%s", "import needs --signature");
-  if (opt.program == nullptr && !note.program) return usage_error("%s", "import needs --program");
-  if (opt.signature == nullptr) signature = note.signature_codes;
-  if (opt.program == nullptr) program = note.program_codes;
+  if (opt.crop && canvas.width > 0 && (opt.left > canvas.width || opt.top > canvas.height))
+    return report(text, "--at %d,%d lies outside the picture (%d wide and %d tall)", opt.left, opt.top, canvas.width,
+                  canvas.height);
+  if (art) sauce_read_note(sauce, a);
+  if (!a.has_signature) return usage_error("import needs --signature");
+  if (!a.has_program) return usage_error("import needs --program");
 
-  // The rows and answers as the dialogue takes them: the last kept row
-  // trimmed, the name upper-cased and trimmed.
+  // As the dialogue takes them: the last kept row trimmed, the name upper-cased and trimmed.
   mm::LineTable lines;
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
-  int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : note.lines);
+  int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : a.lines);
   if (kept == 0) kept = mm::keep_lines(lines, 1);
-  const mm::Signature sig(signature);
-  const mm::ExecName exec(textutil::trim(textutil::str_upper(program)));
+  const mm::Signature sig(a.signature);
+  const mm::ExecName exec(textutil::trim(textutil::str_upper(a.program)));
 
   const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
-  if (save_err != 0) {
-    report(opt.output, mm::error_text(save_err));
-    return kExitFailed;
-  }
-  return kExitOk;
+  return save_err != 0 ? report(opt.output, "%s", mm::error_text(save_err)) : kExitOk;
 }
 
 int check_command(int count, char* const* files) {
   int status = kExitOk;
   for (int i = 0; i < count; ++i) {
-    if (!load(files[i])) {
-      status = kExitFailed;
+    if (const int err = load(files[i])) {
+      status = report(files[i], "%s", mm::error_text(err));
       continue;
     }
     mm::Fault fault;
-    if (mm::check_fault(file_bytes, contents, fault)) {
-      report(files[i], fault.reason);
-      status = kExitFailed;
-    }
+    if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
   }
   return status;
 }

@@ -2,6 +2,7 @@
 // command-line tools do (getopt_long); the jobs are in commands.cpp.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,14 +47,8 @@ constexpr char kUsage[] =
     "See msgtool(1).\n";
 
 enum Command { kNone, kShow, kExport, kImport, kCheck, kTextconv };
+constexpr std::string_view kCommandNames[] = {"", "show", "export", "import", "check", "textconv"};
 enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
-
-Command command_named(const char* s) {
-  static constexpr const char* kNames[] = {"show", "export", "import", "check", "textconv"};
-  for (int i = kShow; i <= kTextconv; ++i)
-    if (std::strcmp(s, kNames[i - kShow]) == 0) return static_cast<Command>(i);
-  return kNone;
-}
 
 constexpr int kOptionCount = 12;
 const option kOptions[kOptionCount + 1] = {
@@ -82,23 +77,13 @@ constexpr unsigned kOptionCommands[kOptionCount] = {
     kForImport, kForImport, kForImport,                          // --utf8, --crop, --at
 };
 
-struct Parsed {
-  bool help = false, version = false, plain = false;
-  ImportOptions import;
-  // Each option given, checked against the command.
-  bool given[kOptionCount] = {};
-};
-
-int option_index(int opt) {
-  for (int i = 0; i < kOptionCount; ++i)
-    if (kOptions[i].val == opt) return i;
-  return 0;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
-  Parsed p;
+  bool help = false, version = false, plain = false;
+  ImportOptions import;
+  // Each option given, by its value, checked against the command.
+  bool given_options[kAt + 1] = {};
   opterr = 0;
   int opt;
   int long_index = -1;
@@ -112,19 +97,19 @@ int run(int argc, char** argv) {
     else std::snprintf(given, sizeof given, "-%c", opt);
     long_index = -1;
     switch (opt) {
-      case 'h': p.help = true; break;
-      case 'V': p.version = true; break;
-      case kPlain: p.plain = true; break;
-      case 's': p.import.signature = optarg; break;
-      case 'p': p.import.program = optarg; break;
-      case 'o': p.import.output = optarg; break;
-      case kAnsi: p.import.ansi = true; break;
+      case 'h': help = true; break;
+      case 'V': version = true; break;
+      case kPlain: plain = true; break;
+      case 's': import.signature = optarg; break;
+      case 'p': import.program = optarg; break;
+      case 'o': import.output = optarg; break;
+      case kAnsi: import.ansi = true; break;
       case kCp437:
       case kUtf8: {
         const ArtEncoding e = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
-        if (p.import.encoding != ArtEncoding::kGuess && p.import.encoding != e)
-          return usage_error("%s", "--cp437 and --utf8 exclude each other");
-        p.import.encoding = e;
+        if (import.encoding != ArtEncoding::kGuess && import.encoding != e)
+          return usage_error("--cp437 and --utf8 exclude each other");
+        import.encoding = e;
         break;
       }
       case kCrop:
@@ -134,40 +119,35 @@ int run(int argc, char** argv) {
         if (opt == kAt && (std::sscanf(optarg, "%d,%d%c", &col, &row, &tail) != 2 || col < 1 || row < 1 ||
                            col > 9999 || row > 9999))
           return usage_error("--at: '%s' is not COL,ROW (each from 1)", optarg);
-        if (p.import.crop && (p.import.left != col || p.import.top != row))
-          return usage_error("%s", "--crop and --at name one part each: give one");
-        p.import.crop = true;
-        p.import.left = col, p.import.top = row;
+        if (import.crop && (import.left != col || import.top != row))
+          return usage_error("--crop and --at name one part each: give one");
+        import.crop = true;
+        import.left = col, import.top = row;
         break;
       }
       case 'l': {
         char* end = nullptr;
         const long n = std::strtol(optarg, &end, 10);
         if (*optarg == 0 || *end != 0 || n < 1 || n > kCanvasRows) return usage_error("--lines: '%s' is not 1 to 20", optarg);
-        p.import.lines = static_cast<int>(n);
+        import.lines = static_cast<int>(n);
         break;
       }
       case ':': return usage_error("%s: needs a value", given);
       default: return usage_error("%s: no such option", given);
     }
-    p.given[option_index(opt)] = true;
+    given_options[opt] = true;
   }
-  if (p.help) {
-    std::fputs(kUsage, stdout);
+  if (help || version) {
+    std::fputs(help ? kUsage : "msgtool (vorntal2) " VORNTAL_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
-  if (p.version) {
-    std::fputs("msgtool (vorntal2) " VORNTAL_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
-  }
-  if (optind >= argc) return usage_error("%s", "no command: show, export, import, check or textconv");
-  const Command cmd = command_named(argv[optind]);
+  if (optind >= argc) return usage_error("no command: show, export, import, check or textconv");
+  const auto named = std::find(std::begin(kCommandNames) + 1, std::end(kCommandNames), argv[optind]);
+  const Command cmd = named == std::end(kCommandNames) ? kNone : static_cast<Command>(named - kCommandNames);
   if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
   for (int i = 0; i < kOptionCount; ++i)
-    if (p.given[i] && (kOptionCommands[i] & 1u << cmd) == 0) {
-      static char text[160];
-      std::snprintf(text, sizeof text, "--%s: not an option of %s", kOptions[i].name, argv[optind]);
-      return usage_error("%s", text);
+    if (given_options[kOptions[i].val] && (kOptionCommands[i] & 1u << cmd) == 0) {
+      return usage_error("--%s: not an option of %s", kOptions[i].name, argv[optind]);
     }
   char* const* files = argv + optind + 1;
   const int count = argc - optind - 1;
@@ -175,20 +155,18 @@ int run(int argc, char** argv) {
     case kShow:
     case kExport:
       if (count > 1) return usage_error("%s takes one FILE at most", argv[optind]);
-      return cmd == kShow ? show_command(count ? files[0] : mm::kFileName, p.plain)
-                          : export_command(count ? files[0] : mm::kFileName, p.import.ansi);
+      return cmd == kShow ? show_command(count ? files[0] : mm::kFileName, plain)
+                          : export_command(count ? files[0] : mm::kFileName, import.ansi);
     case kTextconv:
-      if (count != 1) return usage_error("%s", "textconv takes one FILE");
+      if (count != 1) return usage_error("textconv takes one FILE");
       return textconv_command(files[0]);
     case kImport:
       if (count > 1) return usage_error("%s takes one TEXT at most", argv[optind]);
-      // --signature and --program may come from the comments of an
-      // exported .ans: import_command asks for them where not.
       // The file is written beside itself and renamed: it cannot be a stream.
-      if (std::strcmp(p.import.output, "-") == 0) return usage_error("%s", "--output: '-' is not a file");
-      return import_command(count ? files[0] : "-", p.import);
+      if (std::strcmp(import.output, "-") == 0) return usage_error("--output: '-' is not a file");
+      return import_command(count ? files[0] : "-", import);
     case kCheck:
-      if (count == 0) return usage_error("%s", "check needs a FILE");
+      if (count == 0) return usage_error("check needs a FILE");
       return check_command(count, files);
     case kNone: break;
   }

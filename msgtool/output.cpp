@@ -34,8 +34,6 @@ void flush() {
 
 }  // namespace
 
-bool out_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
 bool out_locale_utf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
   const char* set = ::nl_langinfo(CODESET);
@@ -44,9 +42,11 @@ bool out_locale_utf8() {
   return utf8;
 }
 
-void out_open(bool colours) {
-  out.colours = colours;
-  if (colours) out.way = con::colour_way_from_environment(false);
+bool out_open(bool colours) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  out.colours = colours && terminal;
+  if (out.colours) out.way = con::colour_way_from_environment(false);
+  return terminal;
 }
 
 void out_text(std::string_view utf8) {

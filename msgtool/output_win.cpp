@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -20,18 +21,13 @@ struct Out {
 };
 Out out;
 
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
-}
-
 void write_console(std::string_view utf8) {
   // A piece at a time, so any text fits the fixed buffer; the pieces end
   // between characters, as a UTF-8 lead byte never follows at the cut.
   constexpr std::size_t kPiece = 2048;
   wchar_t wide[kPiece];
   while (!utf8.empty() && out.error == 0) {
-    std::size_t n = utf8.size() < kPiece ? utf8.size() : kPiece;
+    std::size_t n = std::min(utf8.size(), kPiece);
     while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
     const int w = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(n), wide, static_cast<int>(kPiece));
     DWORD written = 0;
@@ -42,18 +38,18 @@ void write_console(std::string_view utf8) {
 
 }  // namespace
 
-bool out_is_terminal() { return is_console(GetStdHandle(STD_OUTPUT_HANDLE)); }
-
 bool out_locale_utf8() { return true; }
 
-void out_open(bool colours) {
+bool out_open(bool colours) {
   out.handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  out.console = is_console(out.handle);
+  DWORD mode = 0;
+  out.console = out.handle != INVALID_HANDLE_VALUE && GetConsoleMode(out.handle, &mode) != 0;
   out.colours = colours && out.console;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (out.colours && GetConsoleScreenBufferInfo(out.handle, &info)) out.saved_attr = info.wAttributes;
   else out.colours = false;
   if (!out.console) _setmode(_fileno(stdout), _O_BINARY);
+  return out.console;
 }
 
 void out_text(std::string_view utf8) {

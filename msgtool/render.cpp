@@ -1,7 +1,6 @@
 #include "msgtool/msgtool.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "console/pc/cp437.h"
 #include "textutil/textutil.h"
@@ -15,15 +14,11 @@ void put_char(char32_t u) {
   out_text({b, static_cast<std::size_t>(con::utf8_encode(u, b))});
 }
 
-template <std::size_t Cap>
-void put_glyphs(const textutil::PString<Cap>& s, bool ascii) {
-  for (int i = 0; i < s.len; ++i) {
-    if (ascii) {
-      const char b = con::cp437_ascii_standin(s.chars[i]);
-      out_text({&b, 1});
-    } else {
-      put_char(con::cp437_to_unicode(s.chars[i]));
-    }
+// Each code as its glyph, or as its ASCII look-alike.
+void put_glyphs(std::string_view codes, bool ascii) {
+  for (const char ch : codes) {
+    const auto code = static_cast<uint8_t>(ch);
+    put_char(ascii ? static_cast<char32_t>(con::cp437_ascii_standin(code)) : con::cp437_to_unicode(code));
   }
 }
 
@@ -36,15 +31,6 @@ void put_count(int n, const char* one, const char* many) {
 // Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
 // ESC), written as ESC [ code s and a blank.
 bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
-
-// A comment line, zero-filled: a field never holds a zero byte, so its
-// trailing blanks stay.
-void comment_line(uint8_t line[kCommentLine], const char* label, std::string_view codes) {
-  std::memset(line, 0, kCommentLine);
-  const std::size_t n = std::strlen(label);
-  std::memcpy(line, label, n);
-  for (std::size_t i = 0; i < codes.size() && n + i < kCommentLine; ++i) line[n + i] = static_cast<uint8_t>(codes[i]);
-}
 
 // The rows the save dialogue wrote: a text that ends with a full row ending
 // in a blank had a blank row after it, trimmed away.
@@ -63,9 +49,9 @@ int saved_rows(const mm::Contents& c) {
 
 void render_show(const mm::Contents& c, bool ascii) {
   out_text("Signature: ");
-  put_glyphs(c.signature, ascii);
+  put_glyphs(c.signature.view(), ascii);
   out_text("\nProgram:   ");
-  put_glyphs(c.exec_name, ascii);
+  put_glyphs(c.exec_name.view(), ascii);
   // The text's figures after the name's full width: 79 columns at most.
   for (int i = c.exec_name.len; i < mm::kExecNameSize; ++i) out_text(" ");
   out_text(" Text: ");
@@ -80,7 +66,7 @@ void render_show(const mm::Contents& c, bool ascii) {
     std::snprintf(number, sizeof number, "%2d|", y);
     out_text(number);
     out_colour(kWindowAttr);
-    put_glyphs(c.lines[y], ascii);
+    put_glyphs(c.lines[y].view(), ascii);
     out_colour(-1);
     out_text("|\n");
   }
@@ -116,15 +102,9 @@ void render_export_ansi(const mm::Contents& c) {
   }
   put("\x1b[0m");
 
-  uint8_t comments[3][kCommentLine];
-  comment_line(comments[0], kSignatureLabel, c.signature.view());
-  comment_line(comments[1], kProgramLabel, c.exec_name.view());
-  char rows[4];
-  const int rows_len = std::snprintf(rows, sizeof rows, "%d", saved_rows(c));
-  comment_line(comments[2], kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t tail[kSauceWriteMax];
-  const std::size_t n =
-      sauce_write(size, kCanvasCols, kCanvasRows, c.signature.view(), c.exec_name.view(), "VORNtal2", comments, 3, tail);
+  const SauceNote note{.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)};
+  const std::size_t n = sauce_write(size, note, tail);
   out_text({reinterpret_cast<const char*>(tail), n});
 }
 

@@ -1,5 +1,8 @@
 #include "msgtool/msgtool.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace msgtool {
@@ -7,6 +10,8 @@ namespace msgtool {
 namespace {
 
 constexpr uint8_t kSub = 0x1A;
+constexpr std::string_view kSignatureLabel = "Signature: ", kProgramLabel = "Program: ", kLinesLabel = "Lines: ";
+constexpr int kNoteLines = 3;
 // Offsets in the record.
 constexpr std::size_t kTitle = 7, kAuthor = 42, kGroup = 62, kDate = 82, kFileSize = 90, kDataType = 94,
                       kFileType = 95, kTInfo1 = 96, kTInfo2 = 98, kComments = 104;
@@ -15,7 +20,29 @@ int word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 void field(uint8_t* out, std::size_t size, std::string_view text) {
   std::memset(out, ' ', size);
-  std::memcpy(out, text.data(), text.size() < size ? text.size() : size);
+  std::memcpy(out, text.data(), std::min(text.size(), size));
+}
+
+// `value` little-endian in `bytes` bytes.
+void put_le(uint8_t* out, std::size_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A comment line, zero-filled: a field never holds a zero byte, so its
+// trailing blanks stay.
+void comment_line(uint8_t* line, std::string_view label, std::string_view text) {
+  std::memset(line, 0, kCommentLine);
+  label.copy(reinterpret_cast<char*>(line), kCommentLine);
+  text.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
+}
+
+// A comment's text after `label`, without the zeros that fill the line.
+bool comment_field(const uint8_t* line, std::string_view label, textutil::Str255& out) {
+  std::string_view text(reinterpret_cast<const char*>(line), kCommentLine);
+  if (!text.starts_with(label)) return false;
+  text.remove_prefix(label.size());
+  out.assign(text.substr(0, text.find_last_not_of('\0') + 1));
+  return true;
 }
 
 }  // namespace
@@ -35,9 +62,8 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
     const std::size_t lines = r[kComments];
     const std::size_t block = 5 + lines * kCommentLine;
     if (lines > 0 && end >= block && std::memcmp(data + end - block, "COMNT", 5) == 0) {
-      for (std::size_t i = 0; i < lines && i < kMaxComments; ++i)
-        std::memcpy(s.comment[i], data + end - block + 5 + i * kCommentLine, kCommentLine);
-      s.comments = lines < kMaxComments ? static_cast<int>(lines) : kMaxComments;
+      s.comments = static_cast<int>(std::min<std::size_t>(lines, kMaxComments));
+      std::memcpy(s.comment, data + end - block + 5, s.comments * kCommentLine);
       end -= block;
     }
   }
@@ -62,31 +88,44 @@ const char* sauce_not_art(const Sauce& s) {
   return "SAUCE names a data type other than ANSI art";
 }
 
-std::size_t sauce_write(std::size_t size, int width, int height, std::string_view title, std::string_view author,
-                        std::string_view group, const uint8_t (*comment)[kCommentLine], int comments, uint8_t* out) {
-  std::size_t o = 0;
-  out[o++] = kSub;
-  if (comments > kMaxComments) comments = kMaxComments;
-  if (comments > 0) {
-    std::memcpy(out + o, "COMNT", 5);
-    o += 5;
-    for (int i = 0; i < comments; ++i, o += kCommentLine) std::memcpy(out + o, comment[i], kCommentLine);
+void sauce_read_note(const Sauce& s, SauceNote& note) {
+  textutil::Str255 lines;
+  for (int i = 0; i < s.comments; ++i) {
+    note.has_signature = note.has_signature || comment_field(s.comment[i], kSignatureLabel, note.signature);
+    note.has_program = note.has_program || comment_field(s.comment[i], kProgramLabel, note.program);
+    if (comment_field(s.comment[i], kLinesLabel, lines)) {
+      char digits[4] = {};
+      lines.view().copy(digits, 3);
+      const int n = std::atoi(digits);
+      if (n >= 1 && n <= kCanvasRows) note.lines = n;
+    }
   }
-  uint8_t* r = out + o;
+}
+
+std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
+  out[0] = kSub;
+  std::memcpy(out + 1, "COMNT", 5);
+  uint8_t* line = out + 6;
+  comment_line(line, kSignatureLabel, note.signature.view());
+  comment_line(line + kCommentLine, kProgramLabel, note.program.view());
+  char rows[4];
+  const int rows_len = std::snprintf(rows, sizeof rows, "%d", note.lines);
+  comment_line(line + 2 * kCommentLine, kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
+  uint8_t* r = line + kNoteLines * kCommentLine;
   std::memset(r, 0, kSauceSize);
   std::memcpy(r, "SAUCE00", 7);
-  field(r + kTitle, 35, title);
-  field(r + kAuthor, 20, author);
-  field(r + kGroup, 20, group);
+  field(r + kTitle, 35, note.signature.view());
+  field(r + kAuthor, 20, note.program.view());
+  field(r + kGroup, 20, "VORNtal2");
   // No date: the same message gives the same file.
   std::memset(r + kDate, ' ', 8);
-  for (int i = 0; i < 4; ++i) r[kFileSize + i] = static_cast<uint8_t>(size >> (8 * i));
+  put_le(r + kFileSize, size, 4);
   r[kDataType] = 1;  // character
   r[kFileType] = 1;  // ANSi
-  r[kTInfo1] = static_cast<uint8_t>(width), r[kTInfo1 + 1] = static_cast<uint8_t>(width >> 8);
-  r[kTInfo2] = static_cast<uint8_t>(height), r[kTInfo2 + 1] = static_cast<uint8_t>(height >> 8);
-  r[kComments] = static_cast<uint8_t>(comments);
-  return o + kSauceSize;
+  put_le(r + kTInfo1, kCanvasCols, 2);
+  put_le(r + kTInfo2, kCanvasRows, 2);
+  r[kComments] = kNoteLines;
+  return static_cast<std::size_t>(r - out) + kSauceSize;
 }
 
 }  // namespace msgtool
