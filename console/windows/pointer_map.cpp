@@ -1,7 +1,6 @@
 #include "console/windows/pointer_map.h"
 
 #include "console/pc/console.h"
-#include "console/pc/keycodes.h"
 
 namespace con {
 
