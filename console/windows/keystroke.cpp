@@ -1,6 +1,4 @@
 // One keystroke from the Windows console's keyboard, for the test executable.
-#include <windows.h>
-
 #include "console/pc/backend.h"
 #include "console/windows/key_map.h"
 #include "console/windows/win32.h"
@@ -26,20 +24,15 @@ bool is_break(const KEY_EVENT_RECORD& e) {
 // A key of any kind, the modifiers alone aside; a character typed as an
 // Alt+keypad entry comes when Alt is let go. A break ends the wait too.
 bool ends_wait(const KEY_EVENT_RECORD& e) {
-  if (is_break(e)) return true;
-  return e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
-                    : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0;
+  return is_break(e) || (e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
+                                    : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0);
 }
 
 }  // namespace
 
 void wait_keystroke() {
-  g_in = open_console(L"CONIN$");
+  g_in = open_console(L"CONIN$", &g_saved_mode);
   if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
-  if (!GetConsoleMode(g_in, &g_saved_mode)) {
-    CloseHandle(g_in);
-    return;
-  }
   SetConsoleCtrlHandler(on_control, TRUE);
   // Records of every key, unechoed; quick edit as found.
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));

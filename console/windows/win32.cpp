@@ -1,19 +1,18 @@
 #include "console/windows/win32.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/pc/viewport.h"
 #include "console/vt/frame.h"
-#include "console/windows/key_map.h"
 #include "console/windows/pointer_map.h"
 
 namespace con {
 namespace {
 
-// Runs use(user32) with user32.dll loaded for that call alone and returns
-// its result, or fallback when the library cannot be had. Windows calls
-// the console's control handler at logoff and shutdown only in a process
-// that does not hold user32.dll, so no caller keeps it.
+// use(user32)'s result with user32.dll loaded for that call alone, or fallback when the library cannot be had.
+// Windows calls the console's control handler at logoff and shutdown only in a process that does not hold
+// user32.dll, so no caller keeps it.
 template <typename Result, typename Use>
 Result with_user32(Result fallback, Use use) {
   const HMODULE user = LoadLibraryW(L"user32.dll");
@@ -38,11 +37,37 @@ bool window_is_visible(HWND window) {
   });
 }
 
+HANDLE g_out = INVALID_HANDLE_VALUE;
+
+bool console_table_get(uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  std::copy_n(info.ColorTable, 16, table);
+  return true;
+}
+
+// The call that sets the table takes the window's edges as exclusive (the console's own reading gives them
+// inclusive), so the window is put back as it was after it.
+bool console_table_set(const uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  std::copy_n(table, 16, info.ColorTable);
+  if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  SetConsoleWindowInfo(g_out, TRUE, &window);
+  return true;
+}
+
 }  // namespace
 
-HANDLE open_console(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     0, nullptr);
+HANDLE open_console(const wchar_t* name, DWORD* mode) {
+  const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE || mode == nullptr || GetConsoleMode(h, mode)) return h;
+  CloseHandle(h);
+  return INVALID_HANDLE_VALUE;
 }
 
 void console_write(HANDLE out, std::wstring_view text) {
@@ -111,8 +136,7 @@ HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f) {
   const HANDLE fitted = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (fitted == INVALID_HANDLE_VALUE) return out;
-  // A new buffer may start larger than the window it is to fill: the
-  // window first, then the buffer down to it.
+  // A new buffer may start larger than the window it is to fill: the window first, then the buffer down to it.
   const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
   SetConsoleWindowInfo(fitted, TRUE, &window);
   if (!SetConsoleScreenBufferSize(fitted, size) || !SetConsoleActiveScreenBuffer(fitted)) {
@@ -157,47 +181,15 @@ void palette_vga(uint32_t table[16]) {
 }
 
 void palette_take(PaletteKeep& k, const PaletteOps& ops) {
-  if (k.asked) return;
-  k.asked = true;
-  if (!ops.get(k.user)) return;
+  if (std::exchange(k.asked, true) || !ops.get(k.user)) return;
   uint32_t vga[16];
   palette_vga(vga);
   k.taken = ops.set(vga);
 }
 
 void palette_give_back(PaletteKeep& k, const PaletteOps& ops) {
-  if (!k.taken) return;
-  k.taken = false;
-  ops.set(k.user);
+  if (std::exchange(k.taken, false)) ops.set(k.user);
 }
-
-namespace {
-
-HANDLE g_out = INVALID_HANDLE_VALUE;
-
-bool console_table_get(uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  std::copy_n(info.ColorTable, 16, table);
-  return true;
-}
-
-// The call that sets the table takes the window's edges as exclusive (the
-// console's own reading gives them inclusive), so the window is put back
-// as it was after it.
-bool console_table_set(const uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  const SMALL_RECT window = info.srWindow;
-  std::copy_n(table, 16, info.ColorTable);
-  if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  SetConsoleWindowInfo(g_out, TRUE, &window);
-  return true;
-}
-
-}  // namespace
 
 PaletteOps console_palette_ops(HANDLE out) {
   g_out = out;
@@ -205,32 +197,29 @@ PaletteOps console_palette_ops(HANDLE out) {
 }
 
 bool hold_lone_window(HANDLE also) {
-  // Alone: no other process shares the console, and it has a window of its
-  // own on the desktop. Under a shell, in Windows' own console or in a
-  // terminal around wine, the window stays anyway.
+  // Alone: no other process shares the console, and it has a window of its own on the desktop. Under a shell, in
+  // Windows' own console or in a terminal around wine, the window stays anyway.
   DWORD list[2];
   if (GetConsoleProcessList(list, 2) != 1 || !window_is_visible(GetConsoleWindow())) return true;
-  const HANDLE in = open_console(L"CONIN$");
-  const HANDLE out = open_console(L"CONOUT$");
   DWORD saved = 0;
-  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &saved)) {
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    return true;
-  }
-  // On a line of its own: after a line end unless the cursor starts one.
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) console_write(out, L"\r\n");
-  console_write(out, L"Press a key to close this window.");
-  // Key records, unechoed; quick edit as found.
-  FlushConsoleInputBuffer(in);
-  SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+  const HANDLE in = open_console(L"CONIN$", &saved);
+  const HANDLE out = open_console(L"CONOUT$");
   // Any key but the modifiers alone; Ctrl+C is a key here.
   const auto is_key = [](const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); };
-  const bool by_key = wait_key_record(in, also, is_key, nullptr);
-  SetConsoleMode(in, saved);
-  CloseHandle(in);
-  CloseHandle(out);
+  bool by_key = true;
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+    // On a line of its own: after a line end unless the cursor starts one.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) console_write(out, L"\r\n");
+    console_write(out, L"Press a key to close this window.");
+    // Key records, unechoed; quick edit as found.
+    FlushConsoleInputBuffer(in);
+    SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+    by_key = wait_key_record(in, also, is_key, nullptr);
+    SetConsoleMode(in, saved);
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   return by_key;
 }
 
