@@ -47,8 +47,7 @@ Win w;
 
 volatile LONG g_break = 0, g_restored = 0, g_closing = 0;
 
-// How long the control handler waits for the main thread to keep the message aside: below the 5 seconds Windows
-// gives the handler of a closing console.
+// How long the control handler waits for the main thread to keep the message aside: under Windows' 5 s at a close.
 constexpr DWORD kCloseWaitMs = 4000;
 
 void read_size() {
@@ -272,8 +271,7 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-// Keys, clicks and the paste key's text; a paste the console makes itself (its menu's Paste) comes as the keys of
-// its characters.
+// Keys, clicks and the paste key's text; the console's own paste (its menu's Paste) comes as the keys it types.
 InputEvent backend_next_input(bool paste_welcome) {
   for (;;) {
     InputEvent e;
@@ -321,8 +319,7 @@ void backend_wait_ms(int ms) {
   check_closing();
 }
 
-// In a window of its own the report stays until a key is pressed; closing the window then ends the program at
-// once, as there is nothing to keep.
+// In a window of its own the report waits for a key; closing the window then ends the program at once: nothing to keep.
 void backend_exit(int status) {
   draw();
   // The report keeps the PC's colours while it waits for the key.

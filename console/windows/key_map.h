@@ -1,5 +1,4 @@
-// The Windows console's key events as PC key codes. Pure: the fields come in as plain numbers (the values of the
-// Win32 names), table-tested anywhere.
+// The Windows console's key events as PC key codes; pure (fields are the Win32 names' values), table-tested anywhere.
 #pragma once
 
 #include <cstdint>

@@ -21,8 +21,7 @@ bool is_break(const KEY_EVENT_RECORD& e) {
   return e.bKeyDown && e.uChar.UnicodeChar == 3 && (e.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) == 0;
 }
 
-// A key of any kind, the modifiers alone aside; a character typed as an
-// Alt+keypad entry comes when Alt is let go. A break ends the wait too.
+// Any key but the modifiers alone (an Alt+keypad entry's character comes as Alt is let go), or a break.
 bool ends_wait(const KEY_EVENT_RECORD& e) {
   return is_break(e) || (e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
                                     : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0);
@@ -38,12 +37,11 @@ void wait_keystroke() {
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
   KEY_EVENT_RECORD got{};  // stays blank, no break, if the console goes away
   wait_key_record(g_in, nullptr, ends_wait, &got);
-  const bool brk = is_break(got);
   SetConsoleMode(g_in, g_saved_mode);
   SetConsoleCtrlHandler(on_control, FALSE);
   CloseHandle(g_in);
   g_in = INVALID_HANDLE_VALUE;
-  if (brk) ExitProcess(255);
+  if (is_break(got)) ExitProcess(255);
 }
 
 void closing_wait() { hold_lone_window(nullptr); }

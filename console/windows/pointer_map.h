@@ -48,12 +48,10 @@ uint32_t win_input_mode(uint32_t saved, bool pointer);
 // True for Ctrl+V (Ctrl+Alt+V and AltGr+V are not).
 bool win_key_is_paste(const WinKey& k);
 
-// Decodes UTF-16 text (n units, or up to a 0 unit when n < 0) to at most cap code points; a surrogate without its
-// pair gives U+FFFD. Returns how many were written.
+// n UTF-16 units (up to a 0 unit if n < 0) as at most cap code points, a lone surrogate as U+FFFD; returns how many.
 int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap);
 
-// The inputs the console gave that wait to be handed out; the paste key becomes a paste of the clipboard's text
-// when taken while one is welcome.
+// The inputs waiting to be handed out; the paste key becomes a paste of the clipboard's text when taken while welcome.
 struct InputQueue {
   static constexpr int kSize = 64;
   // A paste longer than this is cut: the editor's window holds 800 cells.

@@ -10,9 +10,8 @@
 namespace con {
 namespace {
 
-// use(user32)'s result with user32.dll loaded for that call alone, or fallback when the library cannot be had.
-// Windows calls the console's control handler at logoff and shutdown only in a process that does not hold
-// user32.dll, so no caller keeps it.
+// use(user32)'s result, user32.dll loaded for that call alone (fallback without it): Windows calls the console's
+// control handler at logoff and shutdown only in a process that does not hold user32.dll.
 template <typename Result, typename Use>
 Result with_user32(Result fallback, Use use) {
   const HMODULE user = LoadLibraryW(L"user32.dll");
@@ -47,8 +46,7 @@ bool console_table_get(uint32_t table[16]) {
   return true;
 }
 
-// The call that sets the table takes the window's edges as exclusive (the console's own reading gives them
-// inclusive), so the window is put back as it was after it.
+// The set call takes the window's edges as exclusive (the get gives them inclusive): the window is put back after it.
 bool console_table_set(const uint32_t table[16]) {
   CONSOLE_SCREEN_BUFFER_INFOEX info{};
   info.cbSize = sizeof info;

@@ -26,9 +26,8 @@ int read_clipboard_text(char32_t* out, int cap);
 // elsewhere (Windows Terminal's, a terminal's under wine) it shows what the terminal around it has room for.
 void grow_window(HANDLE out);
 
-// A buffer taller or wider than its window scrolls under the mouse wheel, taking the picture out of sight. While
-// the program runs it draws on a buffer of its own the window's size instead; the user's buffer comes back on the
-// way out with the last picture in its window.
+// A buffer larger than its window scrolls the picture out of sight under the mouse wheel: the program draws on one
+// the window's size instead, and the user's comes back on the way out with the last picture in its window.
 struct FittedBuffer {
   HANDLE original = INVALID_HANDLE_VALUE;
   HANDLE fitted = INVALID_HANDLE_VALUE;  // INVALID_HANDLE_VALUE: none made
@@ -66,8 +65,7 @@ void palette_give_back(PaletteKeep& k, const PaletteOps& ops);
 PaletteOps console_palette_ops(HANDLE out);
 
 // A console window that is the program's alone (started from Explorer) closes as the program ends: there, one line
-// asking for a key, then the wait for it (any but a modifier alone). False when `also` (an event, may be null)
-// ended the wait instead.
+// asking for a key, then the wait for it (any but a modifier alone); false when the event `also` (may be null) came.
 bool hold_lone_window(HANDLE also);
 
 }  // namespace con
