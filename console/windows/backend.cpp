@@ -39,7 +39,7 @@ struct Win {
   HANDLE break_event = nullptr, close_event = nullptr;  // close: the console is going away
   int tone_hz = 0;
   PaletteKeep palette;
-  FittedBuffer fit;
+  HANDLE user_out = INVALID_HANDLE_VALUE;  // the user's buffer while the program draws on one of its own
   uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
@@ -153,8 +153,9 @@ void put_last_words() {
 // and the program may both come. keep_palette: the colour table is given back later, by the caller.
 void restore_console(bool keep_palette = false) {
   if (w.in == INVALID_HANDLE_VALUE || InterlockedExchange(&g_restored, 1) != 0) return;
-  if (w.fit.fitted != INVALID_HANDLE_VALUE) {
-    w.out = fit_buffer_close(w.fit);
+  if (w.user_out != INVALID_HANDLE_VALUE) {
+    fit_buffer_close(w.out, w.user_out);
+    w.out = w.user_out;
     read_size();
   }
   if (!w.view.too_small && w.shown_valid) {
@@ -248,7 +249,10 @@ BackendOpened backend_open() {
   // Keys as records, Ctrl+C among them; quick edit as found.
   SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, false));
   grow_window(w.out);
-  w.out = fit_buffer_open(w.out, w.fit);
+  if (const HANDLE fitted = fit_buffer_open(w.out); fitted != INVALID_HANDLE_VALUE) {
+    w.user_out = w.out;
+    w.out = fitted;
+  }
   const CONSOLE_CURSOR_INFO cursor{w.saved_cursor.dwSize, TRUE};
   SetConsoleCursorInfo(w.out, &cursor);
 

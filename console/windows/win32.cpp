@@ -125,50 +125,45 @@ void grow_window(HANDLE out) {
   SetConsoleWindowInfo(out, TRUE, &r);
 }
 
-HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f) {
+HANDLE fit_buffer_open(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(out, &info)) return out;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return INVALID_HANDLE_VALUE;
   const COORD size{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
                    static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-  if (size.X == info.dwSize.X && size.Y == info.dwSize.Y) return out;
+  if (size.X == info.dwSize.X && size.Y == info.dwSize.Y) return INVALID_HANDLE_VALUE;
   const HANDLE fitted = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (fitted == INVALID_HANDLE_VALUE) return out;
+  if (fitted == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
   // A new buffer may start larger than the window it is to fill: the window first, then the buffer down to it.
   const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
   SetConsoleWindowInfo(fitted, TRUE, &window);
   if (!SetConsoleScreenBufferSize(fitted, size) || !SetConsoleActiveScreenBuffer(fitted)) {
     CloseHandle(fitted);
-    return out;
+    return INVALID_HANDLE_VALUE;
   }
   SetConsoleTextAttribute(fitted, info.wAttributes);
-  f.original = out;
-  f.fitted = fitted;
   return fitted;
 }
 
-HANDLE fit_buffer_close(FittedBuffer& f) {
-  if (f.fitted == INVALID_HANDLE_VALUE) return f.original;
+void fit_buffer_close(HANDLE fitted, HANDLE user) {
   CONSOLE_SCREEN_BUFFER_INFO from{}, to{};
-  if (GetConsoleScreenBufferInfo(f.fitted, &from) && GetConsoleScreenBufferInfo(f.original, &to)) {
+  if (GetConsoleScreenBufferInfo(fitted, &from) && GetConsoleScreenBufferInfo(user, &to)) {
     // The picture row by row, so that no window size needs a large copy.
     const SHORT cols = static_cast<SHORT>(to.srWindow.Right - to.srWindow.Left + 1);
     const SHORT rows = static_cast<SHORT>(to.srWindow.Bottom - to.srWindow.Top + 1);
     static CHAR_INFO row[1024];
     for (SHORT y = 0; y < rows && y < from.dwSize.Y && cols <= 1024; ++y) {
       SMALL_RECT src{0, y, static_cast<SHORT>(cols - 1), y};
-      if (!ReadConsoleOutputW(f.fitted, row, COORD{cols, 1}, COORD{0, 0}, &src)) break;
+      if (!ReadConsoleOutputW(fitted, row, COORD{cols, 1}, COORD{0, 0}, &src)) break;
       SMALL_RECT dst{to.srWindow.Left, static_cast<SHORT>(to.srWindow.Top + y),
                      static_cast<SHORT>(to.srWindow.Left + cols - 1), static_cast<SHORT>(to.srWindow.Top + y)};
-      WriteConsoleOutputW(f.original, row, COORD{cols, 1}, COORD{0, 0}, &dst);
+      WriteConsoleOutputW(user, row, COORD{cols, 1}, COORD{0, 0}, &dst);
     }
-    SetConsoleCursorPosition(f.original, COORD{static_cast<SHORT>(to.srWindow.Left + from.dwCursorPosition.X),
-                                               static_cast<SHORT>(to.srWindow.Top + from.dwCursorPosition.Y)});
+    SetConsoleCursorPosition(user, COORD{static_cast<SHORT>(to.srWindow.Left + from.dwCursorPosition.X),
+                                         static_cast<SHORT>(to.srWindow.Top + from.dwCursorPosition.Y)});
   }
-  SetConsoleActiveScreenBuffer(f.original);
-  CloseHandle(f.fitted);
-  f.fitted = INVALID_HANDLE_VALUE;
-  return f.original;
+  SetConsoleActiveScreenBuffer(user);
+  CloseHandle(fitted);
 }
 
 void palette_vga(uint32_t table[16]) {

@@ -27,17 +27,11 @@ int read_clipboard_text(char32_t* out, int cap);
 void grow_window(HANDLE out);
 
 // A buffer larger than its window scrolls the picture out of sight under the mouse wheel: the program draws on one
-// the window's size instead, and the user's comes back on the way out with the last picture in its window.
-struct FittedBuffer {
-  HANDLE original = INVALID_HANDLE_VALUE;
-  HANDLE fitted = INVALID_HANDLE_VALUE;  // INVALID_HANDLE_VALUE: none made
-};
+// the window's size instead, made active in out's place; INVALID_HANDLE_VALUE when out's is that size or none is made.
+HANDLE fit_buffer_open(HANDLE out);
 
-// The buffer to draw on: a fitted one, made active, or out when its buffer is the window's size or none can be made.
-HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f);
-
-// Once: the fitted buffer's picture and cursor copied into the user's window, the user's buffer active and returned.
-HANDLE fit_buffer_close(FittedBuffer& f);
+// The fitted buffer's picture and cursor copied into the user's window, the user's buffer active again; fitted closed.
+void fit_buffer_close(HANDLE fitted, HANDLE user);
 
 // ---- The console's colour table: the VGA one while the program runs, the user's back on the way out, through two
 // calls handed in so that the sequence is tested without a console. Tables as the console keeps them: 0x00BBGGRR,
