@@ -24,8 +24,7 @@ struct Win {
   DWORD saved_in_mode = 0, saved_out_mode = 0;
   WORD saved_attr = 7;
   CONSOLE_CURSOR_INFO saved_cursor{};
-  SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
-  SHORT buffer_width = 0;
+  SHORT left = 0, top = 0, buffer_width = 0;  // the window's top-left cell in the buffer, the buffer's width
   View view;
   bool shown_valid = false;  // shown[] is what the console holds
   uint8_t shown[kScreenBytes];
@@ -224,8 +223,7 @@ void take_record(const INPUT_RECORD& r) {
   InputEvent pc;
   if (!win_key_map(k, pc.key)) return;
   const bool paste_key = win_key_is_paste(k);
-  const int times = e.wRepeatCount > 0 ? e.wRepeatCount : 1;
-  for (int i = 0; i < times; ++i) queue_push(w.queue, pc, paste_key);
+  for (int i = 0; i < std::max<int>(e.wRepeatCount, 1); ++i) queue_push(w.queue, pc, paste_key);
 }
 
 }  // namespace

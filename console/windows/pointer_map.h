@@ -24,8 +24,7 @@ constexpr uint32_t kVirtualTerminal = 0x0200;
 // One MOUSE_EVENT_RECORD: the buffer cell, the buttons down, the flags.
 struct WinMouse {
   int x = 0, y = 0;
-  uint32_t buttons = 0;
-  uint32_t flags = 0;
+  uint32_t buttons = 0, flags = 0;
 };
 
 // True when the left button went down with this record. A move with the button held and the wheel are no press;
@@ -54,8 +53,7 @@ int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap);
 // The inputs waiting to be handed out; the paste key becomes a paste of the clipboard's text when taken while welcome.
 struct InputQueue {
   static constexpr int kSize = 64;
-  // A paste longer than this is cut: the editor's window holds 800 cells.
-  static constexpr int kPasteMax = 4096;
+  static constexpr int kPasteMax = 4096;  // a longer paste is cut: the editor's window holds 800 cells
   struct Entry {
     InputEvent e;
     bool paste_key = false;

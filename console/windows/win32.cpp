@@ -27,7 +27,6 @@ Fn library_call(HMODULE lib, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
 }
 
-// Whether a window shows on the desktop (IsWindowVisible).
 bool window_is_visible(HWND window) {
   if (window == nullptr) return false;
   return with_user32(false, [window](HMODULE user) {
@@ -95,10 +94,9 @@ int read_clipboard_text(char32_t* out, int cap) {
     int got = 0;
     if (!open || !get || !close || !open(nullptr)) return got;
     if (const HANDLE data = get(CF_UNICODETEXT)) {
-      const SIZE_T bytes = GlobalSize(data);
       if (const auto* text = static_cast<const char16_t*>(GlobalLock(data))) {
         // Up to the text's end or the block's, whichever comes first.
-        const char16_t* end = std::find(text, text + bytes / sizeof(char16_t), u'\0');
+        const char16_t* end = std::find(text, text + GlobalSize(data) / sizeof(char16_t), u'\0');
         got = win_utf16_decode(text, static_cast<int>(end - text), out, cap);
         GlobalUnlock(data);
       }
