@@ -28,8 +28,7 @@ constexpr uint16_t kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA
 // One KEY_EVENT_RECORD as it came, repeat count aside.
 struct WinKey {
   bool down = true;
-  uint16_t vk = 0;
-  uint16_t scan = 0;
+  uint16_t vk = 0, scan = 0;
   char16_t ch = 0;    // the UTF-16 unit the layout gives, 0 for none
   uint32_t ctrl = 0;  // winctl bits
 };

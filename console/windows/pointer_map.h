@@ -50,7 +50,7 @@ bool win_key_is_paste(const WinKey& k);
 // n UTF-16 units (up to a 0 unit if n < 0) as at most cap code points, a lone surrogate as U+FFFD; returns how many.
 int win_utf16_decode(const char16_t* s, int n, char32_t* out, int cap);
 
-// The inputs waiting to be handed out; the paste key becomes a paste of the clipboard's text when taken while welcome.
+// The inputs waiting to be handed out; the paste key, taken while a paste is welcome, pastes the clipboard's text.
 struct InputQueue {
   static constexpr int kSize = 64;
   static constexpr int kPasteMax = 4096;  // a longer paste is cut: the editor's window holds 800 cells
