@@ -59,7 +59,7 @@ void palette_give_back(PaletteKeep& k, const PaletteOps& ops);
 PaletteOps console_palette_ops(HANDLE out);
 
 // A console window that is the program's alone (started from Explorer) closes as the program ends: there, one line
-// asking for a key, then the wait for it (any but a modifier alone); false when the event `also` (or null) came first.
+// asking for a key, then the wait for it (any but a modifier alone); false when `also` (an event or null) came first.
 bool hold_lone_window(HANDLE also);
 
 }  // namespace con
