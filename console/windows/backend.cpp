@@ -1,8 +1,5 @@
-// The console's backend on the Windows console: the picture as cells in one
-// WriteConsoleOutputW call a frame, input records as PC keys and clicks, Beep
-// for tones; the console as found given back on every way out.
-#include <windows.h>
-
+// The console's backend on the Windows console: the picture as cells in one WriteConsoleOutputW call a frame, input
+// records as PC keys and clicks, Beep for tones; the console as found given back on every way out.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +8,6 @@
 #include "console/pc/console.h"
 #include "console/pc/cp437.h"
 #include "console/pc/viewport.h"
-#include "console/windows/key_map.h"
 #include "console/windows/pointer_map.h"
 #include "console/windows/win32.h"
 
@@ -28,8 +24,7 @@ struct Win {
   DWORD saved_in_mode = 0, saved_out_mode = 0;
   WORD saved_attr = 7;
   CONSOLE_CURSOR_INFO saved_cursor{};
-  SHORT left = 0, top = 0;  // the window's top-left cell in the buffer
-  SHORT buffer_width = 0;
+  SHORT left = 0, top = 0, buffer_width = 0;  // the window's top-left cell in the buffer, the buffer's width
   View view;
   bool shown_valid = false;  // shown[] is what the console holds
   uint8_t shown[kScreenBytes];
@@ -40,11 +35,10 @@ struct Win {
   InputQueue queue;
   bool pointer = false;  // the editor wants clicks and the paste key
   uint32_t buttons = 0;  // the mouse buttons down at the last record
-  HANDLE break_event = nullptr;
-  HANDLE close_event = nullptr;  // the console is going away
+  HANDLE break_event = nullptr, close_event = nullptr;  // close: the console is going away
   int tone_hz = 0;
   PaletteKeep palette;
-  FittedBuffer fit;
+  HANDLE user_out = INVALID_HANDLE_VALUE;  // the user's buffer while the program draws on one of its own
   uint8_t at_notice[kScreenBytes];  // the cells as they were when the notice came
 };
 
@@ -52,8 +46,7 @@ Win w;
 
 volatile LONG g_break = 0, g_restored = 0, g_closing = 0;
 
-// How long the control handler waits for the main thread to keep the message
-// aside: below the 5 seconds Windows gives the handler of a closing console.
+// How long the control handler waits for the main thread to keep the message aside: under Windows' 5 s at a close.
 constexpr DWORD kCloseWaitMs = 4000;
 
 void read_size() {
@@ -95,8 +88,7 @@ void show_notice() {
   w.shown_valid = false;
 }
 
-// The rows shown whose cells differ from what the console shows go out in
-// one call; the cursor moves only when it changed.
+// The rows shown whose cells differ from what the console shows go out in one call; the cursor moves if it changed.
 void draw() {
   if (!w.cells) return;
   if (w.view.too_small) {
@@ -136,8 +128,7 @@ void draw() {
   w.shown_valid = true;
 }
 
-// Below the notice: the last words on lines of their own, then the shell
-// on a fresh line.
+// Below the notice: the last words on lines of their own, then the shell on a fresh line.
 void put_last_words() {
   NoticeLines lines;
   notice_lines(w.view.cols, w.view.rows, lines);
@@ -157,13 +148,13 @@ void put_last_words() {
   }
 }
 
-// Leaves the picture readable, the cursor below it, the console as found.
-// Once only: the control handler's thread and the program may both come.
-// keep_palette: the colour table is given back later, by the caller.
+// Leaves the picture readable, the cursor below it, the console as found. Once only: the control handler's thread
+// and the program may both come. keep_palette: the colour table is given back later, by the caller.
 void restore_console(bool keep_palette = false) {
   if (w.in == INVALID_HANDLE_VALUE || InterlockedExchange(&g_restored, 1) != 0) return;
-  if (w.fit.fitted != INVALID_HANDLE_VALUE) {
-    w.out = fit_buffer_close(w.fit);
+  if (w.user_out != INVALID_HANDLE_VALUE) {
+    fit_buffer_close(w.out, w.user_out);
+    w.out = w.user_out;
     read_size();
   }
   if (!w.view.too_small && w.shown_valid) {
@@ -179,11 +170,9 @@ void restore_console(bool keep_palette = false) {
   SetConsoleMode(w.out, w.saved_out_mode);
 }
 
-// Ctrl+C and Ctrl+Break are the break key; closing the console, logoff and
-// shutdown end the program, the message kept aside first. This thread only
-// tells the main one, which may be changing the message: it saves at its next
-// wait (never long) and ends the process; failing that, the console is given
-// back here and the default handler ends the process.
+// Ctrl+C and Ctrl+Break are the break key; closing the console, logoff and shutdown end the program, the message
+// kept aside first. This thread only tells the main one, which may be changing the message; it saves at its next
+// wait (never long) and ends the process; failing that, the console is given back here for the default handler.
 BOOL WINAPI on_control(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     InterlockedExchange(&g_break, 1);
@@ -204,8 +193,7 @@ BOOL WINAPI on_control(DWORD event) {
   ExitProcess(status);
 }
 
-// On the main thread, once the control handler said the console is going
-// away: ended with the status the default handler would give.
+// After the control handler said the console goes away: ended on the main thread with the default handler's status.
 void check_closing() {
   if (g_closing != 0) end_kept(STATUS_CONTROL_C_EXIT);
 }
@@ -226,12 +214,8 @@ void take_record(const INPUT_RECORD& r) {
     read_size();
     w.shown_valid = false;
     draw();
-    return;
   }
-  if (r.EventType == MOUSE_EVENT) {
-    take_mouse(r.Event.MouseEvent);
-    return;
-  }
+  if (r.EventType == MOUSE_EVENT) take_mouse(r.Event.MouseEvent);
   if (r.EventType != KEY_EVENT) return;
   const KEY_EVENT_RECORD& e = r.Event.KeyEvent;
   const WinKey k{e.bKeyDown != 0, e.wVirtualKeyCode, e.wVirtualScanCode, static_cast<char16_t>(e.uChar.UnicodeChar),
@@ -239,18 +223,16 @@ void take_record(const INPUT_RECORD& r) {
   InputEvent pc;
   if (!win_key_map(k, pc.key)) return;
   const bool paste_key = win_key_is_paste(k);
-  const int times = e.wRepeatCount > 0 ? e.wRepeatCount : 1;
-  for (int i = 0; i < times; ++i) queue_push(w.queue, pc, paste_key);
+  for (int i = 0; i < std::max<int>(e.wRepeatCount, 1); ++i) queue_push(w.queue, pc, paste_key);
 }
 
 }  // namespace
 
 BackendOpened backend_open() {
-  w.in = open_console(L"CONIN$");
-  w.out = open_console(L"CONOUT$");
+  w.in = open_console(L"CONIN$", &w.saved_in_mode);
+  w.out = open_console(L"CONOUT$", &w.saved_out_mode);
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleMode(w.in, &w.saved_in_mode) ||
-      !GetConsoleMode(w.out, &w.saved_out_mode) || !GetConsoleScreenBufferInfo(w.out, &info)) {
+  if (w.in == INVALID_HANDLE_VALUE || w.out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(w.out, &info)) {
     if (w.in != INVALID_HANDLE_VALUE) CloseHandle(w.in);
     if (w.out != INVALID_HANDLE_VALUE) CloseHandle(w.out);
     w.in = w.out = INVALID_HANDLE_VALUE;
@@ -265,9 +247,11 @@ BackendOpened backend_open() {
   // Keys as records, Ctrl+C among them; quick edit as found.
   SetConsoleMode(w.in, win_input_mode(w.saved_in_mode, false));
   grow_window(w.out);
-  w.out = fit_buffer_open(w.out, w.fit);
-  CONSOLE_CURSOR_INFO cursor = w.saved_cursor;
-  cursor.bVisible = TRUE;
+  if (const HANDLE fitted = fit_buffer_open(w.out); fitted != INVALID_HANDLE_VALUE) {
+    w.user_out = w.out;
+    w.out = fitted;
+  }
+  const CONSOLE_CURSOR_INFO cursor{w.saved_cursor.dwSize, TRUE};
   SetConsoleCursorInfo(w.out, &cursor);
 
   // The PC's picture in the PC's colours, whatever the user's table.
@@ -289,8 +273,7 @@ void backend_present(const uint8_t* cells, int cursor_col, int cursor_row) {
   draw();
 }
 
-// Keys, clicks and the paste key's text; a paste the console makes itself
-// (its menu's Paste) comes as the keys of its characters.
+// Keys, clicks and the paste key's text; the console's own paste (its menu's Paste) comes as the keys it types.
 InputEvent backend_next_input(bool paste_welcome) {
   for (;;) {
     InputEvent e;
@@ -324,24 +307,21 @@ void backend_pointer_input(bool on) {
 
 bool backend_break_requested() { return g_break != 0; }
 
-// Beep plays a tone for a given time, so a tone sounds during the wait
-// that follows tone_on; a tone without a wait is not heard.
+// Beep plays a tone for a given time, so a tone sounds during the waits after it; one without a wait is not heard.
 void backend_tone(int hz) { w.tone_hz = hz; }
 
 void backend_bell() { console_write(w.out, L"\a"); }
 
 void backend_wait_ms(int ms) {
   if (ms <= 0) return;
-  // Beep takes 37-32767 Hz and fails where there is no sound; lower
-  // tones and failed ones leave the wait silent.
+  // Beep takes 37-32767 Hz and fails where there is no sound; lower tones and failed ones leave the wait silent.
   const int hz = std::min(w.tone_hz, 32767);
   if (!(hz >= 37 && Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms))))
     WaitForSingleObject(w.close_event, static_cast<DWORD>(ms));
   check_closing();
 }
 
-// In a window of its own the report stays until a key is pressed; closing
-// the window then ends the program at once, as there is nothing to keep.
+// In a window of its own the report waits for a key; closing the window then ends the program at once: nothing to keep.
 void backend_exit(int status) {
   draw();
   // The report keeps the PC's colours while it waits for the key.

@@ -1,15 +1,13 @@
 #include "console/windows/key_map.h"
 
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
 
 namespace con {
 namespace {
 
 constexpr uint8_t kScanCtrlTab = 148;
 
-// The virtual keys of the grey cursor block and keypad 5, in the order of
-// the PC keyboard's names.
+// The virtual keys of the grey cursor block and keypad 5, in the order of the PC keyboard's names.
 constexpr uint16_t kCursorVk[kCursorKeys] = {
     vk::kHome, vk::kUp,   vk::kPrior, vk::kLeft,   vk::kClear,  vk::kRight,
     vk::kEnd,  vk::kDown, vk::kNext,  vk::kInsert, vk::kDelete,
@@ -23,8 +21,7 @@ PcKey named_key(uint16_t v) {
   return kPcNone;
 }
 
-// A character the layout gave: control characters (Ctrl+letter) as their
-// codes, the rest through the PC glyphs.
+// A character the layout gave: control characters (Ctrl+letter) as their codes, the rest through the PC glyphs.
 bool char_key(char16_t ch, KeyEvent& out) {
   const int pc = ch < 0x20 || ch == 0x7F ? ch : unicode_to_cp437(ch);
   if (pc < 0) return false;
@@ -49,8 +46,7 @@ bool win_key_map(const WinKey& k, KeyEvent& out) {
   const bool shift = (k.ctrl & winctl::kShift) != 0;
   const bool ctrl = (k.ctrl & (winctl::kLeftCtrl | winctl::kRightCtrl)) != 0;
   const bool alt = (k.ctrl & (winctl::kLeftAlt | winctl::kRightAlt)) != 0;
-  // AltGr reaches the console as Right Alt and Left Ctrl; a layout that
-  // gives a character for it (or for Ctrl+Alt) means that character.
+  // AltGr comes as Right Alt and Left Ctrl: a character the layout gives for it (or for Ctrl+Alt) is that character.
   if (ctrl && alt && k.ch >= 32) return char_key(k.ch, out);
 
   const int mods = (shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0);

@@ -1,5 +1,4 @@
-// The Windows console's key events as PC key codes. Pure: the fields come in
-// as plain numbers (the values of the Win32 names), table-tested anywhere.
+// The Windows console's key events as PC key codes; pure (fields are the Win32 names' values), table-tested anywhere.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +9,8 @@ namespace con {
 
 // Control-key state bits of a console key event.
 namespace winctl {
-constexpr uint32_t kRightAlt = 0x0001, kLeftAlt = 0x0002;
-constexpr uint32_t kRightCtrl = 0x0004, kLeftCtrl = 0x0008;
-constexpr uint32_t kShift = 0x0010;
-constexpr uint32_t kEnhanced = 0x0100;
+constexpr uint32_t kRightAlt = 0x0001, kLeftAlt = 0x0002, kRightCtrl = 0x0004, kLeftCtrl = 0x0008;
+constexpr uint32_t kShift = 0x0010, kEnhanced = 0x0100;
 }  // namespace winctl
 
 // Virtual-key codes the mapping looks at.
@@ -31,8 +28,7 @@ constexpr uint16_t kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA
 // One KEY_EVENT_RECORD as it came, repeat count aside.
 struct WinKey {
   bool down = true;
-  uint16_t vk = 0;
-  uint16_t scan = 0;
+  uint16_t vk = 0, scan = 0;
   char16_t ch = 0;    // the UTF-16 unit the layout gives, 0 for none
   uint32_t ctrl = 0;  // winctl bits
 };
@@ -40,9 +36,8 @@ struct WinKey {
 // True for Shift, Ctrl, Alt, the Windows keys and the lock keys.
 bool win_key_is_modifier(uint16_t vk);
 
-// The PC key of an event. Returns false when it gives none: a key release
-// (but the one that ends an Alt+keypad entry), a modifier alone, a dead key,
-// or a character outside the 256 codes.
+// The PC key of an event. False when it gives none: a key release (but the one that ends an Alt+keypad entry), a
+// modifier alone, a dead key, or a character outside the 256 codes.
 bool win_key_map(const WinKey& k, KeyEvent& out);
 
 }  // namespace con

@@ -1,6 +1,4 @@
 // One keystroke from the Windows console's keyboard, for the test executable.
-#include <windows.h>
-
 #include "console/pc/backend.h"
 #include "console/windows/key_map.h"
 #include "console/windows/win32.h"
@@ -23,34 +21,27 @@ bool is_break(const KEY_EVENT_RECORD& e) {
   return e.bKeyDown && e.uChar.UnicodeChar == 3 && (e.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) == 0;
 }
 
-// A key of any kind, the modifiers alone aside; a character typed as an
-// Alt+keypad entry comes when Alt is let go. A break ends the wait too.
+// Any key but the modifiers alone (an Alt+keypad entry's character comes as Alt is let go), or a break.
 bool ends_wait(const KEY_EVENT_RECORD& e) {
-  if (is_break(e)) return true;
-  return e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
-                    : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0;
+  return is_break(e) || (e.bKeyDown ? !win_key_is_modifier(e.wVirtualKeyCode) && e.wVirtualKeyCode != VK_CANCEL
+                                    : e.wVirtualKeyCode == VK_MENU && e.uChar.UnicodeChar != 0);
 }
 
 }  // namespace
 
 void wait_keystroke() {
-  g_in = open_console(L"CONIN$");
+  g_in = open_console(L"CONIN$", &g_saved_mode);
   if (g_in == INVALID_HANDLE_VALUE) return;  // no console: nothing to wait for
-  if (!GetConsoleMode(g_in, &g_saved_mode)) {
-    CloseHandle(g_in);
-    return;
-  }
   SetConsoleCtrlHandler(on_control, TRUE);
   // Records of every key, unechoed; quick edit as found.
   SetConsoleMode(g_in, g_saved_mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE));
   KEY_EVENT_RECORD got{};  // stays blank, no break, if the console goes away
   wait_key_record(g_in, nullptr, ends_wait, &got);
-  const bool brk = is_break(got);
   SetConsoleMode(g_in, g_saved_mode);
   SetConsoleCtrlHandler(on_control, FALSE);
   CloseHandle(g_in);
   g_in = INVALID_HANDLE_VALUE;
-  if (brk) ExitProcess(255);
+  if (is_break(got)) ExitProcess(255);
 }
 
 void closing_wait() { hold_lone_window(nullptr); }

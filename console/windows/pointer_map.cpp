@@ -1,7 +1,6 @@
 #include "console/windows/pointer_map.h"
 
 #include "console/pc/console.h"
-#include "console/pc/keycodes.h"
 
 namespace con {
 
@@ -11,12 +10,10 @@ bool win_left_press(uint32_t buttons_before, const WinMouse& m) {
 }
 
 bool win_screen_cell(const WinView& v, int x, int y, int& col, int& row) {
-  const int c = x - v.left + 1;
   const int r = y - v.top + 1;  // row in the window
-  if (c < 1 || c > kCols || r < 1 || r > v.shown_rows) return false;
-  col = c;
+  col = x - v.left + 1;
   row = r + v.view_from - 1;
-  return row <= kRows;
+  return col >= 1 && col <= kCols && r >= 1 && r <= v.shown_rows && row <= kRows;
 }
 
 uint32_t win_input_mode(uint32_t saved, bool pointer) {

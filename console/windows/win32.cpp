@@ -1,19 +1,17 @@
 #include "console/windows/win32.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/pc/viewport.h"
 #include "console/vt/frame.h"
-#include "console/windows/key_map.h"
 #include "console/windows/pointer_map.h"
 
 namespace con {
 namespace {
 
-// Runs use(user32) with user32.dll loaded for that call alone and returns
-// its result, or fallback when the library cannot be had. Windows calls
-// the console's control handler at logoff and shutdown only in a process
-// that does not hold user32.dll, so no caller keeps it.
+// use(user32)'s result, user32.dll loaded for that call alone (fallback without it): Windows calls the console's
+// control handler at logoff and shutdown only in a process that does not hold user32.dll.
 template <typename Result, typename Use>
 Result with_user32(Result fallback, Use use) {
   const HMODULE user = LoadLibraryW(L"user32.dll");
@@ -29,7 +27,6 @@ Fn library_call(HMODULE lib, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
 }
 
-// Whether a window shows on the desktop (IsWindowVisible).
 bool window_is_visible(HWND window) {
   if (window == nullptr) return false;
   return with_user32(false, [window](HMODULE user) {
@@ -38,11 +35,36 @@ bool window_is_visible(HWND window) {
   });
 }
 
+HANDLE g_out = INVALID_HANDLE_VALUE;
+
+bool console_table_get(uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  std::copy_n(info.ColorTable, 16, table);
+  return true;
+}
+
+// The set call takes the window's edges as exclusive (the get gives them inclusive): the window is put back after it.
+bool console_table_set(const uint32_t table[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  std::copy_n(table, 16, info.ColorTable);
+  if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
+  SetConsoleWindowInfo(g_out, TRUE, &window);
+  return true;
+}
+
 }  // namespace
 
-HANDLE open_console(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     0, nullptr);
+HANDLE open_console(const wchar_t* name, DWORD* mode) {
+  const HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE || mode == nullptr || GetConsoleMode(h, mode)) return h;
+  CloseHandle(h);
+  return INVALID_HANDLE_VALUE;
 }
 
 void console_write(HANDLE out, std::wstring_view text) {
@@ -72,10 +94,9 @@ int read_clipboard_text(char32_t* out, int cap) {
     int got = 0;
     if (!open || !get || !close || !open(nullptr)) return got;
     if (const HANDLE data = get(CF_UNICODETEXT)) {
-      const SIZE_T bytes = GlobalSize(data);
       if (const auto* text = static_cast<const char16_t*>(GlobalLock(data))) {
         // Up to the text's end or the block's, whichever comes first.
-        const char16_t* end = std::find(text, text + bytes / sizeof(char16_t), u'\0');
+        const char16_t* end = std::find(text, text + GlobalSize(data) / sizeof(char16_t), u'\0');
         got = win_utf16_decode(text, static_cast<int>(end - text), out, cap);
         GlobalUnlock(data);
       }
@@ -102,51 +123,45 @@ void grow_window(HANDLE out) {
   SetConsoleWindowInfo(out, TRUE, &r);
 }
 
-HANDLE fit_buffer_open(HANDLE out, FittedBuffer& f) {
+HANDLE fit_buffer_open(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(out, &info)) return out;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return INVALID_HANDLE_VALUE;
   const COORD size{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
                    static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
-  if (size.X == info.dwSize.X && size.Y == info.dwSize.Y) return out;
+  if (size.X == info.dwSize.X && size.Y == info.dwSize.Y) return INVALID_HANDLE_VALUE;
   const HANDLE fitted = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (fitted == INVALID_HANDLE_VALUE) return out;
-  // A new buffer may start larger than the window it is to fill: the
-  // window first, then the buffer down to it.
+  if (fitted == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+  // A new buffer may start larger than the window it is to fill: the window first, then the buffer down to it.
   const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
   SetConsoleWindowInfo(fitted, TRUE, &window);
   if (!SetConsoleScreenBufferSize(fitted, size) || !SetConsoleActiveScreenBuffer(fitted)) {
     CloseHandle(fitted);
-    return out;
+    return INVALID_HANDLE_VALUE;
   }
   SetConsoleTextAttribute(fitted, info.wAttributes);
-  f.original = out;
-  f.fitted = fitted;
   return fitted;
 }
 
-HANDLE fit_buffer_close(FittedBuffer& f) {
-  if (f.fitted == INVALID_HANDLE_VALUE) return f.original;
+void fit_buffer_close(HANDLE fitted, HANDLE user) {
   CONSOLE_SCREEN_BUFFER_INFO from{}, to{};
-  if (GetConsoleScreenBufferInfo(f.fitted, &from) && GetConsoleScreenBufferInfo(f.original, &to)) {
+  if (GetConsoleScreenBufferInfo(fitted, &from) && GetConsoleScreenBufferInfo(user, &to)) {
     // The picture row by row, so that no window size needs a large copy.
     const SHORT cols = static_cast<SHORT>(to.srWindow.Right - to.srWindow.Left + 1);
     const SHORT rows = static_cast<SHORT>(to.srWindow.Bottom - to.srWindow.Top + 1);
     static CHAR_INFO row[1024];
     for (SHORT y = 0; y < rows && y < from.dwSize.Y && cols <= 1024; ++y) {
       SMALL_RECT src{0, y, static_cast<SHORT>(cols - 1), y};
-      if (!ReadConsoleOutputW(f.fitted, row, COORD{cols, 1}, COORD{0, 0}, &src)) break;
+      if (!ReadConsoleOutputW(fitted, row, COORD{cols, 1}, COORD{0, 0}, &src)) break;
       SMALL_RECT dst{to.srWindow.Left, static_cast<SHORT>(to.srWindow.Top + y),
                      static_cast<SHORT>(to.srWindow.Left + cols - 1), static_cast<SHORT>(to.srWindow.Top + y)};
-      WriteConsoleOutputW(f.original, row, COORD{cols, 1}, COORD{0, 0}, &dst);
+      WriteConsoleOutputW(user, row, COORD{cols, 1}, COORD{0, 0}, &dst);
     }
-    SetConsoleCursorPosition(f.original, COORD{static_cast<SHORT>(to.srWindow.Left + from.dwCursorPosition.X),
-                                               static_cast<SHORT>(to.srWindow.Top + from.dwCursorPosition.Y)});
+    SetConsoleCursorPosition(user, COORD{static_cast<SHORT>(to.srWindow.Left + from.dwCursorPosition.X),
+                                         static_cast<SHORT>(to.srWindow.Top + from.dwCursorPosition.Y)});
   }
-  SetConsoleActiveScreenBuffer(f.original);
-  CloseHandle(f.fitted);
-  f.fitted = INVALID_HANDLE_VALUE;
-  return f.original;
+  SetConsoleActiveScreenBuffer(user);
+  CloseHandle(fitted);
 }
 
 void palette_vga(uint32_t table[16]) {
@@ -157,47 +172,15 @@ void palette_vga(uint32_t table[16]) {
 }
 
 void palette_take(PaletteKeep& k, const PaletteOps& ops) {
-  if (k.asked) return;
-  k.asked = true;
-  if (!ops.get(k.user)) return;
+  if (std::exchange(k.asked, true) || !ops.get(k.user)) return;
   uint32_t vga[16];
   palette_vga(vga);
   k.taken = ops.set(vga);
 }
 
 void palette_give_back(PaletteKeep& k, const PaletteOps& ops) {
-  if (!k.taken) return;
-  k.taken = false;
-  ops.set(k.user);
+  if (std::exchange(k.taken, false)) ops.set(k.user);
 }
-
-namespace {
-
-HANDLE g_out = INVALID_HANDLE_VALUE;
-
-bool console_table_get(uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  std::copy_n(info.ColorTable, 16, table);
-  return true;
-}
-
-// The call that sets the table takes the window's edges as exclusive (the
-// console's own reading gives them inclusive), so the window is put back
-// as it was after it.
-bool console_table_set(const uint32_t table[16]) {
-  CONSOLE_SCREEN_BUFFER_INFOEX info{};
-  info.cbSize = sizeof info;
-  if (!GetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  const SMALL_RECT window = info.srWindow;
-  std::copy_n(table, 16, info.ColorTable);
-  if (!SetConsoleScreenBufferInfoEx(g_out, &info)) return false;
-  SetConsoleWindowInfo(g_out, TRUE, &window);
-  return true;
-}
-
-}  // namespace
 
 PaletteOps console_palette_ops(HANDLE out) {
   g_out = out;
@@ -205,32 +188,29 @@ PaletteOps console_palette_ops(HANDLE out) {
 }
 
 bool hold_lone_window(HANDLE also) {
-  // Alone: no other process shares the console, and it has a window of its
-  // own on the desktop. Under a shell, in Windows' own console or in a
-  // terminal around wine, the window stays anyway.
+  // Alone: no other process shares the console, and it has a window of its own on the desktop. Under a shell, in
+  // Windows' own console or in a terminal around wine, the window stays anyway.
   DWORD list[2];
   if (GetConsoleProcessList(list, 2) != 1 || !window_is_visible(GetConsoleWindow())) return true;
-  const HANDLE in = open_console(L"CONIN$");
-  const HANDLE out = open_console(L"CONOUT$");
   DWORD saved = 0;
-  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &saved)) {
-    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    return true;
-  }
-  // On a line of its own: after a line end unless the cursor starts one.
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) console_write(out, L"\r\n");
-  console_write(out, L"Press a key to close this window.");
-  // Key records, unechoed; quick edit as found.
-  FlushConsoleInputBuffer(in);
-  SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+  const HANDLE in = open_console(L"CONIN$", &saved);
+  const HANDLE out = open_console(L"CONOUT$");
   // Any key but the modifiers alone; Ctrl+C is a key here.
   const auto is_key = [](const KEY_EVENT_RECORD& e) { return e.bKeyDown && !win_key_is_modifier(e.wVirtualKeyCode); };
-  const bool by_key = wait_key_record(in, also, is_key, nullptr);
-  SetConsoleMode(in, saved);
-  CloseHandle(in);
-  CloseHandle(out);
+  bool by_key = true;
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+    // On a line of its own: after a line end unless the cursor starts one.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(out, &info) && info.dwCursorPosition.X != 0) console_write(out, L"\r\n");
+    console_write(out, L"Press a key to close this window.");
+    // Key records, unechoed; quick edit as found.
+    FlushConsoleInputBuffer(in);
+    SetConsoleMode(in, saved & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+    by_key = wait_key_record(in, also, is_key, nullptr);
+    SetConsoleMode(in, saved);
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   return by_key;
 }
 
