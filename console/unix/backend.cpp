@@ -1,6 +1,5 @@
-// The console's backend on a Unix terminal: raw mode, the signals, the
-// start-up questions and the Linux console tied together; frames of changed
-// cells go out in one write, keys come through the decoder.
+// The console's backend on a Unix terminal: raw mode, the signals, the start-up questions and the Linux console tied
+// together; frames of changed cells go out in one write, keys come through the decoder.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,6 +20,11 @@
 #include "console/vt/frame.h"
 #include "console/vt/probe.h"
 
+#ifdef __linux__
+#include <linux/kd.h>
+#include <linux/tiocl.h>
+#endif
+
 namespace con {
 
 Tty g_tty;
@@ -29,8 +33,50 @@ namespace {
 
 Tty& t = g_tty;
 
-// SIGINT is a break, SIGWINCH a resize, SIGTSTP a stop; the rest end the
-// program once the terminal is restored.
+// What only the Linux console has: a speaker, a font with a known glyph list and a readable
+// shift state. Elsewhere every call finds no console (the bell rings instead of the speaker).
+#ifdef __linux__
+// The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
+constexpr int kSpeakerClockHz = 1193180;
+
+bool linux_console_detect(int fd) {
+  int mode = 0;
+  return ioctl(fd, KDGETMODE, &mode) == 0;
+}
+
+// A font whose map does not fit counts as having every glyph.
+void linux_console_font(int fd, GlyphLimits& limits) {
+  static unipair pairs[8192];
+  static char32_t font[8192];
+  unimapdesc d{};
+  d.entry_ct = static_cast<unsigned short>(sizeof pairs / sizeof pairs[0]);
+  d.entries = pairs;
+  if (ioctl(fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > sizeof pairs / sizeof pairs[0]) return;
+  for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
+  glyphs_font_has(limits, font, d.entry_ct);
+}
+
+// The console's modifier bits (KG_SHIFT, KG_CTRL ...), -1 when unknown.
+int linux_console_shift_state(int fd) {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(fd, TIOCLINUX, &arg) != 0) return -1;
+  return static_cast<unsigned char>(arg);
+}
+
+bool linux_console_tone(int fd, int hz) {
+  return ioctl(fd, KIOCSOUND, hz > 0 ? kSpeakerClockHz / hz : 0) == 0;
+}
+
+#else
+
+bool linux_console_detect(int) { return false; }
+void linux_console_font(int, GlyphLimits&) {}
+int linux_console_shift_state(int) { return -1; }
+bool linux_console_tone(int, int) { return false; }
+
+#endif
+
+// SIGINT is a break, SIGWINCH a resize, SIGTSTP a stop; the rest end the program once the terminal is restored.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
 bool is_break_key(const InputEvent& e) {
@@ -63,15 +109,13 @@ void read_ahead() {
 // How often a blocked write looks at what was typed meanwhile.
 constexpr int kStalledKeysMs = 200;
 
-// A break ends the program while output is blocked, as the ending signals
-// do, when a break would end it at all.
+// While output is blocked a break ends the program, as the ending signals do, when a break would end it at all.
 bool break_ends() { return state().settings.break_check && (signal_caught(SIGINT) || t.break_typed); }
 
 bool stop_writing() { return ending_signal() != 0 || break_ends(); }
 
-// Sends all of out, or the program ends. A terminal may stop reading (a frozen
-// ssh link, a stopped window): a write then waits on it and on the ending
-// signals together, so those end the program even while output is blocked.
+// Sends all of out, or the program ends. A terminal may stop reading (a frozen ssh link, a stopped window): a write
+// then waits on it and on the ending signals together, so those end the program even while output is blocked.
 void tty_send(OutBuf& out) {
   Written w = Written::kAll;
   while (out.len > 0) {
@@ -98,6 +142,7 @@ void read_size() {
   view_resize(t.view, known ? ws.ws_col : t.view.cols, known ? ws.ws_row : t.view.rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
   t.mirror.rows = t.view.shown_rows;
+  t.mirror.valid = false;
 }
 
 void draw() {
@@ -120,8 +165,7 @@ void draw() {
   tty_send(t.out);
 }
 
-// The keypad, kitty's keyboard and the pointer modes as the program wants
-// them, with the next frame.
+// The keypad, kitty's keyboard and the pointer modes as the program wants them, with the next frame.
 void modes_on() {
   t.out.put(kKeypadOn);
   if (t.kitty) {
@@ -135,8 +179,7 @@ void modes_on() {
   }
 }
 
-// Stopped: the shell gets the terminal as found; continued: raw mode back
-// over the modes the shell left, and the whole picture redrawn.
+// Stopped: the shell gets the terminal as found; continued: raw mode back over the modes the shell left, all redrawn.
 void stop_and_continue() {
   restore_terminal();
   signals_stop_self();
@@ -144,18 +187,15 @@ void stop_and_continue() {
   raw_mode_enter(t.raw);
   read_size();
   modes_on();
-  t.mirror.valid = false;
   draw();
 }
 
-// Acts on signals that arrived; returns true when a break was asked for.
-// A resize that comes while a frame is written is drawn right after it.
+// Acts on signals that arrived; true when a break was asked for. A resize during a frame is drawn right after it.
 bool handle_signals() {
   if (ending_signal() != 0) end_by_signal();
   if (signal_take(SIGTSTP)) stop_and_continue();
   while (signal_take(SIGWINCH)) {
     read_size();
-    t.mirror.valid = false;
     draw();
   }
   return signal_caught(SIGINT);
@@ -167,7 +207,7 @@ int shift_state() { return linux_console_shift_state(t.fd); }
 // frame (or the notice) clears what the questions drew, in the same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
-  const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
+  TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
   t.in_len = typed.len;
   t.mirror.utf8 = traits.utf8;
   t.mirror.rep = traits.rep;
@@ -175,15 +215,13 @@ void learn_terminal() {
   t.mirror.colours = colour_way_from_environment(t.vt);
   t.decoder.utf8 = traits.utf8;
   t.kitty = traits.kitty;
-  GlyphLimits limits = traits.limits;
-  if (t.vt && traits.utf8) linux_console_font(t.fd, limits);
+  if (t.vt && traits.utf8) linux_console_font(t.fd, traits.limits);
   if (traits.wide || (t.vt && traits.utf8)) {
-    glyphs_choose(limits, t.glyphs);
+    glyphs_choose(traits.limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }
   modes_on();
-  // Answers that did not come in time may still come: they are taken out
-  // of the keys whenever they do.
+  // Answers that did not come in time may still come: they are taken out of the keys whenever they do.
   t.decoder.reports_due = traits.reports_due;
   t.decoder.attributes_due = traits.attributes_due;
   t.asked_ms = traits.asked_ms;
@@ -246,9 +284,7 @@ InputEvent backend_next_input(bool) {
     if (handle_signals() || t.break_typed) {
       signal_take(SIGINT);
       t.break_typed = false;
-      InputEvent e;
-      e.key.brk = true;
-      return e;
+      return {.key = {.brk = true}};
     }
     if (t.queued > 0) {
       const InputEvent e = t.queue[0];
@@ -297,8 +333,7 @@ void backend_bell() {
   tty_send(t.out);
 }
 
-// Signals act at once all through the pause, and a Ctrl+C typed meanwhile
-// ends it (the keys before it keep their place).
+// Signals act at once all through the pause; a Ctrl+C typed meanwhile ends it (the keys before it keep their place).
 void backend_wait_ms(int ms) {
   const long deadline = clock_ms() + (ms > 0 ? ms : 0);
   while (!handle_signals() && !t.break_typed) {

@@ -46,12 +46,8 @@ Outcome read_key(RawMode& raw, uint8_t intr, int& sig) {
       continue;
     }
     if (signal_take(SIGINT)) return Outcome::brk;
-    for (int s : kEnding) {
-      if (signal_take(s)) {
-        sig = s;
-        return Outcome::signal;
-      }
-    }
+    sig = ending_signal();
+    if (sig != 0) return Outcome::signal;
     // The decoder waits as long as it takes for the rest of a UTF-8
     // character; here a lone lead byte is a key once its rest has not come
     // within the escape wait, as a terminal sending Latin-1 sends é as 0xE9.

@@ -90,6 +90,12 @@ bool signal_take(int sig) {
   return true;
 }
 
+int ending_signal() {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT})
+    if (g_caught[sig]) return sig;
+  return 0;
+}
+
 void signals_stop_self() {
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;

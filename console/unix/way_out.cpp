@@ -72,12 +72,6 @@ void take_late_answers() {
 
 }  // namespace
 
-int ending_signal() {
-  for (int sig : kEnding)
-    if (signal_caught(sig)) return sig;
-  return 0;
-}
-
 // Leaves the picture readable, the cursor below it, the modes as found.
 // The rest of a frame cut short goes out first, so no sequence is broken.
 void restore_terminal() {
@@ -101,7 +95,7 @@ void restore_terminal() {
   t.kitty_on = false;
   t.decoder.kitty = false;
   t.pointer_on = false;
-  if (t.vt) linux_console_tone(t.fd, 0);
+  backend_tone(0);
   if (const char* note = exit_note()) {
     t.out.put(note);
     t.out.put("\r\n");
