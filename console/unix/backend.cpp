@@ -48,18 +48,15 @@ bool linux_console_detect(int fd) {
 void linux_console_font(int fd, GlyphLimits& limits) {
   static unipair pairs[8192];
   static char32_t font[8192];
-  unimapdesc d{};
-  d.entry_ct = static_cast<unsigned short>(sizeof pairs / sizeof pairs[0]);
-  d.entries = pairs;
-  if (ioctl(fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > sizeof pairs / sizeof pairs[0]) return;
+  unimapdesc d{static_cast<unsigned short>(std::size(pairs)), pairs};
+  if (ioctl(fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > std::size(pairs)) return;
   for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
   glyphs_font_has(limits, font, d.entry_ct);
 }
 
-// The console's modifier bits (KG_SHIFT, KG_CTRL ...), -1 when unknown.
-int linux_console_shift_state(int fd) {
+int linux_console_shift_state() {
   char arg = TIOCL_GETSHIFTSTATE;
-  if (ioctl(fd, TIOCLINUX, &arg) != 0) return -1;
+  if (ioctl(t.fd, TIOCLINUX, &arg) != 0) return -1;
   return static_cast<unsigned char>(arg);
 }
 
@@ -71,7 +68,7 @@ bool linux_console_tone(int fd, int hz) {
 
 bool linux_console_detect(int) { return false; }
 void linux_console_font(int, GlyphLimits&) {}
-int linux_console_shift_state(int) { return -1; }
+int linux_console_shift_state() { return -1; }
 bool linux_console_tone(int, int) { return false; }
 
 #endif
@@ -201,8 +198,6 @@ bool handle_signals() {
   return signal_caught(SIGINT);
 }
 
-int shift_state() { return linux_console_shift_state(t.fd); }
-
 // The start-up questions, then what only the Linux console tells; the first
 // frame (or the notice) clears what the questions drew, in the same write.
 void learn_terminal() {
@@ -238,7 +233,7 @@ void queue_events(const VtEvent* ev, int n) {
     if (ev[i].kind != VtEvent::kInput) continue;
     InputEvent e = ev[i].input;
     if (t.queued == static_cast<int>(std::size(t.queue))) return;
-    if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
+    if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, linux_console_shift_state);
     t.queue[t.queued++] = e;
   }
 }
@@ -258,7 +253,8 @@ BackendOpened backend_open() {
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
   t.vt = linux_console_detect(t.fd);
-  signals_catch(t.signals, kHandled, std::size(kHandled));
+  SignalCatch caught;
+  signals_catch(caught, kHandled, std::size(kHandled));
   // A closed pipe or a file-size limit fails the write instead of ending the process.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

@@ -17,15 +17,13 @@ namespace con {
 inline constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
 inline constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
-// Mouse button presses and releases (1000) in the SGR encoding (1006), and
-// bracketed paste (2004), set and reset in one sequence each.
+// Mouse button presses and releases (1000) in SGR encoding (1006) and bracketed paste (2004), each way in one sequence.
 inline constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
 inline constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
 
 struct Tty {
   int fd = -1;  // non-blocking: every wait is a poll that signals wake
   RawMode raw;
-  SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
   View view;
   Mirror mirror;
