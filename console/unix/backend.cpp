@@ -39,17 +39,17 @@ Tty& t = g_tty;
 // The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
 constexpr int kSpeakerClockHz = 1193180;
 
-bool linux_console_detect(int fd) {
+bool linux_console_detect() {
   int mode = 0;
-  return ioctl(fd, KDGETMODE, &mode) == 0;
+  return ioctl(t.fd, KDGETMODE, &mode) == 0;
 }
 
 // A font whose map does not fit counts as having every glyph.
-void linux_console_font(int fd, GlyphLimits& limits) {
+void linux_console_font(GlyphLimits& limits) {
   static unipair pairs[8192];
   static char32_t font[8192];
   unimapdesc d{static_cast<unsigned short>(std::size(pairs)), pairs};
-  if (ioctl(fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > std::size(pairs)) return;
+  if (ioctl(t.fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > std::size(pairs)) return;
   for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
   glyphs_font_has(limits, font, d.entry_ct);
 }
@@ -60,16 +60,16 @@ int linux_console_shift_state() {
   return static_cast<unsigned char>(arg);
 }
 
-bool linux_console_tone(int fd, int hz) {
-  return ioctl(fd, KIOCSOUND, hz > 0 ? kSpeakerClockHz / hz : 0) == 0;
+bool linux_console_tone(int hz) {
+  return ioctl(t.fd, KIOCSOUND, hz > 0 ? kSpeakerClockHz / hz : 0) == 0;
 }
 
 #else
 
-bool linux_console_detect(int) { return false; }
-void linux_console_font(int, GlyphLimits&) {}
+bool linux_console_detect() { return false; }
+void linux_console_font(GlyphLimits&) {}
 int linux_console_shift_state() { return -1; }
-bool linux_console_tone(int, int) { return false; }
+bool linux_console_tone(int) { return false; }
 
 #endif
 
@@ -85,11 +85,9 @@ bool is_break_event(const VtEvent& e) { return e.kind == VtEvent::kInput && is_b
 // Reads what came during a pause behind the bytes still to decode, and looks
 // for a Ctrl+C with a copy of the decoder: the keys are decoded later, in order.
 void read_ahead() {
-  if (t.in_pos > 0) {
-    std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
-    t.in_len -= t.in_pos;
-    t.in_pos = 0;
-  }
+  std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
+  t.in_len -= t.in_pos;
+  t.in_pos = 0;
   if (t.in_len < sizeof t.in) {
     const ssize_t r = ::read(t.fd, t.in + t.in_len, sizeof t.in - t.in_len);
     if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
@@ -165,15 +163,11 @@ void draw() {
 // The keypad, kitty's keyboard and the pointer modes as the program wants them, with the next frame.
 void modes_on() {
   t.out.put(kKeypadOn);
-  if (t.kitty) {
-    t.out.put(kKittyPush);
-    t.kitty_on = true;
-  }
-  t.decoder.kitty = t.kitty_on;
-  if (t.pointer) {
-    t.out.put(kPointerOn);
-    t.pointer_on = true;
-  }
+  if (t.kitty) t.out.put(kKittyPush);
+  if (t.pointer) t.out.put(kPointerOn);
+  t.kitty_on = t.kitty;
+  t.decoder.kitty = t.kitty;
+  t.pointer_on = t.pointer;
 }
 
 // Stopped: the shell gets the terminal as found; continued: raw mode back over the modes the shell left, all redrawn.
@@ -210,7 +204,7 @@ void learn_terminal() {
   t.mirror.colours = colour_way_from_environment(t.vt);
   t.decoder.utf8 = traits.utf8;
   t.kitty = traits.kitty;
-  if (t.vt && traits.utf8) linux_console_font(t.fd, traits.limits);
+  if (t.vt && traits.utf8) linux_console_font(traits.limits);
   if (traits.wide || (t.vt && traits.utf8)) {
     glyphs_choose(traits.limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
@@ -222,14 +216,11 @@ void learn_terminal() {
   t.asked_ms = traits.asked_ms;
 }
 
-// Keys, clicks and the pieces of a paste go on; answers nobody waits for
-// any more are dropped. An attributes answer is the last of those due.
+// Keys, clicks and the pieces of a paste go on; answers nobody waits for any more are dropped. An attributes answer
+// (counted down by the decoder) is the last of those due.
 void queue_events(const VtEvent* ev, int n) {
   for (int i = 0; i < n; ++i) {
-    if (ev[i].kind == VtEvent::kDeviceAttributes) {
-      if (t.decoder.attributes_due == 0) t.decoder.reports_due = 0;  // counted down by the decoder
-      continue;
-    }
+    if (ev[i].kind == VtEvent::kDeviceAttributes && t.decoder.attributes_due == 0) t.decoder.reports_due = 0;
     if (ev[i].kind != VtEvent::kInput) continue;
     InputEvent e = ev[i].input;
     if (t.queued == static_cast<int>(std::size(t.queue))) return;
@@ -252,7 +243,7 @@ BackendOpened backend_open() {
     t.fd = -1;
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
-  t.vt = linux_console_detect(t.fd);
+  t.vt = linux_console_detect();
   SignalCatch caught;
   signals_catch(caught, kHandled, std::size(kHandled));
   // A closed pipe or a file-size limit fails the write instead of ending the process.
@@ -320,7 +311,7 @@ void backend_pointer_input(bool on) {
 bool backend_break_requested() { return signal_caught(SIGINT) || t.break_typed; }
 
 void backend_tone(int hz) {
-  if (t.vt && linux_console_tone(t.fd, hz)) return;
+  if (t.vt && linux_console_tone(hz)) return;
   if (hz > 0) backend_bell();
 }
 

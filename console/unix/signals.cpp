@@ -40,8 +40,7 @@ void open_wake() {
 }  // namespace
 
 bool raw_mode_save(RawMode& m, int fd) {
-  m.fd = fd;
-  m.on = false;
+  m = RawMode{fd};
   return tcgetattr(fd, &m.saved) == 0;
 }
 
@@ -125,8 +124,7 @@ Ready tty_wait(int fd, short events, long deadline) {
     if (pr < 0) return errno == EINTR ? Ready::kSignal : Ready::kGone;
     if (pr == 0) continue;  // the deadline, seen at the top
     if (p[1].revents != 0) {
-      // Emptied before the flags are looked at, so that it is readable again
-      // only once another signal came.
+      // Emptied before the flags are looked at, so that it is readable again only once another signal came.
       char junk[64];
       while (::read(g_wake[0], junk, sizeof junk) > 0) {
       }
