@@ -135,8 +135,7 @@ Ready tty_wait(int fd, short events, long deadline) {
   }
 }
 
-Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
-                  std::size_t& sent) {
+Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(), std::size_t& sent) {
   sent = 0;
   bool hung_up = false;
   while (sent < n) {

@@ -65,7 +65,6 @@ enum class Written { kAll, kGone, kStopped, kTimeout };
 
 // Writes the n bytes to non-blocking fd, waiting for the terminal to take them until deadline (-1: none); at each
 // signal meanwhile stop_on_signal (when given) says whether to stop (kStopped). sent tells how far it got.
-Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
-                  std::size_t& sent);
+Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(), std::size_t& sent);
 
 }  // namespace con
