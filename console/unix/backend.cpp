@@ -1,6 +1,5 @@
-// The console's backend on a Unix terminal: raw mode, the signals, the
-// start-up questions and the Linux console tied together; frames of changed
-// cells go out in one write, keys come through the decoder.
+// The console's backend on a Unix terminal: raw mode, the signals, the start-up questions and the Linux console tied
+// together; frames of changed cells go out in one write, keys come through the decoder.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,6 +20,11 @@
 #include "console/vt/frame.h"
 #include "console/vt/probe.h"
 
+#ifdef __linux__
+#include <linux/kd.h>
+#include <linux/tiocl.h>
+#endif
+
 namespace con {
 
 Tty g_tty;
@@ -29,8 +33,47 @@ namespace {
 
 Tty& t = g_tty;
 
-// SIGINT is a break, SIGWINCH a resize, SIGTSTP a stop; the rest end the
-// program once the terminal is restored.
+// What only the Linux console has: a speaker, a font with a known glyph list and a readable
+// shift state. Elsewhere every call finds no console (the bell rings instead of the speaker).
+#ifdef __linux__
+// The PC speaker's timer runs at this rate; a tone of hz divides it by hz.
+constexpr int kSpeakerClockHz = 1193180;
+
+bool linux_console_detect() {
+  int mode = 0;
+  return ioctl(t.fd, KDGETMODE, &mode) == 0;
+}
+
+// A font whose map does not fit counts as having every glyph.
+void linux_console_font(GlyphLimits& limits) {
+  static unipair pairs[8192];
+  static char32_t font[8192];
+  unimapdesc d{static_cast<unsigned short>(std::size(pairs)), pairs};
+  if (ioctl(t.fd, GIO_UNIMAP, &d) != 0 || d.entry_ct > std::size(pairs)) return;
+  for (unsigned i = 0; i < d.entry_ct; ++i) font[i] = pairs[i].unicode;
+  glyphs_font_has(limits, font, d.entry_ct);
+}
+
+int linux_console_shift_state() {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(t.fd, TIOCLINUX, &arg) != 0) return -1;
+  return static_cast<unsigned char>(arg);
+}
+
+bool linux_console_tone(int hz) {
+  return ioctl(t.fd, KIOCSOUND, hz > 0 ? kSpeakerClockHz / hz : 0) == 0;
+}
+
+#else
+
+bool linux_console_detect() { return false; }
+void linux_console_font(GlyphLimits&) {}
+int linux_console_shift_state() { return -1; }
+bool linux_console_tone(int) { return false; }
+
+#endif
+
+// SIGINT is a break, SIGWINCH a resize, SIGTSTP a stop; the rest end the program once the terminal is restored.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
 bool is_break_key(const InputEvent& e) {
@@ -42,11 +85,9 @@ bool is_break_event(const VtEvent& e) { return e.kind == VtEvent::kInput && is_b
 // Reads what came during a pause behind the bytes still to decode, and looks
 // for a Ctrl+C with a copy of the decoder: the keys are decoded later, in order.
 void read_ahead() {
-  if (t.in_pos > 0) {
-    std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
-    t.in_len -= t.in_pos;
-    t.in_pos = 0;
-  }
+  std::memmove(t.in, t.in + t.in_pos, t.in_len - t.in_pos);
+  t.in_len -= t.in_pos;
+  t.in_pos = 0;
   if (t.in_len < sizeof t.in) {
     const ssize_t r = ::read(t.fd, t.in + t.in_len, sizeof t.in - t.in_len);
     if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
@@ -63,15 +104,13 @@ void read_ahead() {
 // How often a blocked write looks at what was typed meanwhile.
 constexpr int kStalledKeysMs = 200;
 
-// A break ends the program while output is blocked, as the ending signals
-// do, when a break would end it at all.
+// While output is blocked a break ends the program, as the ending signals do, when a break would end it at all.
 bool break_ends() { return state().settings.break_check && (signal_caught(SIGINT) || t.break_typed); }
 
 bool stop_writing() { return ending_signal() != 0 || break_ends(); }
 
-// Sends all of out, or the program ends. A terminal may stop reading (a frozen
-// ssh link, a stopped window): a write then waits on it and on the ending
-// signals together, so those end the program even while output is blocked.
+// Sends all of out, or the program ends. A terminal may stop reading (a frozen ssh link, a stopped window): a write
+// then waits on it and on the ending signals together, so those end the program even while output is blocked.
 void tty_send(OutBuf& out) {
   Written w = Written::kAll;
   while (out.len > 0) {
@@ -98,6 +137,7 @@ void read_size() {
   view_resize(t.view, known ? ws.ws_col : t.view.cols, known ? ws.ws_row : t.view.rows);
   // A terminal of 24 rows shows the 24 that hold the cursor.
   t.mirror.rows = t.view.shown_rows;
+  t.mirror.valid = false;
 }
 
 void draw() {
@@ -120,23 +160,17 @@ void draw() {
   tty_send(t.out);
 }
 
-// The keypad, kitty's keyboard and the pointer modes as the program wants
-// them, with the next frame.
+// The keypad, kitty's keyboard and the pointer modes as the program wants them, with the next frame.
 void modes_on() {
   t.out.put(kKeypadOn);
-  if (t.kitty) {
-    t.out.put(kKittyPush);
-    t.kitty_on = true;
-  }
-  t.decoder.kitty = t.kitty_on;
-  if (t.pointer) {
-    t.out.put(kPointerOn);
-    t.pointer_on = true;
-  }
+  if (t.kitty) t.out.put(kKittyPush);
+  if (t.pointer) t.out.put(kPointerOn);
+  t.kitty_on = t.kitty;
+  t.decoder.kitty = t.kitty;
+  t.pointer_on = t.pointer;
 }
 
-// Stopped: the shell gets the terminal as found; continued: raw mode back
-// over the modes the shell left, and the whole picture redrawn.
+// Stopped: the shell gets the terminal as found; continued: raw mode back over the modes the shell left, all redrawn.
 void stop_and_continue() {
   restore_terminal();
   signals_stop_self();
@@ -144,30 +178,25 @@ void stop_and_continue() {
   raw_mode_enter(t.raw);
   read_size();
   modes_on();
-  t.mirror.valid = false;
   draw();
 }
 
-// Acts on signals that arrived; returns true when a break was asked for.
-// A resize that comes while a frame is written is drawn right after it.
+// Acts on signals that arrived; true when a break was asked for. A resize during a frame is drawn right after it.
 bool handle_signals() {
   if (ending_signal() != 0) end_by_signal();
   if (signal_take(SIGTSTP)) stop_and_continue();
   while (signal_take(SIGWINCH)) {
     read_size();
-    t.mirror.valid = false;
     draw();
   }
   return signal_caught(SIGINT);
 }
 
-int shift_state() { return linux_console_shift_state(t.fd); }
-
 // The start-up questions, then what only the Linux console tells; the first
 // frame (or the notice) clears what the questions drew, in the same write.
 void learn_terminal() {
   TypedAhead typed{t.in, sizeof t.in, t.in_len};
-  const TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
+  TerminalTraits traits = probe_terminal(t.fd, t.view.cols, t.out, tty_send, typed);
   t.in_len = typed.len;
   t.mirror.utf8 = traits.utf8;
   t.mirror.rep = traits.rep;
@@ -175,32 +204,27 @@ void learn_terminal() {
   t.mirror.colours = colour_way_from_environment(t.vt);
   t.decoder.utf8 = traits.utf8;
   t.kitty = traits.kitty;
-  GlyphLimits limits = traits.limits;
-  if (t.vt && traits.utf8) linux_console_font(t.fd, limits);
+  if (t.vt && traits.utf8) linux_console_font(traits.limits);
   if (traits.wide || (t.vt && traits.utf8)) {
-    glyphs_choose(limits, t.glyphs);
+    glyphs_choose(traits.limits, t.glyphs);
     t.mirror.glyphs = t.glyphs;
   }
   modes_on();
-  // Answers that did not come in time may still come: they are taken out
-  // of the keys whenever they do.
+  // Answers that did not come in time may still come: they are taken out of the keys whenever they do.
   t.decoder.reports_due = traits.reports_due;
   t.decoder.attributes_due = traits.attributes_due;
   t.asked_ms = traits.asked_ms;
 }
 
-// Keys, clicks and the pieces of a paste go on; answers nobody waits for
-// any more are dropped. An attributes answer is the last of those due.
+// Keys, clicks and the pieces of a paste go on; answers nobody waits for any more are dropped. An attributes answer
+// (counted down by the decoder) is the last of those due.
 void queue_events(const VtEvent* ev, int n) {
   for (int i = 0; i < n; ++i) {
-    if (ev[i].kind == VtEvent::kDeviceAttributes) {
-      if (t.decoder.attributes_due == 0) t.decoder.reports_due = 0;  // counted down by the decoder
-      continue;
-    }
+    if (ev[i].kind == VtEvent::kDeviceAttributes && t.decoder.attributes_due == 0) t.decoder.reports_due = 0;
     if (ev[i].kind != VtEvent::kInput) continue;
     InputEvent e = ev[i].input;
     if (t.queued == static_cast<int>(std::size(t.queue))) return;
-    if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, shift_state);
+    if (e.kind == InputEvent::kKey && t.vt) e.key = console_refine_key(e.key, linux_console_shift_state);
     t.queue[t.queued++] = e;
   }
 }
@@ -219,8 +243,9 @@ BackendOpened backend_open() {
     t.fd = -1;
     return {0, "needs a terminal, and there is none (cannot use /dev/tty)"};
   }
-  t.vt = linux_console_detect(t.fd);
-  signals_catch(t.signals, kHandled, std::size(kHandled));
+  t.vt = linux_console_detect();
+  SignalCatch caught;
+  signals_catch(caught, kHandled, std::size(kHandled));
   // A closed pipe or a file-size limit fails the write instead of ending the process.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
@@ -246,9 +271,7 @@ InputEvent backend_next_input(bool) {
     if (handle_signals() || t.break_typed) {
       signal_take(SIGINT);
       t.break_typed = false;
-      InputEvent e;
-      e.key.brk = true;
-      return e;
+      return {.key = {.brk = true}};
     }
     if (t.queued > 0) {
       const InputEvent e = t.queue[0];
@@ -288,7 +311,7 @@ void backend_pointer_input(bool on) {
 bool backend_break_requested() { return signal_caught(SIGINT) || t.break_typed; }
 
 void backend_tone(int hz) {
-  if (t.vt && linux_console_tone(t.fd, hz)) return;
+  if (t.vt && linux_console_tone(hz)) return;
   if (hz > 0) backend_bell();
 }
 
@@ -297,8 +320,7 @@ void backend_bell() {
   tty_send(t.out);
 }
 
-// Signals act at once all through the pause, and a Ctrl+C typed meanwhile
-// ends it (the keys before it keep their place).
+// Signals act at once all through the pause; a Ctrl+C typed meanwhile ends it (the keys before it keep their place).
 void backend_wait_ms(int ms) {
   const long deadline = clock_ms() + (ms > 0 ? ms : 0);
   while (!handle_signals() && !t.break_typed) {

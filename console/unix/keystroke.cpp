@@ -17,8 +17,7 @@
 namespace con {
 namespace {
 
-// Signals that must not leave the terminal raw: a break, a kill, a
-// hang-up, a stop.
+// Signals that must not leave the terminal raw: a break, a kill, a hang-up, a stop.
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 enum class Outcome { key, brk, signal, gone };
@@ -29,32 +28,24 @@ bool is_break(const KeyEvent* keys, int n, uint8_t intr) {
   return false;
 }
 
-// Reads until one key is complete: its first byte, then what follows closely
-// enough for an escape sequence, the rest of a UTF-8 character. A string the
-// terminal sends (OSC, DCS) is no keystroke: dropped, the wait goes on. intr
-// is the terminal's own interrupt character; sig the ending signal that came.
-Outcome read_key(RawMode& raw, uint8_t intr, int& sig) {
+// Reads until one key is complete: its first byte, then what follows closely enough for an escape sequence, the rest
+// of a UTF-8 character. A string the terminal sends (OSC, DCS) is no keystroke: dropped, the wait goes on. intr is the
+// terminal's own interrupt character.
+Outcome read_key(RawMode& raw, uint8_t intr) {
   KeyDecoder d;
   KeyEvent keys[kDecoderHold];
   for (;;) {
     if (signal_take(SIGTSTP)) {
-      // Stopped from outside: the shell gets the terminal back as it was,
-      // and the wait goes on raw when the process is continued.
+      // Stopped from outside: the shell gets the terminal as it was; the wait goes on raw once continued.
       raw_mode_restore(raw, false);
       signals_stop_self();
       raw_mode_enter(raw);
       continue;
     }
     if (signal_take(SIGINT)) return Outcome::brk;
-    for (int s : kEnding) {
-      if (signal_take(s)) {
-        sig = s;
-        return Outcome::signal;
-      }
-    }
-    // The decoder waits as long as it takes for the rest of a UTF-8
-    // character; here a lone lead byte is a key once its rest has not come
-    // within the escape wait, as a terminal sending Latin-1 sends é as 0xE9.
+    if (ending_signal() != 0) return Outcome::signal;
+    // The decoder waits as long as it takes for the rest of a UTF-8 character; here a lone lead byte is a key once its
+    // rest has not come within the escape wait, as a terminal sending Latin-1 sends é as 0xE9.
     int wait = decoder_wait_ms(d);
     if (wait < 0 && decoder_pending(d)) wait = kEscWaitMs;
     const Ready ready = tty_wait(raw.fd, POLLIN, wait < 0 ? -1 : clock_ms() + wait);
@@ -62,8 +53,7 @@ Outcome read_key(RawMode& raw, uint8_t intr, int& sig) {
     if (ready == Ready::kGone) return Outcome::gone;
     const bool in_string = d.string_kind != 0;
     if (ready == Ready::kTimeout) {
-      // Nothing more came: what is held is a key, or a string dropped. A
-      // lead byte still held is read, and nothing else is waiting.
+      // Nothing more came: what is held is a key, or a string dropped; a lone lead byte still held is the key.
       const int n = decoder_timeout_keys(d, keys);
       if (is_break(keys, n, intr)) return Outcome::brk;
       if (n == 0 && in_string) continue;
@@ -95,18 +85,14 @@ void wait_keystroke() {
 
   SignalCatch signals;
   signals_catch(signals, kWatched, std::size(kWatched));
-  Outcome outcome = Outcome::gone;
-  int sig = 0;
-  if (raw_mode_enter(raw)) {
-    outcome = read_key(raw, intr, sig);
-    raw_mode_restore(raw, false);
-  }
+  const Outcome outcome = raw_mode_enter(raw) ? read_key(raw, intr) : Outcome::gone;
+  raw_mode_restore(raw, false);  // nothing to do when raw mode was refused
   close(fd);
   if (outcome == Outcome::brk) _exit(255);
   signals_release(signals);
-  // Now met by their own dispositions: the signal that ended the wait, and
-  // any that came after the key, as they would have had nobody caught them.
-  if (outcome == Outcome::signal) raise(sig);
+  // Now met by their own dispositions: the signal that ended the wait (its flag still up), and any that came after
+  // the key, as they would have had nobody caught them.
+  if (outcome == Outcome::signal) raise(ending_signal());
   for (int s : kWatched)
     if (signal_take(s)) raise(s);
 }

@@ -64,8 +64,7 @@ TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(O
     for (bool w : traits.limits.wide) traits.wide = traits.wide || w;
   }
   traits.kitty = r.kitty;  // its flags may come in any round trip
-  // They may still come, late.
-  traits.reports_due = r.decoder.reports_due;
+  traits.reports_due = r.decoder.reports_due;  // they may still come, late
   traits.attributes_due = r.decoder.attributes_due;
   return traits;
 }

@@ -1,6 +1,5 @@
-// The start-up questions asked on the terminal itself: one round trip for
-// kitty's keyboard, UTF-8 and repeats, then for a UTF-8 terminal those that
-// find the glyphs drawn two cells wide. Silence costs one wait.
+// The start-up questions asked on the terminal itself: one round trip for kitty's keyboard, UTF-8 and repeats, then
+// for a UTF-8 terminal those that find the glyphs drawn two cells wide. Silence costs one wait.
 #pragma once
 
 #include "console/vt/frame.h"
@@ -21,9 +20,8 @@ struct TerminalTraits {
   long asked_ms = 0;   // when the last question went out, on clock_ms()
 };
 
-// Asks on fd, a terminal of term_cols columns: the questions go into out,
-// sent by send(out), which ends the program when the terminal is gone. Bytes
-// typed meanwhile go to typed, unchanged; the caller erases the probe's line.
+// Asks on fd, a terminal of term_cols columns: the questions go into out, sent by send(out), which ends the program
+// when the terminal is gone. Bytes typed meanwhile go to typed, unchanged; the caller erases the probe's line.
 TerminalTraits probe_terminal(int fd, int term_cols, OutBuf& out, void (*send)(OutBuf&), TypedAhead& typed);
 
 }  // namespace con

@@ -24,8 +24,8 @@ void on_signal(int sig) {
   }
 }
 
-// Opens the pipe through which caught signals wake tty_wait, once: a signal
-// that comes between a look at the flags and the wait is not slept through.
+// Opens the pipe through which caught signals wake tty_wait, once: a signal that comes between a look at the flags
+// and the wait is not slept through.
 void open_wake() {
   if (g_wake[0] >= 0) return;
   int fds[2];
@@ -34,15 +34,13 @@ void open_wake() {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  g_wake[0] = fds[0];
-  g_wake[1] = fds[1];
+  std::copy(fds, fds + 2, g_wake);
 }
 
 }  // namespace
 
 bool raw_mode_save(RawMode& m, int fd) {
-  m.fd = fd;
-  m.on = false;
+  m = RawMode{fd};
   return tcgetattr(fd, &m.saved) == 0;
 }
 
@@ -90,6 +88,12 @@ bool signal_take(int sig) {
   return true;
 }
 
+int ending_signal() {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT})
+    if (g_caught[sig]) return sig;
+  return 0;
+}
+
 void signals_stop_self() {
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
@@ -113,19 +117,14 @@ long clock_ms() {
 
 Ready tty_wait(int fd, short events, long deadline) {
   for (;;) {
-    int timeout = -1;
-    if (deadline >= 0) {
-      const long left = deadline - clock_ms();
-      if (left <= 0) return Ready::kTimeout;
-      timeout = static_cast<int>(left);
-    }
+    const long left = deadline < 0 ? -1 : deadline - clock_ms();
+    if (deadline >= 0 && left <= 0) return Ready::kTimeout;
     pollfd p[2] = {{fd, events, 0}, {g_wake[0], POLLIN, 0}};
-    const int pr = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
+    const int pr = poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(left));
     if (pr < 0) return errno == EINTR ? Ready::kSignal : Ready::kGone;
     if (pr == 0) continue;  // the deadline, seen at the top
     if (p[1].revents != 0) {
-      // Emptied before the flags are looked at, so that it is readable again
-      // only once another signal came.
+      // Emptied before the flags are looked at, so that it is readable again only once another signal came.
       char junk[64];
       while (::read(g_wake[0], junk, sizeof junk) > 0) {
       }
@@ -136,8 +135,7 @@ Ready tty_wait(int fd, short events, long deadline) {
   }
 }
 
-Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(),
-                  std::size_t& sent) {
+Written tty_write(int fd, const char* p, std::size_t n, long deadline, bool (*stop_on_signal)(), std::size_t& sent) {
   sent = 0;
   bool hung_up = false;
   while (sent < n) {

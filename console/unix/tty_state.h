@@ -1,7 +1,6 @@
 // The Unix backend's state and the calls its files share.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,21 +12,18 @@
 
 namespace con {
 
-// Application cursor and keypad mode (terminfo's smkx and rmkx): st sends
-// its editing keys as control functions in numeric keypad mode (Del as
-// CSI P), as the usual key sequences only in application mode.
+// Application cursor and keypad mode (terminfo's smkx and rmkx): st sends its editing keys as
+// control functions in numeric keypad mode (Del as CSI P), the usual sequences only in application mode.
 inline constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
 inline constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
-// Mouse button presses and releases (1000) in the SGR encoding (1006), and
-// bracketed paste (2004), set and reset in one sequence each.
+// Mouse button presses and releases (1000) in SGR encoding (1006) and bracketed paste (2004), each way in one sequence.
 inline constexpr char kPointerOn[] = "\x1b[?1000;1006;2004h";
 inline constexpr char kPointerOff[] = "\x1b[?1000;1006;2004l";
 
 struct Tty {
   int fd = -1;  // non-blocking: every wait is a poll that signals wake
   RawMode raw;
-  SignalCatch signals;
   bool vt = false;  // the Linux console, with its speaker
   View view;
   Mirror mirror;
@@ -52,25 +48,10 @@ struct Tty {
 extern Tty g_tty;
 
 // way_out.cpp
-int ending_signal();  // the first ending signal caught, 0 for none
 [[noreturn]] void end_by_signal();
 [[noreturn]] void terminal_lost();
 [[noreturn]] void end_by_break();
 void restore_terminal();
-
-// linux_console.cpp: what only the Linux console has. Elsewhere every
-// call finds no console (the bell rings instead of the speaker).
-bool linux_console_detect(int fd);
-
-// Marks in limits the glyphs the console's font lacks. A font whose map
-// does not fit counts as having every glyph.
-void linux_console_font(int fd, GlyphLimits& limits);
-
-// The console's modifier bits (KG_SHIFT, KG_CTRL ...), -1 when unknown.
-int linux_console_shift_state(int fd);
-
-// Starts a speaker tone of hz, 0 stops it; false when there is no speaker.
-bool linux_console_tone(int fd, int hz);
 
 // backend.cpp: b through the decoder, its events queued.
 void decode_byte(uint8_t b);

@@ -1,6 +1,5 @@
-// Every way out of the program on a Unix terminal: the late answers taken,
-// the modes given back, the message kept aside first at an ending signal or
-// a lost terminal. None of it blocks on a terminal that stopped reading.
+// Every way out of the program on a Unix terminal: the late answers taken, the modes given back, the message kept
+// aside first at an ending signal or a lost terminal. None of it blocks on a terminal that stopped reading.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,13 +18,11 @@ Tty& t = g_tty;
 
 // How long after the last start-up question its answers may still come.
 constexpr int kLateAnswerWaitMs = 2000;
-// How long the restore may wait for a terminal to take its bytes; then
-// the resets alone get a short while more.
+// How long the restore may wait for a terminal to take its bytes; then the resets alone get a short while more.
 constexpr int kRestoreWriteMs = 1000;
 constexpr int kResetsWriteMs = 200;
 
-// What a terminal must get back on every way out, behind a CAN that ends
-// whatever sequence the output was cut in.
+// What a terminal must get back on every way out, behind a CAN that ends whatever sequence the output was cut in.
 template <typename Buf>
 void put_resets(Buf& out) {
   out.put("\x18\x1b[0m\x1b[?25h");
@@ -34,8 +31,7 @@ void put_resets(Buf& out) {
   if (t.pointer_on) out.put(kPointerOff);
 }
 
-// Below the notice, which leaves the cursor after its text: the rows of the
-// last words, each on a line of its own, and the shell on a fresh line.
+// Below the notice, which leaves the cursor after its text: the last words' rows, a line each, the shell on a new line.
 void put_last_words() {
   t.out.put("\r\n");
   const State& s = state();
@@ -50,9 +46,8 @@ void put_last_words() {
 
 bool answers_due() { return t.decoder.reports_due > 0 || t.decoder.attributes_due > 0; }
 
-// Answers still due are waited for until the attributes answer or their
-// time is up, and taken, so that they never reach the shell as typed input.
-// One byte a read, so that whatever follows the last answer stays put.
+// Answers still due are waited for until the attributes answer or their time is up, and taken, so that they never
+// reach the shell as typed input. One byte a read, so that whatever follows the last answer stays put.
 void take_late_answers() {
   while (answers_due() && t.in_pos < t.in_len) decode_byte(t.in[t.in_pos++]);
   const long deadline = t.asked_ms + kLateAnswerWaitMs;
@@ -72,14 +67,8 @@ void take_late_answers() {
 
 }  // namespace
 
-int ending_signal() {
-  for (int sig : kEnding)
-    if (signal_caught(sig)) return sig;
-  return 0;
-}
-
-// Leaves the picture readable, the cursor below it, the modes as found.
-// The rest of a frame cut short goes out first, so no sequence is broken.
+// Leaves the picture readable, the cursor below it, the modes as found. The rest of a frame cut short goes out
+// first, so no sequence is broken.
 void restore_terminal() {
   if (t.fd < 0) return;
   take_late_answers();
@@ -88,9 +77,8 @@ void restore_terminal() {
     frame_move(t.mirror, 1, place.row, t.out);
     if (place.line_feed) t.out.put("\r\n");
   }
-  // The resets go out whatever happens below: a terminal that does not
-  // take all of it in time has its output queue dropped, so that at least
-  // they reach it and the shell never gets mouse reports or paste brackets.
+  // The resets go out whatever happens below: a terminal that does not take all of it in time has its output queue
+  // dropped, so that at least they reach it and the shell never gets mouse reports or paste brackets.
   textutil::OutBuf<64> resets;
   put_resets(resets);
   t.out.put("\x1b[0m\x1b[?25h");
@@ -101,7 +89,7 @@ void restore_terminal() {
   t.kitty_on = false;
   t.decoder.kitty = false;
   t.pointer_on = false;
-  if (t.vt) linux_console_tone(t.fd, 0);
+  backend_tone(0);
   if (const char* note = exit_note()) {
     t.out.put(note);
     t.out.put("\r\n");
@@ -117,15 +105,14 @@ void restore_terminal() {
   raw_mode_restore(t.raw, taken);
 }
 
-// A break while the terminal is not reading: the program ends as at any
-// break, without the caret that cannot be shown.
+// A break while the terminal is not reading: the program ends as at any break, without the caret that cannot show.
 void end_by_break() {
   restore_terminal();
   _exit(255);
 }
 
-// SIGTERM and SIGHUP keep the message aside first (the hang-up save needs
-// no terminal); SIGQUIT does not. Then the signal itself ends the program.
+// SIGTERM and SIGHUP keep the message aside first (the hang-up save needs no terminal); SIGQUIT does not. Then the
+// signal itself ends the program.
 void end_by_signal() {
   int sig = ending_signal();
   if (sig == 0) sig = SIGTERM;
@@ -136,8 +123,7 @@ void end_by_signal() {
   _exit(128 + sig);
 }
 
-// The terminal went away or failed: the message kept aside, the modes back
-// as far as the terminal still takes them in one try, and status 1.
+// The terminal went away or failed: the message kept aside, the modes back as far as it takes in one try, status 1.
 void terminal_lost() {
   run_hangup_save();
   t.out.len = 0;
