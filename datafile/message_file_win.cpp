@@ -1,11 +1,9 @@
-// The data file on Windows: read as on Unix, saved through a temporary
-// file beside it that is flushed to disk and then moved over it in one step.
+// The data file on Windows: read as on Unix, saved through a temporary file beside it, flushed, then moved over it.
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 #include "datafile/message_file.h"
@@ -20,17 +18,13 @@ constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 constexpr struct {
   DWORD error;
   int number;
-} kErrorNumbers[] = {{ERROR_ACCESS_DENIED, EACCES},
-                     {ERROR_SHARING_VIOLATION, EACCES},
-                     {ERROR_LOCK_VIOLATION, EACCES},
-                     {ERROR_FILE_NOT_FOUND, ENOENT},
-                     {ERROR_PATH_NOT_FOUND, ENOENT},
-                     {ERROR_DISK_FULL, ENOSPC},
-                     {ERROR_HANDLE_DISK_FULL, ENOSPC},
-                     {ERROR_WRITE_PROTECT, EROFS},
-                     {ERROR_FILE_EXISTS, EEXIST},
-                     {ERROR_ALREADY_EXISTS, EEXIST},
-                     {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}};
+} kErrorNumbers[] = {
+    {ERROR_ACCESS_DENIED, EACCES}, {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_FILE_NOT_FOUND, ENOENT}, {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_DISK_FULL, ENOSPC}, {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_FILE_EXISTS, EEXIST}, {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}};
 
 int errno_of(DWORD e) {
   for (const auto& m : kErrorNumbers)
@@ -44,8 +38,8 @@ DWORD last_error() {
   return e != 0 ? e : ERROR_GEN_FAILURE;
 }
 
-// The read-only attribute, as a file without write permission is on Unix.
-bool is_read_only(DWORD attrs) { return (attrs & FILE_ATTRIBUTE_READONLY) != 0; }
+// Never loaded or saved over: a folder, or a file marked read-only (as one without write permission on Unix).
+constexpr DWORD kNotWritable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
 
 // Reads up to n bytes; returns the count read.
 long read_full(HANDLE h, uint8_t* buf, long n) {
@@ -100,10 +94,9 @@ wchar_t* start_temp_name(const wchar_t* path, int folder, wchar_t* name) {
   return name + folder + kPrefixLength;
 }
 
-// Removes the plain files of the temporary pattern that killed saves left in
-// the folder. A running save holds its file unshared, so deleting it fails;
-// between its close and its move the file is unheld, so only one older than
-// any save takes is taken for a killed save's.
+// Removes the plain files of the temporary pattern that killed saves left in the folder. A running save holds its
+// file unshared, so deleting it fails; between its close and its move the file is unheld, so only one older than any
+// save takes is taken for a killed save's.
 void remove_stale_temps(const wchar_t* path, int folder) {
   wchar_t name[kWidePathMax];
   if (folder + kPrefixLength + 8 > kWidePathMax) return;
@@ -116,8 +109,7 @@ void remove_stale_temps(const wchar_t* path, int folder) {
     if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, narrow, sizeof narrow, nullptr, nullptr) == 0 ||
         !is_temp_name(narrow))
       continue;
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
-      continue;
+    if (found.dwFileAttributes & (kNotWritable | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (!older_than_a_save(found.ftLastWriteTime)) continue;
     const std::size_t len = wcslen(found.cFileName);
     if (static_cast<std::size_t>(folder) + len >= kWidePathMax) continue;
@@ -127,8 +119,7 @@ void remove_stale_temps(const wchar_t* path, int folder) {
   FindClose(find);
 }
 
-// Removes what killed saves left in the folder, then creates a fresh
-// temporary file there, shared with nobody while it is written; its path in name.
+// After the sweep, a fresh temporary file in the folder, shared with nobody while it is written; its path in name.
 HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
   remove_stale_temps(path, folder);
   if (folder + kPrefixLength + 7 > kWidePathMax) {
@@ -152,17 +143,15 @@ LoadResult read_message_file(LineTable& lines) {
   // Opened for writing too: a file that could not be saved over is not loaded either.
   const DWORD attrs = GetFileAttributesW(kFileNameW);
   if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
+  if ((attrs & kNotWritable) != 0) return {LoadResult::kCannotOpen, EACCES};
   HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return {LoadResult::kCannotOpen, EINVAL};
-  }
+  const bool disk = GetFileType(h) == FILE_TYPE_DISK;
   uint8_t data[kHeaderBytes + kMaxText];
-  const long size = read_full(h, data, sizeof data);
+  const long size = disk ? read_full(h, data, sizeof data) : 0;
   CloseHandle(h);
+  if (!disk) return {LoadResult::kCannotOpen, EINVAL};
   if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
   decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
@@ -181,11 +170,10 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   const int folder = folder_length(path);
   if (path[folder] == 0) return {EISDIR};
 
-  // Replaced only once the new file is complete on disk: at every moment the
-  // target is the whole old file or the whole new one.
+  // Replaced only once the new file is on disk: at every moment the target is the whole old file or the whole new one.
   const DWORD old_attrs = GetFileAttributesW(path);
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
-  if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
+  if (existed && (old_attrs & kNotWritable) != 0) return {EACCES};
 
   wchar_t tmp_name[kWidePathMax];
   HANDLE h = create_temp(path, folder, tmp_name);
