@@ -29,9 +29,8 @@ bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width,
   return std::all_of(f.data + offset + text_len, f.data + offset + width, [](uint8_t b) { return b == 0; });
 }
 
-// Whether a save could have written the file: the lines as F5 takes them, the save's rule applied, encoded again, the
-// bytes compared. The save kept the row after the last whole one (empty when the text ends on a row's end), or row
-// 20 when the text fills the window.
+// Whether a save could have written the file: the lines as F5 takes them, kept by the save's rule, encoded again and
+// compared. The save kept the row after the last whole one (empty when the text ends on a row's end), row 20 at most.
 bool written_by_save(const FileBytes& f, const Contents& c) {
   LineTable lines = c.lines;
   const int kept = keep_lines(lines, std::min(c.text_length / kLineWidth + 1, kLineCount));
@@ -46,9 +45,8 @@ bool written_by_save(const FileBytes& f, const Contents& c) {
 }
 
 #ifndef _WIN32
-// Opens path for reading into fp: 0, the error, or kNotRegularFile when it is not the regular file regular_only asks
-// for. The type is looked at before the open (which waits for nothing and takes no terminal) and again after: opening
-// a FIFO with no writer would wait for ever, a device may have effects of its own.
+// Opens path into fp: 0, the error, or kNotRegularFile. With regular_only the type is looked at before the open (which
+// waits for nothing, takes no terminal) and after: a FIFO with no writer would wait for ever, a device may do anything.
 int open_to_read(const char* path, bool regular_only, std::FILE*& fp) {
   struct stat before{};
   if (regular_only && ::stat(path, &before) != 0) return errno;

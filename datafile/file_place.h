@@ -70,8 +70,7 @@ bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 // The mode of a file that stands in for `old`: a regular one's rwx bits (never set-id or sticky), else 0666 & ~umask.
 mode_t new_file_mode(const struct stat* old);
 
-// Removes what killed saves left in folder, then creates and locks a fresh temporary file there, its path in name;
-// -1 with errno. The lock lasts while the file stays open.
+// After the sweep, a fresh temporary file in folder, locked while it stays open; its path in name. -1 with errno.
 int create_temp(const char* folder, char* name, std::size_t cap);
 
 // Makes a rename or a new name in dir durable; a folder that will not open, or has no sync, is no failure.

@@ -25,10 +25,6 @@ int keep_lines(LineTable& lines, int kept_lines) {
   return kept_lines;
 }
 
-int message_text_length(const LineTable& lines, int kept_lines) {
-  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
-}
-
 const char* error_text(int error) {
   // By -error: kNotRegularFile, kOthersLink, kLinkChanged.
   constexpr const char* kTexts[] = {"Not a regular file", "A symbolic link of another user, not followed",

@@ -36,8 +36,7 @@ const char* user_home_folder() {
   static char home[kPathMax];
   const passwd* pw = ::getpwuid(::getuid());
   if (pw == nullptr || pw->pw_dir == nullptr || pw->pw_dir[0] != '/') return nullptr;
-  if (std::snprintf(home, sizeof home, "%s", pw->pw_dir) >= static_cast<int>(sizeof home)) return nullptr;
-  return home;
+  return std::snprintf(home, sizeof home, "%s", pw->pw_dir) < static_cast<int>(sizeof home) ? home : nullptr;
 }
 
 }  // namespace

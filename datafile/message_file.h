@@ -50,7 +50,9 @@ int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines)
 int keep_lines(LineTable& lines, int kept_lines);
 
 // N for the first kept_lines slots: 40 each but the last, its own length.
-int message_text_length(const LineTable& lines, int kept_lines);
+inline int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
 
 // The file's bytes to put(data, count), field by field, then line by line; false at the first put that fails.
 template <typename Put>
@@ -117,8 +119,7 @@ struct RescueResult {
 //   1. kSaveName in the current folder, or the first free kSaveName.1, .2, ...;
 //   2. the user's home folder, as kSaveName-<the current folder, '/' as '-'> and the same numbers;
 //   3. the shared temporary folder: that name, '.' and six random kNameLetters nobody can take in advance, mode 0600.
-// The mode is the data file's (through a link, the regular file's at its end, else 0600), never a set-id bit. On
-// Windows only the first place.
+// The mode is the data file's (via a link, the regular file's at its end, else 0600), never set-id. On Windows, 1 only.
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines);
 

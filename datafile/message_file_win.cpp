@@ -128,8 +128,7 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
   }
   wchar_t* const rest = start_temp_name(path, folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto part = random_part();
-    std::copy(part.begin(), part.end(), rest);
+    std::ranges::copy(random_part(), rest);
     HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
@@ -184,10 +183,8 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
   if (!CloseHandle(h) && err == 0) err = last_error();
   // The hidden and archive marks of the old file stay with the new one.
-  if (err == 0 && existed) {
-    const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (keep != 0) SetFileAttributesW(tmp_name, keep);
-  }
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (err == 0 && existed && (old_attrs & kKept) != 0) SetFileAttributesW(tmp_name, old_attrs & kKept);
   if (err == 0 && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) err = last_error();
   if (err != 0) {
     DeleteFileW(tmp_name);
