@@ -1,9 +1,6 @@
 // A data file as a tool reads it: its bytes, what F5 would take from them, and what is wrong with them, if anything.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "datafile/message_file.h"
 
 namespace mm {

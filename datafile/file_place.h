@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstddef>
 
 #include "datafile/message_file.h"
 

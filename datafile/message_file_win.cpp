@@ -56,11 +56,9 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   long put = 0;
   while (put < n) {
     DWORD w = 0;
-    if (!WriteFile(h, buf + put, static_cast<DWORD>(n - put), &w, nullptr)) return false;
-    if (w == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
+    const bool wrote = WriteFile(h, buf + put, static_cast<DWORD>(n - put), &w, nullptr);
+    if (wrote && w == 0) SetLastError(ERROR_DISK_FULL);
+    if (!wrote || w == 0) return false;
     put += static_cast<long>(w);
   }
   return true;
@@ -186,17 +184,14 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (err == 0 && existed && (old_attrs & kKept) != 0) SetFileAttributesW(tmp_name, old_attrs & kKept);
   if (err == 0 && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) err = last_error();
-  if (err != 0) {
-    DeleteFileW(tmp_name);
-    return {errno_of(err)};
-  }
-  return {0, true};
+  if (err != 0) DeleteFileW(tmp_name);
+  return {err == 0 ? 0 : errno_of(err), err == 0};
 }
 
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines) {
-  RescueResult r;
-  for (int n = 0; n <= 999; ++n) {
+  RescueResult r{EEXIST};  // while the names tried are taken
+  for (int n = 0; r.error == EEXIST && n <= 999; ++n) {
     if (n == 0) std::snprintf(r.path, sizeof r.path, "%s", kSaveName);
     else std::snprintf(r.path, sizeof r.path, "%s.%d", kSaveName, n);
     wchar_t wide[64];
@@ -205,24 +200,20 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       // A folder of that name answers "access denied".
-      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ||
-          (e == ERROR_ACCESS_DENIED && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES))
-        continue;
-      r.error = errno_of(e);
-      break;
+      const bool folder = e == ERROR_ACCESS_DENIED && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+      r.error = folder ? EEXIST : errno_of(e);
+      continue;
     }
     const bool written = encode_message_file(signature, exec_name, lines, kept_lines,
                                              [&](const uint8_t* data, long len) { return write_full(h, data, len); });
     DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
     // A failed close is reported as EIO here.
     if (!CloseHandle(h) && err == 0) err = ERROR_GEN_FAILURE;
-    if (err == 0) return r;
-    DeleteFileW(wide);
-    r.error = errno_of(err);
+    if (err != 0) DeleteFileW(wide);
+    r.error = err == 0 ? 0 : errno_of(err);
     break;
   }
-  if (r.error == 0) r.error = EEXIST;
-  r.path[0] = '\0';
+  if (!r.ok()) r.path[0] = '\0';
   return r;
 }
 
