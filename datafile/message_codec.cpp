@@ -26,7 +26,7 @@ int keep_lines(LineTable& lines, int kept_lines) {
 }
 
 const char* error_text(int error) {
-  // By -error: kNotRegularFile, kOthersLink, kLinkChanged.
+  static_assert(kNotRegularFile == -1 && kOthersLink == -2 && kLinkChanged == -3, "the texts are indexed by -error");
   constexpr const char* kTexts[] = {"Not a regular file", "A symbolic link of another user, not followed",
                                     "The symbolic link changed during the save"};
   return error < 0 && error >= kLinkChanged ? kTexts[-error - 1] : std::strerror(error);

@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxNumber = 999;
 // The longest file name most file systems take.
 constexpr int kNameMax = 255;
+// What link() answers on a file system without hard links.
+constexpr int kNoLinks[] = {EPERM, ENOTSUP, EOPNOTSUPP, ENOSYS, EMLINK};
 
 // For a file system without hard links: the name itself created new and
 // written. 0, EEXIST when it is taken, or the error (the file removed again).
@@ -27,11 +29,6 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
   if (file_ops->close(fd) != 0 && errno != EINTR && err == 0) err = errno;
   if (err != 0) retry_eintr([&] { return file_ops->unlink(name); });
   return err;
-}
-
-bool links_unsupported(int err) {
-  constexpr int kNoLinks[] = {EPERM, ENOTSUP, EOPNOTSUPP, ENOSYS, EMLINK};
-  return std::ranges::find(kNoLinks, err) != std::end(kNoLinks);
 }
 
 // The first free one of base, base.1, ... (shared: base and a random part) in folder: 0 with its path in out, or why
@@ -56,7 +53,7 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
     }
     if (!direct) {
       err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
-      direct = links_unsupported(err);
+      direct = std::ranges::find(kNoLinks, err) != std::end(kNoLinks);
     }
     if (direct) err = write_direct(out, mode, c);
   }
