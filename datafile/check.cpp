@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/message_file.h"
-#include "textutil/textutil.h"
-
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
@@ -32,10 +29,8 @@ bool field_tail_clean(const FileBytes& f, std::size_t offset, std::size_t width,
   return std::all_of(f.data + offset + text_len, f.data + offset + width, [](uint8_t b) { return b == 0; });
 }
 
-// Whether a save could have written the file: the lines as F5 takes them,
-// the save's rule applied, encoded again, the bytes compared. The save kept
-// the row after the last whole one (empty when the text ends on a row's end),
-// or row 20 when the text fills the window.
+// Whether a save could have written the file: the lines as F5 takes them, kept by the save's rule, encoded again and
+// compared. The save kept the row after the last whole one (empty when the text ends on a row's end), row 20 at most.
 bool written_by_save(const FileBytes& f, const Contents& c) {
   LineTable lines = c.lines;
   const int kept = keep_lines(lines, std::min(c.text_length / kLineWidth + 1, kLineCount));
@@ -50,29 +45,27 @@ bool written_by_save(const FileBytes& f, const Contents& c) {
 }
 
 #ifndef _WIN32
-// The descriptor of path for reading; -1 with errno, or -2 when it is not the
-// regular file regular_only asks for. The type is looked at before the open
-// (which waits for nothing and takes no terminal) and again after: opening a
-// FIFO with no writer would wait for ever, a device may have effects of its own.
-int open_to_read(const char* path, bool regular_only) {
+// Opens path into fp: 0, the error, or kNotRegularFile. With regular_only the type is looked at before the open (which
+// waits for nothing, takes no terminal) and after: a FIFO with no writer would wait for ever, a device may do anything.
+int open_to_read(const char* path, bool regular_only, std::FILE*& fp) {
   struct stat before{};
-  if (regular_only) {
-    if (::stat(path, &before) != 0) return -1;
-    if (S_ISDIR(before.st_mode)) {
-      errno = EISDIR;
-      return -1;
-    }
-    if (!S_ISREG(before.st_mode)) return -2;
-  }
+  if (regular_only && ::stat(path, &before) != 0) return errno;
+  if (regular_only && !S_ISREG(before.st_mode)) return S_ISDIR(before.st_mode) ? EISDIR : kNotRegularFile;
   const int fd = ::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
-  if (fd < 0 || !regular_only) return fd;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
-    ::close(fd);
-    return -2;
+  if (fd < 0) return errno;
+  if (regular_only) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+      ::close(fd);
+      return kNotRegularFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  fp = ::fdopen(fd, "rb");
+  if (fp != nullptr) return 0;
+  const int err = errno;
+  ::close(fd);
+  return err;
 }
 #endif
 
@@ -93,16 +86,7 @@ int read_file_bytes(const char* path, FileBytes& out, bool regular_only) {
   }
 #else
   std::FILE* fp = stdin;
-  if (!std_in) {
-    const int fd = open_to_read(path, regular_only);
-    if (fd < 0) return fd == -1 ? errno : kNotRegularFile;
-    fp = ::fdopen(fd, "rb");
-    if (fp == nullptr) {
-      const int err = errno;
-      ::close(fd);
-      return err;
-    }
-  }
+  if (const int err = std_in ? 0 : open_to_read(path, regular_only, fp)) return err;
 #endif
   out.size = std::fread(out.data, 1, kReadCap, fp);
   out.more = out.size == kReadCap && std::fgetc(fp) != EOF;

@@ -1,9 +1,5 @@
-// A data file as a tool reads it: its bytes, what F5 would take from them,
-// and what is wrong with them, if anything.
+// A data file as a tool reads it: its bytes, what F5 would take from them, and what is wrong with them, if anything.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
 
 #include "datafile/message_file.h"
 
@@ -21,8 +17,7 @@ struct FileBytes {
 // regular_only, anything but a regular file is refused unopened, as F5 does.
 int read_file_bytes(const char* path, FileBytes& out, bool regular_only = false);
 
-// What F5 takes from the file: the fields up to their first zero byte, N,
-// and the text read over blank rows.
+// What F5 takes from the file: the fields up to their first zero byte, N, and the text read over blank rows.
 struct Contents {
   int text_length = 0;  // N as the header gives it
   Signature signature;
@@ -35,8 +30,7 @@ void decode_contents(const FileBytes& f, Contents& c);
 struct Fault {
   char reason[112] = {};
 };
-// Whether F5 would refuse the file or take less or more than it holds; the
-// reason to out.
+// Whether F5 would refuse the file or take less or more than it holds; the reason to out.
 bool load_fault(const FileBytes& f, const Contents& c, Fault& out);
 // load_fault, or fields and text other than the save writes them.
 bool check_fault(const FileBytes& f, const Contents& c, Fault& out);

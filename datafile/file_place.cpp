@@ -25,8 +25,7 @@ bool write_full(int fd, const uint8_t* buf, long n) {
   return true;
 }
 
-// Removes what killed saves left in folder: a plain file of the temporary
-// pattern, this user's, with no other link, whose lock no running save holds.
+// Removes what killed saves left in folder: this user's plain temporary files, with no other link, their locks unheld.
 void remove_stale_temps(const char* folder) {
   DIR* dir = ::opendir(folder);
   if (dir == nullptr) return;
@@ -34,8 +33,7 @@ void remove_stale_temps(const char* folder) {
     if (!is_temp_name(e->d_name)) continue;
     char name[kPathMax];
     if (!join_path(folder, e->d_name, name, sizeof name)) continue;
-    // Only a plain file is ever opened: opening a device or a pipe may
-    // have effects of its own.
+    // Only a plain file is ever opened: opening a device or a pipe may have effects of its own.
     struct stat first{};
     if (::lstat(name, &first) != 0 || !S_ISREG(first.st_mode)) continue;
     const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -68,17 +66,13 @@ int write_content(int fd, mode_t mode, const struct stat* owner, const Content& 
 
 void folder_of(const char* path, char* out, std::size_t cap) {
   const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::snprintf(out, cap, ".");
-  } else {
-    std::snprintf(out, cap, "%.*s", static_cast<int>(slash == path ? 1 : slash - path), path);
-  }
+  const int n = slash == nullptr || slash == path ? 1 : static_cast<int>(slash - path);
+  std::snprintf(out, cap, "%.*s", n, slash == nullptr ? "." : path);
 }
 
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
-  const int n = std::strcmp(dir, ".") == 0   ? std::snprintf(out, cap, "%s", name)
-                : std::strcmp(dir, "/") == 0 ? std::snprintf(out, cap, "/%s", name)
-                                             : std::snprintf(out, cap, "%s/%s", dir, name);
+  const bool here = std::strcmp(dir, ".") == 0, root = std::strcmp(dir, "/") == 0;
+  const int n = std::snprintf(out, cap, "%s%s%s", here ? "" : dir, here || root ? "" : "/", name);
   return n >= 0 && static_cast<std::size_t>(n) < cap;
 }
 
@@ -89,8 +83,7 @@ int follow_links(const char* name, char* out, std::size_t cap) {
     struct stat st{};
     // A name that is not there (yet) ends the chain: the save creates it.
     if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    // Another user's link could point a save of this user anywhere: the
-    // kernel follows it in a folder that user owns, this save never does.
+    // Another user's link could point this save anywhere: the kernel follows it in that user's folder, this save never.
     if (st.st_uid != ::geteuid()) return kOthersLink;
     if (hops == kMaxLinks) break;
     char link[kPathMax];
@@ -124,14 +117,11 @@ int create_temp(const char* folder, char* name, std::size_t cap) {
     const int fd = file_ops->make_temp(name);
     if (fd < 0 && errno == EINTR) continue;
     if (fd < 0) return -1;
-    // Held while a save writes and renames the file: a lock nobody holds
-    // tells a later save that a killed one left it. flock, whose lock belongs
-    // to the open file and so outlives the close of one descriptor while
-    // another is kept (see the save). Without locks (some network file
-    // systems) the save goes on unlocked.
+    // Held while a save writes and renames the file: a lock nobody holds tells a later save that a killed one left
+    // it. flock's lock belongs to the open file, so it outlives the close of one descriptor while another is kept
+    // (see the save). Without locks (some network file systems) the save goes on unlocked.
     retry_eintr([&] { return ::flock(fd, LOCK_EX); });
-    // Another save may have taken the new file for a stale one before the
-    // lock was in place: then it is gone, and a new one is made.
+    // Another save may have taken the new file for a stale one before the lock was in place: then a new one is made.
     struct stat st{};
     if (::fstat(fd, &st) != 0 || st.st_nlink != 0) return fd;
     file_ops->close(fd);

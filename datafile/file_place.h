@@ -1,14 +1,11 @@
-// The steps the POSIX save and rescue share, and the system calls they go
-// through: tests swap in a table of their own to make any one step fail, act
-// partly, or stop the process part-way through a save.
+// The steps the POSIX save and rescue share, and the system calls they go through: tests swap in a table of their
+// own to make any one step fail, act partly, or stop the process part-way through a save.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdint>
 
 #include "datafile/message_file.h"
 
@@ -55,13 +52,12 @@ struct Content {
   const LineTable& lines;
   int kept_lines;
 };
-// The message into the new file fd; the owner and group of `owner`, if any, as
-// far as this user may (so that those sharing the file keep their access); its
-// mode; its sync. 0 or the error.
+// The message into the new file fd; the owner and group of `owner`, if any, as far as this user may (so that those
+// sharing the file keep their access); its mode; its sync. 0 or the error.
 int write_content(int fd, mode_t mode, const struct stat* owner, const Content& c);
 
-// The file a save of `name` replaces: name, or the end (maybe not there yet)
-// of its chain of links. 0, ELOOP, ENAMETOOLONG, kOthersLink, or readlink's error.
+// The file a save of `name` replaces: name, or the end (maybe not there yet) of its chain of links. 0, ELOOP,
+// ENAMETOOLONG, kOthersLink, or readlink's error.
 int follow_links(const char* name, char* out, std::size_t cap);
 
 // The folder of path: "." for a bare name, "/" for one in the root.
@@ -70,17 +66,13 @@ void folder_of(const char* path, char* out, std::size_t cap);
 // dir/name into out, name alone in "."; false when it does not fit.
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap);
 
-// The mode of a file that stands in for `old`: a regular file's read, write
-// and execute bits (never set-id or sticky), otherwise 0666 less the umask.
+// The mode of a file that stands in for `old`: a regular one's rwx bits (never set-id or sticky), else 0666 & ~umask.
 mode_t new_file_mode(const struct stat* old);
 
-// Removes what killed saves left in folder, then creates and locks a fresh
-// temporary file there, its path in name; -1 with errno. The lock lasts while
-// the file stays open.
+// After the sweep, a fresh temporary file in folder, locked while it stays open; its path in name. -1 with errno.
 int create_temp(const char* folder, char* name, std::size_t cap);
 
-// Makes a rename or a new name in dir durable; a folder that cannot be opened
-// for this, or a file system without folder syncs, is no failure.
+// Makes a rename or a new name in dir durable; a folder that will not open, or has no sync, is no failure.
 int sync_dir(const char* dir);
 
 }  // namespace mm

@@ -5,13 +5,7 @@
 #include <random>
 #include <string_view>
 
-#include "textutil/textutil.h"
-
 namespace mm {
-
-int header_text_length(const uint8_t* header) {
-  return static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
-}
 
 int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines) {
   for (int k = 1; k <= kLineCount; ++k) lines[k] = textutil::spaces(kLineWidth);
@@ -24,28 +18,18 @@ int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines)
 int keep_lines(LineTable& lines, int kept_lines) {
   if (kept_lines == 0) {
     for (int k = 1; k <= kLineCount; ++k)
-      for (int x = 0; x < lines[k].len; ++x)
-        if (lines[k].chars[x] != textutil::kBlank) kept_lines = k;
+      if (textutil::trim_right(lines[k]).len != 0) kept_lines = k;
     if (kept_lines == 0) return 0;
   }
   lines[kept_lines] = textutil::trim_right(lines[kept_lines]);
   return kept_lines;
 }
 
-int message_text_length(const LineTable& lines, int kept_lines) {
-  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
-}
-
 const char* error_text(int error) {
-  constexpr struct {
-    int error;
-    const char* text;
-  } kTexts[] = {{kNotRegularFile, "Not a regular file"},
-                {kOthersLink, "A symbolic link of another user, not followed"},
-                {kLinkChanged, "The symbolic link changed during the save"}};
-  for (const auto& t : kTexts)
-    if (t.error == error) return t.text;
-  return std::strerror(error);
+  static_assert(kNotRegularFile == -1 && kOthersLink == -2 && kLinkChanged == -3, "the texts are indexed by -error");
+  constexpr const char* kTexts[] = {"Not a regular file", "A symbolic link of another user, not followed",
+                                    "The symbolic link changed during the save"};
+  return error < 0 && error >= kLinkChanged ? kTexts[-error - 1] : std::strerror(error);
 }
 
 std::array<char, 7> random_part() {

@@ -1,7 +1,6 @@
-// The data file "vorntal2.dat": signature (40 bytes) and exec_name (38), each
-// zero bytes after its text; text_length N (16-bit signed, low byte first);
-// then N bytes of message_text, the lines one after another, 40 characters
-// each but the last, which has no trailing blanks.
+// The data file "vorntal2.dat": signature (40 bytes) and exec_name (38), each zero bytes after its text; text_length
+// N (16-bit signed, low byte first); then N bytes of message_text, 40 characters a line but the last, which has no
+// trailing blanks.
 #pragma once
 
 #include <algorithm>
@@ -15,14 +14,12 @@ namespace mm {
 
 inline constexpr char kFileName[] = "vorntal2.dat";
 
-// A save's temporary file, on every platform: kTempPrefix and six letters or
-// digits. Saves remove such files that no running save holds, so nobody would
-// pick the prefix by hand.
+// A save's temporary file, on every platform: kTempPrefix and six kNameLetters. Saves remove such files that no
+// running save holds, so nobody would pick the prefix by hand.
 inline constexpr char kTempPrefix[] = ".vorntal2.dat.saving-";
 bool is_temp_name(const char* name);
-// The letters and digits of the made-up part of a name.
+// The letters and digits of a made-up part of a name; random_part takes six from the system's random source.
 inline constexpr char kNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-// Six of them, from the system's random source.
 std::array<char, 7> random_part();
 
 constexpr int kSignatureSize = 40;
@@ -41,23 +38,23 @@ using ExecName = textutil::PString<kExecNameSize>;
 // Slots 1-20 of the message lines (slot 0 unused).
 using LineTable = std::array<textutil::PString<kLineWidth>, kLineCount + 1>;
 
-// ---- message_codec.cpp: the layout, told once for the Unix and the Windows file code.
-
-int header_text_length(const uint8_t* header);
+inline int header_text_length(const uint8_t* header) {
+  return static_cast<int16_t>(header[kTextLengthOffset] | (header[kTextLengthOffset + 1] << 8));
+}
 
 // Slots 1-20 from a file's bytes, blank where the text ends; returns the characters taken.
 int decode_message_text(const uint8_t* data, std::size_t size, LineTable& lines);
 
-// The message as every save stores it: of the first kept_lines slots, the last
-// without its trailing blanks; kept_lines 0 keeps up to the last slot with
-// anything but blanks (none when all are blank). Returns the count kept.
+// The message as every save stores it: of the first kept_lines slots, the last without its trailing blanks;
+// kept_lines 0 keeps up to the last slot with anything but blanks (none when all are). Returns the count kept.
 int keep_lines(LineTable& lines, int kept_lines);
 
 // N for the first kept_lines slots: 40 each but the last, its own length.
-int message_text_length(const LineTable& lines, int kept_lines);
+inline int message_text_length(const LineTable& lines, int kept_lines) {
+  return (kept_lines - 1) * kLineWidth + lines[kept_lines].len;
+}
 
-// The file's bytes to put(data, count), field by field, then line by line;
-// false at the first put that fails.
+// The file's bytes to put(data, count), field by field, then line by line; false at the first put that fails.
 template <typename Put>
 bool encode_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                          int kept_lines, Put put) {
@@ -72,8 +69,6 @@ bool encode_message_file(const Signature& signature, const ExecName& exec_name, 
   for (int k = 1; ok && k <= kept_lines; ++k) ok = put(lines[k].chars.data(), lines[k].len);
   return ok;
 }
-
-// ---- The file on disk (message_file.cpp, message_file_win.cpp).
 
 struct LoadResult {
   enum Outcome : uint8_t {
@@ -100,11 +95,9 @@ struct WriteResult {
   bool in_place = false;  // replaced the old file (its folder's sync may have failed)
   bool ok() const { return error == 0; }
 };
-// Writes `target` (UTF-8 on Windows) through a temporary file beside it,
-// synced and renamed over it; through a link, the file it names, in its own
-// folder, the link kept. A link is followed only when this user made it
-// (kOthersLink) and the system's own walk reaches the same file. Only a
-// regular file or none is replaced: a folder is EISDIR, else kNotRegularFile.
+// Writes `target` (UTF-8 on Windows) through a temporary file beside it, synced and renamed over it; through a link,
+// the file it names, beside that one, the link kept: only a link this user made (kOthersLink) that the system's own
+// walk follows to the same file. Only a regular file or none is replaced: a folder is EISDIR, else kNotRegularFile.
 WriteResult write_message_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines, const char* target = kFileName);
 
@@ -121,16 +114,12 @@ struct RescueResult {
   char path[4200]{};  // the file that holds the message, when error is 0
   bool ok() const { return error == 0; }
 };
-// Keeps the message in a new file, never over another or through a link, in
-// the first place that takes it (each file whole on disk before the next is
-// tried, one that failed part-way removed):
+// Keeps the message in a new file, never over another or through a link, in the first place that takes it (each
+// file whole on disk before the next is tried, one that failed part-way removed):
 //   1. kSaveName in the current folder, or the first free kSaveName.1, .2, ...;
-//   2. the user's home folder, as kSaveName-<the current folder, '/' as '-'>
-//      and the same numbers;
-//   3. the shared temporary folder: that name, '.' and six random letters or
-//      digits nobody can take in advance, mode 0600.
-// The mode is the data file's (through a link, the regular file's at its end,
-// else 0600), never a set-id bit. On Windows only the first place.
+//   2. the user's home folder, as kSaveName-<the current folder, '/' as '-'> and the same numbers;
+//   3. the shared temporary folder: that name, '.' and six random kNameLetters nobody can take in advance, mode 0600.
+// The mode is the data file's (via a link, the regular file's at its end, else 0600), never set-id. On Windows, 1 only.
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines);
 

@@ -1,11 +1,9 @@
-// The data file on Windows: read as on Unix, saved through a temporary
-// file beside it that is flushed to disk and then moved over it in one step.
+// The data file on Windows: read as on Unix, saved through a temporary file beside it, flushed, then moved over it.
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 #include "datafile/message_file.h"
@@ -20,17 +18,13 @@ constexpr wchar_t kFileNameW[] = L"vorntal2.dat";
 constexpr struct {
   DWORD error;
   int number;
-} kErrorNumbers[] = {{ERROR_ACCESS_DENIED, EACCES},
-                     {ERROR_SHARING_VIOLATION, EACCES},
-                     {ERROR_LOCK_VIOLATION, EACCES},
-                     {ERROR_FILE_NOT_FOUND, ENOENT},
-                     {ERROR_PATH_NOT_FOUND, ENOENT},
-                     {ERROR_DISK_FULL, ENOSPC},
-                     {ERROR_HANDLE_DISK_FULL, ENOSPC},
-                     {ERROR_WRITE_PROTECT, EROFS},
-                     {ERROR_FILE_EXISTS, EEXIST},
-                     {ERROR_ALREADY_EXISTS, EEXIST},
-                     {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}};
+} kErrorNumbers[] = {
+    {ERROR_ACCESS_DENIED, EACCES}, {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_FILE_NOT_FOUND, ENOENT}, {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_DISK_FULL, ENOSPC}, {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_FILE_EXISTS, EEXIST}, {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}};
 
 int errno_of(DWORD e) {
   for (const auto& m : kErrorNumbers)
@@ -44,8 +38,8 @@ DWORD last_error() {
   return e != 0 ? e : ERROR_GEN_FAILURE;
 }
 
-// The read-only attribute, as a file without write permission is on Unix.
-bool is_read_only(DWORD attrs) { return (attrs & FILE_ATTRIBUTE_READONLY) != 0; }
+// Never loaded or saved over: a folder, or a file marked read-only (as one without write permission on Unix).
+constexpr DWORD kNotWritable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
 
 // Reads up to n bytes; returns the count read.
 long read_full(HANDLE h, uint8_t* buf, long n) {
@@ -62,11 +56,9 @@ bool write_full(HANDLE h, const uint8_t* buf, long n) {
   long put = 0;
   while (put < n) {
     DWORD w = 0;
-    if (!WriteFile(h, buf + put, static_cast<DWORD>(n - put), &w, nullptr)) return false;
-    if (w == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
+    const bool wrote = WriteFile(h, buf + put, static_cast<DWORD>(n - put), &w, nullptr);
+    if (wrote && w == 0) SetLastError(ERROR_DISK_FULL);
+    if (!wrote || w == 0) return false;
     put += static_cast<long>(w);
   }
   return true;
@@ -100,10 +92,9 @@ wchar_t* start_temp_name(const wchar_t* path, int folder, wchar_t* name) {
   return name + folder + kPrefixLength;
 }
 
-// Removes the plain files of the temporary pattern that killed saves left in
-// the folder. A running save holds its file unshared, so deleting it fails;
-// between its close and its move the file is unheld, so only one older than
-// any save takes is taken for a killed save's.
+// Removes the plain files of the temporary pattern that killed saves left in the folder. A running save holds its
+// file unshared, so deleting it fails; between its close and its move the file is unheld, so only one older than any
+// save takes is taken for a killed save's.
 void remove_stale_temps(const wchar_t* path, int folder) {
   wchar_t name[kWidePathMax];
   if (folder + kPrefixLength + 8 > kWidePathMax) return;
@@ -116,8 +107,7 @@ void remove_stale_temps(const wchar_t* path, int folder) {
     if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, narrow, sizeof narrow, nullptr, nullptr) == 0 ||
         !is_temp_name(narrow))
       continue;
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY))
-      continue;
+    if (found.dwFileAttributes & (kNotWritable | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (!older_than_a_save(found.ftLastWriteTime)) continue;
     const std::size_t len = wcslen(found.cFileName);
     if (static_cast<std::size_t>(folder) + len >= kWidePathMax) continue;
@@ -127,8 +117,7 @@ void remove_stale_temps(const wchar_t* path, int folder) {
   FindClose(find);
 }
 
-// Removes what killed saves left in the folder, then creates a fresh
-// temporary file there, shared with nobody while it is written; its path in name.
+// After the sweep, a fresh temporary file in the folder, shared with nobody while it is written; its path in name.
 HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
   remove_stale_temps(path, folder);
   if (folder + kPrefixLength + 7 > kWidePathMax) {
@@ -137,8 +126,7 @@ HANDLE create_temp(const wchar_t* path, int folder, wchar_t* name) {
   }
   wchar_t* const rest = start_temp_name(path, folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto part = random_part();
-    std::copy(part.begin(), part.end(), rest);
+    std::ranges::copy(random_part(), rest);
     HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
@@ -152,17 +140,15 @@ LoadResult read_message_file(LineTable& lines) {
   // Opened for writing too: a file that could not be saved over is not loaded either.
   const DWORD attrs = GetFileAttributesW(kFileNameW);
   if (attrs == INVALID_FILE_ATTRIBUTES) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (is_read_only(attrs) || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {LoadResult::kCannotOpen, EACCES};
+  if ((attrs & kNotWritable) != 0) return {LoadResult::kCannotOpen, EACCES};
   HANDLE h = CreateFileW(kFileNameW, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {LoadResult::kCannotOpen, errno_of(GetLastError())};
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return {LoadResult::kCannotOpen, EINVAL};
-  }
+  const bool disk = GetFileType(h) == FILE_TYPE_DISK;
   uint8_t data[kHeaderBytes + kMaxText];
-  const long size = read_full(h, data, sizeof data);
+  const long size = disk ? read_full(h, data, sizeof data) : 0;
   CloseHandle(h);
+  if (!disk) return {LoadResult::kCannotOpen, EINVAL};
   if (size < kHeaderBytes) return {LoadResult::kNoHeader, 0};
   decode_message_text(data, static_cast<std::size_t>(size), lines);
   return {LoadResult::kLoaded, 0};
@@ -181,11 +167,10 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   const int folder = folder_length(path);
   if (path[folder] == 0) return {EISDIR};
 
-  // Replaced only once the new file is complete on disk: at every moment the
-  // target is the whole old file or the whole new one.
+  // Replaced only once the new file is on disk: at every moment the target is the whole old file or the whole new one.
   const DWORD old_attrs = GetFileAttributesW(path);
   const bool existed = old_attrs != INVALID_FILE_ATTRIBUTES;
-  if (existed && (is_read_only(old_attrs) || (old_attrs & FILE_ATTRIBUTE_DIRECTORY))) return {EACCES};
+  if (existed && (old_attrs & kNotWritable) != 0) return {EACCES};
 
   wchar_t tmp_name[kWidePathMax];
   HANDLE h = create_temp(path, folder, tmp_name);
@@ -196,22 +181,17 @@ WriteResult write_message_file(const Signature& signature, const ExecName& exec_
   DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
   if (!CloseHandle(h) && err == 0) err = last_error();
   // The hidden and archive marks of the old file stay with the new one.
-  if (err == 0 && existed) {
-    const DWORD keep = old_attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (keep != 0) SetFileAttributesW(tmp_name, keep);
-  }
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (err == 0 && existed && (old_attrs & kKept) != 0) SetFileAttributesW(tmp_name, old_attrs & kKept);
   if (err == 0 && !MoveFileExW(tmp_name, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) err = last_error();
-  if (err != 0) {
-    DeleteFileW(tmp_name);
-    return {errno_of(err)};
-  }
-  return {0, true};
+  if (err != 0) DeleteFileW(tmp_name);
+  return {err == 0 ? 0 : errno_of(err), err == 0};
 }
 
 RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_name, const LineTable& lines,
                                int kept_lines) {
-  RescueResult r;
-  for (int n = 0; n <= 999; ++n) {
+  RescueResult r{EEXIST};  // while the names tried are taken
+  for (int n = 0; r.error == EEXIST && n <= 999; ++n) {
     if (n == 0) std::snprintf(r.path, sizeof r.path, "%s", kSaveName);
     else std::snprintf(r.path, sizeof r.path, "%s.%d", kSaveName, n);
     wchar_t wide[64];
@@ -220,24 +200,20 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       // A folder of that name answers "access denied".
-      if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ||
-          (e == ERROR_ACCESS_DENIED && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES))
-        continue;
-      r.error = errno_of(e);
-      break;
+      const bool folder = e == ERROR_ACCESS_DENIED && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+      r.error = folder ? EEXIST : errno_of(e);
+      continue;
     }
     const bool written = encode_message_file(signature, exec_name, lines, kept_lines,
                                              [&](const uint8_t* data, long len) { return write_full(h, data, len); });
     DWORD err = (written && FlushFileBuffers(h)) ? 0 : last_error();
     // A failed close is reported as EIO here.
     if (!CloseHandle(h) && err == 0) err = ERROR_GEN_FAILURE;
-    if (err == 0) return r;
-    DeleteFileW(wide);
-    r.error = errno_of(err);
+    if (err != 0) DeleteFileW(wide);
+    r.error = err == 0 ? 0 : errno_of(err);
     break;
   }
-  if (r.error == 0) r.error = EEXIST;
-  r.path[0] = '\0';
+  if (!r.ok()) r.path[0] = '\0';
   return r;
 }
 

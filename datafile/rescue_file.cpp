@@ -2,11 +2,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "datafile/file_place.h"
-#include "datafile/message_file.h"
 
 namespace mm {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr int kMaxNumber = 999;
 // The longest file name most file systems take.
 constexpr int kNameMax = 255;
+// What link() answers on a file system without hard links.
+constexpr int kNoLinks[] = {EPERM, ENOTSUP, EOPNOTSUPP, ENOSYS, EMLINK};
 
 // For a file system without hard links: the name itself created new and
 // written. 0, EEXIST when it is taken, or the error (the file removed again).
@@ -28,19 +31,9 @@ int write_direct(const char* name, mode_t mode, const Content& c) {
   return err;
 }
 
-bool links_unsupported(int err) {
-  if (err == EPERM || err == ENOTSUP || err == ENOSYS || err == EMLINK) return true;
-#if EOPNOTSUPP != ENOTSUP
-  if (err == EOPNOTSUPP) return true;
-#endif
-  return false;
-}
-
-// The first free one of base, base.1, ... (shared: base and a random part) in
-// folder: 0 with its path in out, or why the folder could not take it. Written
-// whole under a temporary name, then linked to the free name: link() takes a
-// name only nobody has and never follows a link, so a rescue never holds part
-// of a message.
+// The first free one of base, base.1, ... (shared: base and a random part) in folder: 0 with its path in out, or why
+// the folder could not take it. Written whole under a temporary name, then linked to the free name: link() takes a
+// name only nobody has and never follows a link, so a rescue never holds part of a message.
 int write_in(const char* folder, const char* base, bool shared, mode_t mode, const Content& c, char* out,
              std::size_t cap) {
   char tmp[kPathMax];
@@ -60,7 +53,7 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
     }
     if (!direct) {
       err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
-      direct = links_unsupported(err);
+      direct = std::ranges::find(kNoLinks, err) != std::end(kNoLinks);
     }
     if (direct) err = write_direct(out, mode, c);
   }
@@ -118,14 +111,11 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
   // Others may read the temporary folder (shared): only the user reads the file there.
-  const struct {
-    const char* folder;
-    const char* base;
-    bool shared;
-  } places[] = {{".", kSaveName, false}, {file_ops->home_dir(), named, false}, {file_ops->temp_dir(), named, true}};
-  for (const auto& place : places) {
-    if (place.folder == nullptr) continue;
-    r.error = write_in(place.folder, place.base, place.shared, place.shared ? 0600 : mode, c, r.path, sizeof r.path);
+  const std::tuple<const char*, const char*, bool> places[] = {
+      {".", kSaveName, false}, {file_ops->home_dir(), named, false}, {file_ops->temp_dir(), named, true}};
+  for (const auto& [folder, base, shared] : places) {
+    if (folder == nullptr) continue;
+    r.error = write_in(folder, base, shared, shared ? 0600 : mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';
