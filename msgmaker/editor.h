@@ -92,13 +92,8 @@ void set_overflow_char(int y, uint8_t c);
 // The edge beep.
 void bump();
 void editing_loop();
-// The code stored at the editing position as ESC then that key stores it,
-// then a step forward (the edge beep in the last cell).
-void enter_literal(uint8_t code);
 // ESC: the next key (or chart click) is entered literally.
 void escape_key();
-// An extended key by its scan code, as after a 0 from read_key.
-void extended_key(uint8_t scan);
 // F5: the file read back into the window, or the low beep.
 void load_message();
 
@@ -110,8 +105,8 @@ void center_line();
 void delete_line();
 void insert_line();
 
-// ---- mouse.cpp: left button presses. A chart glyph enters its code, a
-// window cell becomes the editing position, a help line acts as its key.
+// Left button presses. A chart glyph enters its code, a window cell becomes
+// the editing position, a help line acts as its key.
 struct ClickTarget {
   enum Kind : uint8_t { kNothing, kChart, kWindow, kHelp };
   Kind kind = kNothing;
@@ -121,13 +116,9 @@ struct ClickTarget {
 };
 ClickTarget click_target(int col, int row);
 void click(int col, int row);
-// A click while ESC waits: a chart glyph or a help line is entered literally
-// (true); a window cell only moves the position and the wait goes on (false).
-bool click_literal(int col, int row);
 
-// ---- paste.cpp: a paste, one code point at a time, each entered as after
-// ESC; CR, LF and CR LF go to the next row, a tab to the next tab stop. It
-// stops in the last cell.
+// A paste, one code point at a time, each entered as after ESC; CR, LF and
+// CR LF go to the next row, a tab to the next tab stop. It stops in the last cell.
 struct Paste {
   bool stopped = false;   // the last cell was reached, or row 20 left
   bool skipped = false;   // a character without a glyph was passed over
@@ -135,8 +126,6 @@ struct Paste {
   bool wrapped = false;   // column 40 was just filled: a line break only ends the row
 };
 void paste_char(Paste& p, char32_t ch);
-// Reads a paste that read_input began to its end and applies it.
-void paste();
 // Ends a paste: one beep when a character was skipped.
 void paste_end(Paste& p);
 
@@ -158,13 +147,8 @@ void undo_forward();
 // ---- save_dialogue.cpp: the questions after F10 and the save, and what the
 // editor keeps when the terminal goes away.
 
-// Slot y of lines is window row y; the overflow cells are not taken.
-void capture_window(LineTable& lines);
 // Returns the program's exit status.
 int save_dialogue();
-// The first kept lines and the answers given, in a rescue file
-// (write_rescue_file's places); the exit line says where.
-void keep_in_rescue(const LineTable& lines, int kept);
 // The message as it stands and the answers given so far, unless it is blank
 // or saved already. Run when the terminal goes away or SIGTERM comes.
 void save_on_hangup();
