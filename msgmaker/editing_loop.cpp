@@ -34,13 +34,13 @@ bool step(int d) {
   return true;
 }
 
-// One row down; false, with the edge beep, from the last row.
-bool row_down() {
-  if (g.edit_y == kWinHeight) {
+// One row down (d 1) or up (d -1); false, with the edge beep, past the last or the first row.
+bool row_step(int d) {
+  if (g.edit_y + d < 1 || g.edit_y + d > kWinHeight) {
     bump();
     return false;
   }
-  ++g.edit_y;
+  g.edit_y = static_cast<int16_t>(g.edit_y + d);
   return true;
 }
 
@@ -67,14 +67,11 @@ void extended_key(uint8_t scan) {
     case con::kScanF8: insert_line(); break;
     case con::kScanF10: g.done = true; break;
     case con::kScanHome: g.edit_x = 1; break;
-    case con::kScanUp:
-      if (g.edit_y == 1) bump();
-      else --g.edit_y;
-      break;
+    case con::kScanUp: row_step(-1); break;
     case con::kScanLeft: step(-1); break;
     case con::kScanRight: step(1); break;
     case con::kScanEnd: end_of_row(); break;
-    case con::kScanDown: row_down(); break;
+    case con::kScanDown: row_step(1); break;
     case con::kScanIns: insert_blank(); break;
     case con::kScanDel: delete_char(); break;
     case con::kScanCtrlEnd: clear_to_end(); break;
@@ -97,7 +94,7 @@ void typed_key(uint8_t key) {
     if (step(-1)) delete_char();
   } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
     // LF too: alacritty's keypad Enter and Ctrl+J send it.
-    if (row_down()) g.edit_x = 1;
+    if (row_step(1)) g.edit_x = 1;
   } else if (key == 0) {
     extended_key(con::read_key());
   }
@@ -252,9 +249,7 @@ ClickTarget click_target(int col, int row) {
 void click(int col, int row) {
   const ClickTarget t = click_target(col, row);
   switch (t.kind) {
-    case ClickTarget::kChart:
-      enter_literal(t.code);
-      break;
+    case ClickTarget::kChart: enter_literal(t.code); break;
     case ClickTarget::kWindow:
       g.edit_x = static_cast<int16_t>(t.x);
       g.edit_y = static_cast<int16_t>(t.y);
@@ -264,8 +259,7 @@ void click(int col, int row) {
       if (t.code == con::kCodeEsc) escape_key();
       else extended_key(t.scan);
       break;
-    case ClickTarget::kNothing:
-      break;
+    case ClickTarget::kNothing: break;
   }
 }
 
@@ -277,7 +271,7 @@ void paste_char(Paste& p, char32_t ch) {
   if (ch == U'\r' || ch == U'\n') {
     // Once column 40 was filled the position is on the next row already.
     if (p.wrapped) p.wrapped = false;
-    else if (row_down()) g.edit_x = 1;
+    else if (row_step(1)) g.edit_x = 1;
     else p.stopped = true;
     return;
   }

@@ -26,14 +26,11 @@ constexpr int win_cell_offset(int x, int y) { return con::cell_offset(win_screen
 constexpr int kOverflowCol = kWinRight + 1;
 constexpr int overflow_cell_offset(int y) { return con::cell_offset(kOverflowCol, win_screen_row(y)); }
 
-// The key help from row 3, the column ruler above the window, the line
-// numbers two wide left of it.
 constexpr int kHelpTop = 3;
 constexpr int kRulerRow = kWinTop - 1;
 constexpr int kLineNumberCol = kWinLeft - 3, kLineNumberWidth = 2;
 
-// The character chart: 16 codes a row from row 4 in columns 65-80, each
-// row's first code in columns 62-64.
+// The character chart: 16 codes a row, each row's first code left of it.
 constexpr int kChartTop = 4, kChartLeft = 65, kChartPerRow = 16;
 constexpr int kChartRight = kChartLeft + kChartPerRow - 1;
 constexpr int kChartLabelCol = 62, kChartLabelWidth = 3;
@@ -42,7 +39,6 @@ constexpr int kChartCodes = 256;
 // The window light red on blue (attribute 28), the chart light red on black.
 constexpr int kBlack = 0, kBlue = 1, kLightRed = 12;
 constexpr uint8_t kForegroundBits = 15;
-constexpr uint8_t kChartAttr = kLightRed;
 
 // ---- The program-wide variables. The console's own (screen_mode,
 // break_check, eof_check, snow_check, direct_output, text_attr) are in con::State.

@@ -60,7 +60,7 @@ void draw_editor_screen() {
       con::console_write_number(code, kChartLabelWidth);
     }
     screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
-    screen()[con::cell_offset(c, r) + 1] = kChartAttr;
+    screen()[con::cell_offset(c, r) + 1] = kLightRed;  // on black
   }
 
   con::set_window(kWinLeft, kWinTop, kWinRight, kWinBottom);

@@ -35,16 +35,10 @@ struct History {
 
 History h;
 
-uint8_t* row_cells(int y) {
-  return con::video_memory(g.screen_base) + win_cell_offset(1, y);
-}
+uint8_t* row_cells(int y) { return con::video_memory(g.screen_base) + win_cell_offset(1, y); }
 
 void take(Picture& p) {
   for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p[y - 1], row_cells(y), kWinRowBytes);
-}
-
-void put(const Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p[y - 1], kWinRowBytes);
 }
 
 bool window_shows(const Picture& p) {
@@ -58,7 +52,7 @@ int ring_prev(int i) { return (i + kRing - 1) % kRing; }
 
 // The window as picture h.current, the editing position at p.
 void show(Position p) {
-  put(h.pictures[h.current]);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), h.pictures[h.current][y - 1], kWinRowBytes);
   g.edit_x = p.x;
   g.edit_y = p.y;
 }
