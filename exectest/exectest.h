@@ -30,9 +30,8 @@ constexpr int kDiskFull = 101;
 
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 
-// Writes as write(2) does: the count written, or -1 with the error number in
-// errno. On Windows the numbers are Windows' own (ERROR_NO_DATA for a pipe
-// nobody reads), but for a full disk, ENOSPC.
+// As write(2): the count written, or -1 with the error number in errno; on Windows
+// Windows' own numbers (ERROR_NO_DATA for a pipe nobody reads), but ENOSPC for a full disk.
 ssize_t os_write(int fd, const void* data, std::size_t size);
 
 // Standard output as a 128-byte block, passed on when full, at the end of every
@@ -48,8 +47,7 @@ struct Output {
 // fewer bytes were taken or the device is full, else errno).
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size);
 
-// Each returns 0 or the error number of the write that failed; after a
-// failure the block is empty.
+// Each returns 0 or the error number of the write that failed, after which the block is empty.
 int out_put(Output& out, std::string_view text);
 int out_end_statement(Output& out);
 int out_flush(Output& out);
@@ -63,8 +61,7 @@ struct MemoryFacts {
   uint64_t data_used = 0;             // data mappings counted against it
 };
 
-// The bytes this process could still allocate: the smallest of what each source
-// leaves, at most 4294967295.
+// The bytes this process could still allocate: the least any source leaves, at most 4294967295.
 uint32_t free_memory_figure(const MemoryFacts& facts);
 
 // The number of a "Key:  1234 kB" line of a /proc file, in bytes.
@@ -77,8 +74,7 @@ MemoryFacts measure_memory();
 // error); true when it is a character device such as the screen.
 bool prepare_stdout();
 
-// A user break (Ctrl+C, Ctrl+Break) ends the program with status 255,
-// unless breaks were switched off when it was started.
+// A user break (Ctrl+C, Ctrl+Break) ends the program with status 255, unless started with breaks off.
 void catch_break();
 
 // A code address as an offset from the start of the program's image, so

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "exectest/exectest.h"
-#include "textutil/textutil.h"
 
 namespace exectest {
 

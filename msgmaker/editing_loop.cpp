@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/pc/console.h"
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -21,8 +18,7 @@ void sound(int hz, int ms) {
   con::tone_off();
 }
 
-// One cell forward (d 1) or back (d -1) in reading order; false, with the edge
-// beep, past the first or the last cell.
+// One cell forward (d 1) or back (d -1) in reading order; false, with the edge beep, past either end.
 bool step(int d) {
   const int cell = (g.edit_y - 1) * kWinWidth + (g.edit_x - 1) + d;
   if (cell < 0 || cell >= kWinWidth * kWinHeight) {
@@ -51,8 +47,7 @@ void end_of_row() {
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
 }
 
-// The code stored at the editing position as ESC then that key stores it,
-// then a step forward (the edge beep in the last cell).
+// The code into the editing cell as after ESC, then a step forward (the edge beep in the last cell).
 void enter_literal(uint8_t code) {
   set_win_char(g.edit_x, g.edit_y, code);
   step(1);
@@ -114,8 +109,7 @@ bool click_literal(int col, int row) {
   const ClickTarget t = click_target(col, row);
   if (t.kind == ClickTarget::kWindow) click(col, row);
   if (t.kind != ClickTarget::kChart && t.kind != ClickTarget::kHelp) return false;
-  // A help line as ESC then its key: its code, and for a function key the
-  // scan code the console then still holds, read as the next key.
+  // A help line as ESC then its key: its code, and for a function key the scan code then owed.
   enter_literal(t.code);
   if (t.kind == ClickTarget::kHelp && t.code == 0) con::owe_scan_code(t.scan);
   return true;
@@ -173,8 +167,7 @@ void editing_loop() {
     g.edit_y = static_cast<int16_t>(con::cursor_row());
     undo_note();
 
-    // A scan code owed after ESC is typed as a character, never undo or
-    // redo. A click and a paste are one step each, as a key is.
+    // A scan code owed after ESC is typed, never undo or redo; a click and a paste are one step each.
     const bool owed_scan = con::scan_code_owed();
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
@@ -277,8 +270,7 @@ void paste_char(Paste& p, char32_t ch) {
   }
   p.wrapped = false;
   if (ch == U'\t') {
-    // A terminal's tab stops, every 8 columns; past the last one a tab goes to
-    // the last column, as a terminal's does at its right margin.
+    // Tab stops every 8 columns; past the last, the last column, as a terminal's tab at its margin.
     g.edit_x = static_cast<int16_t>(std::min(kWinWidth, (g.edit_x - 1) / 8 * 8 + 9));
     return;
   }

@@ -1,5 +1,4 @@
-// The editor's layout, its program-wide variables and every part of it;
-// each part names the file that holds it.
+// The editor's layout, its program-wide variables and every part of it, each under its file's name.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +20,7 @@ constexpr int win_screen_col(int x) { return kWinLeft + x - 1; }
 constexpr int win_screen_row(int y) { return kWinTop + y - 1; }
 constexpr int win_cell_offset(int x, int y) { return con::cell_offset(win_screen_col(x), win_screen_row(y)); }
 
-// The overflow column: the cell right of each window row, outside the
-// console window. It is never part of the message.
+// The overflow column, right of each window row outside the console window: never part of the message.
 constexpr int kOverflowCol = kWinRight + 1;
 constexpr int overflow_cell_offset(int y) { return con::cell_offset(kOverflowCol, win_screen_row(y)); }
 
@@ -76,8 +74,7 @@ constexpr int kHelpCount = std::size(kHelpLines);
 uint16_t choose_screen_base(uint16_t screen_mode);
 void draw_editor_screen();
 
-// The character of window cell (x, y) and of row y's overflow cell, straight
-// in the screen at screen_base.
+// The character of window cell (x, y) and of row y's overflow cell, straight in the screen.
 uint8_t win_char(int x, int y);
 void set_win_char(int x, int y, uint8_t c);
 uint8_t overflow_char(int y);
@@ -140,8 +137,7 @@ void undo_note();
 void undo_back();
 void undo_forward();
 
-// ---- save_dialogue.cpp: the questions after F10 and the save, and what the
-// editor keeps when the terminal goes away.
+// ---- save_dialogue.cpp: the questions after F10, the save, and the rescue when the terminal goes.
 
 // Returns the program's exit status.
 int save_dialogue();

@@ -1,8 +1,5 @@
 #include "msgmaker/editor.h"
 
-#include "console/pc/console.h"
-#include "console/pc/keycodes.h"
-
 namespace mm {
 
 Globals g;
@@ -33,8 +30,7 @@ void draw_editor_screen() {
 
   // The title in row 1, the help from row 3 on.
   con::console_write("VORNtal2 Msg Maker");
-  con::console_line_end();
-  for (int r = 2; r < kHelpTop; ++r) con::console_line_end();
+  for (int r = 1; r < kHelpTop; ++r) con::console_line_end();
   for (const HelpLine& line : kHelpLines) {
     con::console_write(line.text);
     con::console_line_end();
@@ -51,8 +47,7 @@ void draw_editor_screen() {
     con::console_write_number(y, kLineNumberWidth);
   }
 
-  // The chart is written straight into the cells, so control codes show
-  // as their glyphs too.
+  // The chart goes straight into the cells, so control codes show as their glyphs too.
   for (int code = 0; code < kChartCodes; ++code) {
     const int r = kChartTop + code / kChartPerRow, c = kChartLeft + code % kChartPerRow;
     if (c == kChartLeft) {

@@ -6,8 +6,6 @@
 #include <limits>
 #include <string_view>
 
-#include "console/pc/console.h"
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace mm {

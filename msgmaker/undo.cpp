@@ -1,9 +1,6 @@
 #include "msgmaker/editor.h"
 
-#include <cstdint>
 #include <cstring>
-
-#include "console/pc/console.h"
 
 namespace mm {
 
