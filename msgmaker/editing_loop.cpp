@@ -181,8 +181,6 @@ void editing_loop() {
   con::move_cursor(1, 1);
 }
 
-// ---- The keys that change a row or the rows of the window.
-
 // The overflow cell feeds column 40 and keeps its character.
 void delete_char() {
   for (int k = g.edit_x; k < kWinWidth; ++k) set_win_char(k, g.edit_y, win_char(k + 1, g.edit_y));
@@ -220,8 +218,6 @@ void insert_line() {
   for (int i = kWinHeight - 1; i >= r; --i) copy_row(i, i + 1);  // bottom up
   blank_row(r);
 }
-
-// ---- Clicks and pastes.
 
 ClickTarget click_target(int col, int row) {
   constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;

@@ -37,10 +37,8 @@ void draw_editor_screen() {
   }
 
   // The last digit of each window column's number.
-  for (int x = 1; x <= kWinWidth; ++x) {
-    con::move_cursor(win_screen_col(x), kRulerRow);
-    con::console_write(static_cast<uint8_t>('0' + x % 10));
-  }
+  con::move_cursor(win_screen_col(1), kRulerRow);
+  for (int x = 1; x <= kWinWidth; ++x) con::console_write(static_cast<uint8_t>('0' + x % 10));
 
   for (int y = 1; y <= kWinHeight; ++y) {
     con::move_cursor(kLineNumberCol, win_screen_row(y));
