@@ -1,16 +1,11 @@
 // exectest: reports the free memory and the command-line parameters on
 // standard output, waits for one keystroke and ends.
 
-#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "console/pc/backend.h"
 #include "exectest/exectest.h"
-#include "textutil/textutil.h"
 
 namespace {
 

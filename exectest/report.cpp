@@ -45,9 +45,7 @@ int out_flush(Output& out) {
 int out_put(Output& out, std::string_view text) {
   for (char ch : text) {
     out.block.put(ch);
-    if (out.block.full()) {
-      if (const int err = out_flush(out)) return err;
-    }
+    if (const int err = out.block.full() ? out_flush(out) : 0) return err;
   }
   return 0;
 }
