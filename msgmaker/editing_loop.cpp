@@ -167,7 +167,7 @@ void editing_loop() {
     g.edit_y = static_cast<int16_t>(con::cursor_row());
     undo_note();
 
-    // A scan code owed after ESC is typed, never undo or redo; a click and a paste are one step each.
+    // A scan code owed after ESC is typed as a character, never undo or redo; a click and a paste are one step each.
     const bool owed_scan = con::scan_code_owed();
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);

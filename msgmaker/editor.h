@@ -74,7 +74,7 @@ constexpr int kHelpCount = std::size(kHelpLines);
 uint16_t choose_screen_base(uint16_t screen_mode);
 void draw_editor_screen();
 
-// The character of window cell (x, y) and of row y's overflow cell, straight in the screen.
+// The character of window cell (x, y) and of row y's overflow cell, straight in the screen at screen_base.
 uint8_t win_char(int x, int y);
 void set_win_char(int x, int y, uint8_t c);
 uint8_t overflow_char(int y);
