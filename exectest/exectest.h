@@ -15,8 +15,6 @@
 
 namespace exectest {
 
-// ---- The report's texts.
-
 // Room for the runtime error line.
 using TextBuf = textutil::OutBuf<48>;
 
@@ -27,20 +25,17 @@ std::vector<std::string_view> split_params(std::string_view text);
 // three digits, the location's high and low 16 bits in upper-case hex.
 std::string_view error_line(int code, uint32_t location, TextBuf& buf);
 
-// ---- Standard output: a 128-byte block, passed on when full, at the end
-// of every output statement when the output is a character device, and at
-// the end of the run.
-
 // The error number of a file that took fewer bytes than it was given.
 constexpr int kDiskFull = 101;
 
 using WriteFn = ssize_t (*)(int, const void*, std::size_t);
 
-// Writes as write(2) does: the count written, or -1 with the error number in
-// errno. On Windows the numbers are Windows' own (ERROR_NO_DATA for a pipe
-// nobody reads), but for a full disk, ENOSPC.
+// As write(2): the count written, or -1 with the error number in errno; on Windows
+// Windows' own numbers (ERROR_NO_DATA for a pipe nobody reads), but ENOSPC for a full disk.
 ssize_t os_write(int fd, const void* data, std::size_t size);
 
+// Standard output as a 128-byte block, passed on when full, at the end of every
+// output statement on a character device, and at the end of the run.
 struct Output {
   int fd = 1;
   bool per_statement = false;  // true on a character device
@@ -52,15 +47,12 @@ struct Output {
 // fewer bytes were taken or the device is full, else errno).
 int write_whole(WriteFn fn, int fd, const char* data, std::size_t size);
 
-// Each returns 0 or the error number of the write that failed; after a
-// failure the block is empty.
+// Each returns 0 or the error number of the write that failed, after which the block is empty.
 int out_put(Output& out, std::string_view text);
 int out_end_statement(Output& out);
 int out_flush(Output& out);
 
-// ---- The free-memory figure: the bytes this process could still allocate.
-
-// In bytes; a missing limit is no limit.
+// What the free-memory figure comes from, in bytes; a missing limit is no limit.
 struct MemoryFacts {
   std::optional<uint64_t> available;  // the system's available memory
   std::optional<uint64_t> as_limit;   // RLIMIT_AS
@@ -69,7 +61,7 @@ struct MemoryFacts {
   uint64_t data_used = 0;             // data mappings counted against it
 };
 
-// The smallest of what each source leaves, at most 4294967295.
+// The bytes this process could still allocate: the least any source leaves, at most 4294967295.
 uint32_t free_memory_figure(const MemoryFacts& facts);
 
 // The number of a "Key:  1234 kB" line of a /proc file, in bytes.
@@ -78,14 +70,11 @@ std::optional<uint64_t> kb_field(std::string_view text, std::string_view key);
 // From /proc and getrlimit on Linux, from GlobalMemoryStatusEx on Windows.
 MemoryFacts measure_memory();
 
-// ---- The process.
-
 // Sets standard output up for the report (raw bytes, a closed pipe an
 // error); true when it is a character device such as the screen.
 bool prepare_stdout();
 
-// A user break (Ctrl+C, Ctrl+Break) ends the program with status 255,
-// unless breaks were switched off when it was started.
+// A user break (Ctrl+C, Ctrl+Break) ends the program with status 255, unless started with breaks off.
 void catch_break();
 
 // A code address as an offset from the start of the program's image, so

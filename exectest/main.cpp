@@ -1,16 +1,11 @@
 // exectest: reports the free memory and the command-line parameters on
 // standard output, waits for one keystroke and ends.
 
-#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "console/pc/backend.h"
 #include "exectest/exectest.h"
-#include "textutil/textutil.h"
 
 namespace {
 
@@ -30,13 +25,9 @@ exectest::Output out;
 // that its return address marks the statement in the caller.
 [[gnu::noinline]] void say(std::initializer_list<std::string_view> parts) {
   const void* site = __builtin_return_address(0);
-  int err = 0;
-  for (std::string_view p : parts) {
-    err = exectest::out_put(out, p);
-    if (err) break;
-  }
-  if (!err) err = exectest::out_end_statement(out);
-  if (err) fail(err, site);
+  for (std::string_view p : parts)
+    if (const int err = exectest::out_put(out, p)) fail(err, site);
+  if (const int err = exectest::out_end_statement(out)) fail(err, site);
 }
 
 // The end of the run: the last block goes out.

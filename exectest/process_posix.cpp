@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <link.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,9 @@
 #include <csignal>
 
 #include "exectest/exectest.h"
+
+// The linker's name for the first byte of the program's image (its ELF header).
+extern "C" const char __executable_start[];
 
 namespace exectest {
 namespace {
@@ -35,27 +37,6 @@ std::optional<uint64_t> limit_of(int resource) {
   return static_cast<uint64_t>(lim.rlim_cur);
 }
 
-struct ImageSearch {
-  uintptr_t addr;
-  uintptr_t base;
-};
-
-int find_image(dl_phdr_info* info, std::size_t, void* data) {
-  auto& s = *static_cast<ImageSearch*>(data);
-  uintptr_t lowest = UINTPTR_MAX;
-  bool inside = false;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_LOAD) continue;
-    const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-    if (start < lowest) lowest = start;
-    if (s.addr >= start && s.addr - start < ph.p_memsz) inside = true;
-  }
-  if (!inside) return 0;
-  s.base = lowest;
-  return 1;
-}
-
 }  // namespace
 
 bool prepare_stdout() {
@@ -75,9 +56,7 @@ void catch_break() {
 }
 
 uint32_t image_offset(const void* addr) {
-  ImageSearch s{reinterpret_cast<uintptr_t>(addr), 0};
-  dl_iterate_phdr(find_image, &s);
-  return static_cast<uint32_t>(s.addr - s.base);
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(addr) - reinterpret_cast<uintptr_t>(__executable_start));
 }
 
 ssize_t os_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }

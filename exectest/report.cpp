@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "exectest/exectest.h"
-#include "textutil/textutil.h"
 
 namespace exectest {
 
@@ -46,22 +45,17 @@ int out_flush(Output& out) {
 int out_put(Output& out, std::string_view text) {
   for (char ch : text) {
     out.block.put(ch);
-    if (out.block.full()) {
-      if (const int err = out_flush(out)) return err;
-    }
+    if (const int err = out.block.full() ? out_flush(out) : 0) return err;
   }
   return 0;
 }
 
-int out_end_statement(Output& out) {
-  return out.per_statement ? out_flush(out) : 0;
-}
+int out_end_statement(Output& out) { return out.per_statement ? out_flush(out) : 0; }
 
 uint32_t free_memory_figure(const MemoryFacts& f) {
   uint64_t left = f.available.value_or(UINT64_MAX);
-  if (f.as_limit) left = std::min(left, *f.as_limit > f.as_used ? *f.as_limit - f.as_used : 0);
-  if (f.data_limit)
-    left = std::min(left, *f.data_limit > f.data_used ? *f.data_limit - f.data_used : 0);
+  if (f.as_limit) left = std::min(left, *f.as_limit - std::min(*f.as_limit, f.as_used));
+  if (f.data_limit) left = std::min(left, *f.data_limit - std::min(*f.data_limit, f.data_used));
   return static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
 }
 

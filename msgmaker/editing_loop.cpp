@@ -1,8 +1,9 @@
 #include "msgmaker/editor.h"
 
-#include "console/pc/console.h"
-#include "console/pc/keycodes.h"
-#include "datafile/message_file.h"
+#include <algorithm>
+#include <cstring>
+
+#include "console/pc/cp437.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -17,8 +18,7 @@ void sound(int hz, int ms) {
   con::tone_off();
 }
 
-// One cell forward (d 1) or back (d -1) in reading order; false, with the edge
-// beep, past the first or the last cell.
+// One cell forward (d 1) or back (d -1) in reading order; false, with the edge beep, past either end.
 bool step(int d) {
   const int cell = (g.edit_y - 1) * kWinWidth + (g.edit_x - 1) + d;
   if (cell < 0 || cell >= kWinWidth * kWinHeight) {
@@ -30,11 +30,48 @@ bool step(int d) {
   return true;
 }
 
+// One row down (d 1) or up (d -1); false, with the edge beep, past the last or the first row.
+bool row_step(int d) {
+  if (g.edit_y + d < 1 || g.edit_y + d > kWinHeight) {
+    bump();
+    return false;
+  }
+  g.edit_y = static_cast<int16_t>(g.edit_y + d);
+  return true;
+}
+
 // End goes one column past the row's last non-blank character.
 void end_of_row() {
   g.edit_x = kWinWidth;
   while (win_char(g.edit_x, g.edit_y) == kBlank && g.edit_x > 1) --g.edit_x;
   if (win_char(g.edit_x, g.edit_y) != kBlank && g.edit_x < kWinWidth) ++g.edit_x;
+}
+
+// The code into the editing cell as after ESC, then a step forward (the edge beep in the last cell).
+void enter_literal(uint8_t code) {
+  set_win_char(g.edit_x, g.edit_y, code);
+  step(1);
+}
+
+// An extended key by its scan code, as after a 0 from read_key.
+void extended_key(uint8_t scan) {
+  switch (scan) {
+    case con::kScanF1: center_line(); break;
+    case con::kScanF5: load_message(); break;
+    case con::kScanF7: delete_line(); break;
+    case con::kScanF8: insert_line(); break;
+    case con::kScanF10: g.done = true; break;
+    case con::kScanHome: g.edit_x = 1; break;
+    case con::kScanUp: row_step(-1); break;
+    case con::kScanLeft: step(-1); break;
+    case con::kScanRight: step(1); break;
+    case con::kScanEnd: end_of_row(); break;
+    case con::kScanDown: row_step(1); break;
+    case con::kScanIns: insert_blank(); break;
+    case con::kScanDel: delete_char(); break;
+    case con::kScanCtrlEnd: clear_to_end(); break;
+    default: break;
+  }
 }
 
 // One key code by the loop's table.
@@ -52,12 +89,7 @@ void typed_key(uint8_t key) {
     if (step(-1)) delete_char();
   } else if (key == con::kCodeEnter || key == con::kCodeLineFeed) {
     // LF too: alacritty's keypad Enter and Ctrl+J send it.
-    if (g.edit_y == kWinHeight) {
-      bump();
-    } else {
-      g.edit_x = 1;
-      ++g.edit_y;
-    }
+    if (row_step(1)) g.edit_x = 1;
   } else if (key == 0) {
     extended_key(con::read_key());
   }
@@ -71,38 +103,27 @@ void copy_row(int from, int to) {
   for (int x = 1; x <= kWinWidth; ++x) set_win_char(x, to, win_char(x, from));
 }
 
+// A click while ESC waits: a chart glyph or a help line is entered literally
+// (true); a window cell only moves the position and the wait goes on (false).
+bool click_literal(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  if (t.kind == ClickTarget::kWindow) click(col, row);
+  if (t.kind != ClickTarget::kChart && t.kind != ClickTarget::kHelp) return false;
+  // A help line as ESC then its key: its code, and for a function key the scan code then owed.
+  enter_literal(t.code);
+  if (t.kind == ClickTarget::kHelp && t.code == 0) con::owe_scan_code(t.scan);
+  return true;
+}
+
+// Reads a paste that read_input began to its end and applies it.
+void paste() {
+  Paste p;
+  char32_t ch;
+  while (con::read_paste_char(ch)) paste_char(p, ch);
+  paste_end(p);
+}
+
 }  // namespace
-
-void extended_key(uint8_t scan) {
-  switch (scan) {
-    case con::kScanF1: center_line(); break;
-    case con::kScanF5: load_message(); break;
-    case con::kScanF7: delete_line(); break;
-    case con::kScanF8: insert_line(); break;
-    case con::kScanF10: g.done = true; break;
-    case con::kScanHome: g.edit_x = 1; break;
-    case con::kScanUp:
-      if (g.edit_y == 1) bump();
-      else --g.edit_y;
-      break;
-    case con::kScanLeft: step(-1); break;
-    case con::kScanRight: step(1); break;
-    case con::kScanEnd: end_of_row(); break;
-    case con::kScanDown:
-      if (g.edit_y == kWinHeight) bump();
-      else ++g.edit_y;
-      break;
-    case con::kScanIns: insert_blank(); break;
-    case con::kScanDel: delete_char(); break;
-    case con::kScanCtrlEnd: clear_to_end(); break;
-    default: break;
-  }
-}
-
-void enter_literal(uint8_t code) {
-  set_win_char(g.edit_x, g.edit_y, code);
-  step(1);
-}
 
 void escape_key() {
   // Any code at all, Ctrl+C included, goes into the cell as it is; so does
@@ -122,9 +143,8 @@ void load_message() {
     sound(250, 55);
     return;
   }
-  // Every code goes straight into its cell, so 7, 8, 10 and 13 show as their glyphs as after
-  // ESC instead of acting on the console. Cell (40, 20) keeps what it showed, as a redraw
-  // through the console would have to, and the cursor ends there.
+  // Straight into the cells, so 7, 8, 10 and 13 show as glyphs as after ESC; cell (40, 20) keeps
+  // what it showed, as a redraw through the console would have to, and the cursor ends there.
   g.lines[kLineCount].truncate(kLineWidth - 1);
   const uint8_t attr = con::state().text_attr;
   for (int y = 1; y <= kLineCount; ++y) {
@@ -147,8 +167,7 @@ void editing_loop() {
     g.edit_y = static_cast<int16_t>(con::cursor_row());
     undo_note();
 
-    // A scan code owed after ESC is typed as a character, never undo or
-    // redo. A click and a paste are one step each, as a key is.
+    // A scan code owed after ESC is typed as a character, never undo or redo; a click and a paste are one step each.
     const bool owed_scan = con::scan_code_owed();
     const con::Input in = con::read_input();
     if (in.kind == con::Input::kClick) click(in.col, in.row);
@@ -161,8 +180,6 @@ void editing_loop() {
   con::set_window(1, 1, con::kCols, con::kRows);
   con::move_cursor(1, 1);
 }
-
-// ---- The keys that change a row or the rows of the window.
 
 // The overflow cell feeds column 40 and keeps its character.
 void delete_char() {
@@ -200,6 +217,73 @@ void insert_line() {
   const int r = con::cursor_row();
   for (int i = kWinHeight - 1; i >= r; --i) copy_row(i, i + 1);  // bottom up
   blank_row(r);
+}
+
+ClickTarget click_target(int col, int row) {
+  constexpr int kChartBottom = kChartTop + kChartCodes / kChartPerRow - 1;
+  if (col >= kChartLeft && col <= kChartRight && row >= kChartTop && row <= kChartBottom) {
+    return {ClickTarget::kChart, static_cast<uint8_t>((row - kChartTop) * kChartPerRow + (col - kChartLeft))};
+  }
+  if (col >= kWinLeft && col <= kWinRight && row >= kWinTop && row <= kWinBottom) {
+    return {.kind = ClickTarget::kWindow, .x = col - kWinLeft + 1, .y = row - kWinTop + 1};
+  }
+  if (row >= kHelpTop && row < kHelpTop + kHelpCount && col >= 1) {
+    // Only on the line's text: the blanks after a short line are no key.
+    const HelpLine& h = kHelpLines[row - kHelpTop];
+    if (col <= static_cast<int>(std::strlen(h.text))) return {ClickTarget::kHelp, h.code, h.scan};
+  }
+  return {};
+}
+
+void click(int col, int row) {
+  const ClickTarget t = click_target(col, row);
+  switch (t.kind) {
+    case ClickTarget::kChart: enter_literal(t.code); break;
+    case ClickTarget::kWindow:
+      g.edit_x = static_cast<int16_t>(t.x);
+      g.edit_y = static_cast<int16_t>(t.y);
+      con::move_cursor(t.x, t.y);  // shown there while a key is awaited
+      break;
+    case ClickTarget::kHelp:
+      if (t.code == con::kCodeEsc) escape_key();
+      else extended_key(t.scan);
+      break;
+    case ClickTarget::kNothing: break;
+  }
+}
+
+void paste_char(Paste& p, char32_t ch) {
+  if (p.stopped) return;
+  const bool lf_of_crlf = p.after_cr && ch == U'\n';
+  p.after_cr = ch == U'\r';
+  if (lf_of_crlf) return;
+  if (ch == U'\r' || ch == U'\n') {
+    // Once column 40 was filled the position is on the next row already.
+    if (p.wrapped) p.wrapped = false;
+    else if (row_step(1)) g.edit_x = 1;
+    else p.stopped = true;
+    return;
+  }
+  p.wrapped = false;
+  if (ch == U'\t') {
+    // Tab stops every 8 columns; past the last, the last column, as a terminal's tab at its margin.
+    g.edit_x = static_cast<int16_t>(std::min(kWinWidth, (g.edit_x - 1) / 8 * 8 + 9));
+    return;
+  }
+  const int code = con::unicode_to_cp437(ch);
+  if (code < 0) {
+    p.skipped = true;
+    return;
+  }
+  const bool last = g.edit_x == kWinWidth && g.edit_y == kWinHeight;
+  enter_literal(static_cast<uint8_t>(code));  // beeps in the last cell
+  if (last) p.stopped = true;
+  else p.wrapped = g.edit_x == 1;
+}
+
+void paste_end(Paste& p) {
+  if (p.skipped) bump();
+  p = Paste{};
 }
 
 }  // namespace mm

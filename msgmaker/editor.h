@@ -1,5 +1,4 @@
-// The editor's layout, its program-wide variables and every part of it;
-// each part names the file that holds it.
+// The editor's layout, its program-wide variables and every part of it, each under its file's name.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +20,15 @@ constexpr int win_screen_col(int x) { return kWinLeft + x - 1; }
 constexpr int win_screen_row(int y) { return kWinTop + y - 1; }
 constexpr int win_cell_offset(int x, int y) { return con::cell_offset(win_screen_col(x), win_screen_row(y)); }
 
-// The overflow column: the cell right of each window row, outside the
-// console window. It is never part of the message.
+// The overflow column, right of each window row outside the console window: never part of the message.
 constexpr int kOverflowCol = kWinRight + 1;
 constexpr int overflow_cell_offset(int y) { return con::cell_offset(kOverflowCol, win_screen_row(y)); }
 
-// The key help from row 3, the column ruler above the window, the line
-// numbers two wide left of it.
 constexpr int kHelpTop = 3;
 constexpr int kRulerRow = kWinTop - 1;
 constexpr int kLineNumberCol = kWinLeft - 3, kLineNumberWidth = 2;
 
-// The character chart: 16 codes a row from row 4 in columns 65-80, each
-// row's first code in columns 62-64.
+// The character chart: 16 codes a row, each row's first code left of it.
 constexpr int kChartTop = 4, kChartLeft = 65, kChartPerRow = 16;
 constexpr int kChartRight = kChartLeft + kChartPerRow - 1;
 constexpr int kChartLabelCol = 62, kChartLabelWidth = 3;
@@ -42,7 +37,6 @@ constexpr int kChartCodes = 256;
 // The window light red on blue (attribute 28), the chart light red on black.
 constexpr int kBlack = 0, kBlue = 1, kLightRed = 12;
 constexpr uint8_t kForegroundBits = 15;
-constexpr uint8_t kChartAttr = kLightRed;
 
 // ---- The program-wide variables. The console's own (screen_mode,
 // break_check, eof_check, snow_check, direct_output, text_attr) are in con::State.
@@ -80,8 +74,7 @@ constexpr int kHelpCount = std::size(kHelpLines);
 uint16_t choose_screen_base(uint16_t screen_mode);
 void draw_editor_screen();
 
-// The character of window cell (x, y) and of row y's overflow cell, straight
-// in the screen at screen_base.
+// The character of window cell (x, y) and of row y's overflow cell, straight in the screen at screen_base.
 uint8_t win_char(int x, int y);
 void set_win_char(int x, int y, uint8_t c);
 uint8_t overflow_char(int y);
@@ -92,13 +85,8 @@ void set_overflow_char(int y, uint8_t c);
 // The edge beep.
 void bump();
 void editing_loop();
-// The code stored at the editing position as ESC then that key stores it,
-// then a step forward (the edge beep in the last cell).
-void enter_literal(uint8_t code);
 // ESC: the next key (or chart click) is entered literally.
 void escape_key();
-// An extended key by its scan code, as after a 0 from read_key.
-void extended_key(uint8_t scan);
 // F5: the file read back into the window, or the low beep.
 void load_message();
 
@@ -110,8 +98,8 @@ void center_line();
 void delete_line();
 void insert_line();
 
-// ---- mouse.cpp: left button presses. A chart glyph enters its code, a
-// window cell becomes the editing position, a help line acts as its key.
+// Left button presses. A chart glyph enters its code, a window cell becomes
+// the editing position, a help line acts as its key.
 struct ClickTarget {
   enum Kind : uint8_t { kNothing, kChart, kWindow, kHelp };
   Kind kind = kNothing;
@@ -121,13 +109,9 @@ struct ClickTarget {
 };
 ClickTarget click_target(int col, int row);
 void click(int col, int row);
-// A click while ESC waits: a chart glyph or a help line is entered literally
-// (true); a window cell only moves the position and the wait goes on (false).
-bool click_literal(int col, int row);
 
-// ---- paste.cpp: a paste, one code point at a time, each entered as after
-// ESC; CR, LF and CR LF go to the next row, a tab to the next tab stop. It
-// stops in the last cell.
+// A paste, one code point at a time, each entered as after ESC; CR, LF and
+// CR LF go to the next row, a tab to the next tab stop. It stops in the last cell.
 struct Paste {
   bool stopped = false;   // the last cell was reached, or row 20 left
   bool skipped = false;   // a character without a glyph was passed over
@@ -135,8 +119,6 @@ struct Paste {
   bool wrapped = false;   // column 40 was just filled: a line break only ends the row
 };
 void paste_char(Paste& p, char32_t ch);
-// Reads a paste that read_input began to its end and applies it.
-void paste();
 // Ends a paste: one beep when a character was skipped.
 void paste_end(Paste& p);
 
@@ -155,16 +137,10 @@ void undo_note();
 void undo_back();
 void undo_forward();
 
-// ---- save_dialogue.cpp: the questions after F10 and the save, and what the
-// editor keeps when the terminal goes away.
+// ---- save_dialogue.cpp: the questions after F10, the save, and the rescue when the terminal goes.
 
-// Slot y of lines is window row y; the overflow cells are not taken.
-void capture_window(LineTable& lines);
 // Returns the program's exit status.
 int save_dialogue();
-// The first kept lines and the answers given, in a rescue file
-// (write_rescue_file's places); the exit line says where.
-void keep_in_rescue(const LineTable& lines, int kept);
 // The message as it stands and the answers given so far, unless it is blank
 // or saved already. Run when the terminal goes away or SIGTERM comes.
 void save_on_hangup();

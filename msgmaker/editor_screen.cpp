@@ -1,8 +1,5 @@
 #include "msgmaker/editor.h"
 
-#include "console/pc/console.h"
-#include "console/pc/keycodes.h"
-
 namespace mm {
 
 Globals g;
@@ -33,26 +30,22 @@ void draw_editor_screen() {
 
   // The title in row 1, the help from row 3 on.
   con::console_write("VORNtal2 Msg Maker");
-  con::console_line_end();
-  for (int r = 2; r < kHelpTop; ++r) con::console_line_end();
+  for (int r = 1; r < kHelpTop; ++r) con::console_line_end();
   for (const HelpLine& line : kHelpLines) {
     con::console_write(line.text);
     con::console_line_end();
   }
 
   // The last digit of each window column's number.
-  for (int x = 1; x <= kWinWidth; ++x) {
-    con::move_cursor(win_screen_col(x), kRulerRow);
-    con::console_write(static_cast<uint8_t>('0' + x % 10));
-  }
+  con::move_cursor(win_screen_col(1), kRulerRow);
+  for (int x = 1; x <= kWinWidth; ++x) con::console_write(static_cast<uint8_t>('0' + x % 10));
 
   for (int y = 1; y <= kWinHeight; ++y) {
     con::move_cursor(kLineNumberCol, win_screen_row(y));
     con::console_write_number(y, kLineNumberWidth);
   }
 
-  // The chart is written straight into the cells, so control codes show
-  // as their glyphs too.
+  // The chart goes straight into the cells, so control codes show as their glyphs too.
   for (int code = 0; code < kChartCodes; ++code) {
     const int r = kChartTop + code / kChartPerRow, c = kChartLeft + code % kChartPerRow;
     if (c == kChartLeft) {
@@ -60,7 +53,7 @@ void draw_editor_screen() {
       con::console_write_number(code, kChartLabelWidth);
     }
     screen()[con::cell_offset(c, r)] = static_cast<uint8_t>(code);
-    screen()[con::cell_offset(c, r) + 1] = kChartAttr;
+    screen()[con::cell_offset(c, r) + 1] = kLightRed;  // on black
   }
 
   con::set_window(kWinLeft, kWinTop, kWinRight, kWinBottom);

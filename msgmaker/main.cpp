@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "console/pc/backend.h"
-#include "console/pc/console.h"
 #include "msgmaker/editor.h"
 
 int main() {

@@ -6,8 +6,6 @@
 #include <limits>
 #include <string_view>
 
-#include "console/pc/console.h"
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace mm {
@@ -33,14 +31,32 @@ void list_message() {
   }
 }
 
-}  // namespace
-
+// Slot y of lines is window row y; the overflow cells are not taken.
 void capture_window(LineTable& lines) {
   for (int y = 1; y <= kLineCount; ++y) {
     lines[y].len = kLineWidth;
     for (int x = 1; x <= kLineWidth; ++x) lines[y].chars[x - 1] = win_char(x, y);
   }
 }
+
+// The first kept lines and the answers given, in a rescue file (write_rescue_file's places); the
+// exit line says where. The message exists only in the window cells: a lost terminal takes it along.
+void keep_in_rescue(const LineTable& lines, int kept) {
+  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
+  // Once kept, a later hang-up has nothing more to keep.
+  if (r.ok()) g.written = true;
+  // Shown below the picture once the terminal is given back, where it can
+  // still be seen (after SIGTERM; a terminal that went away shows nothing).
+  static char note[sizeof r.path + 40];
+  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
+  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
+  // The home folder's name comes from the system's records: none of its control codes reaches the terminal.
+  for (char* p = note; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
+  con::set_exit_note(note);
+}
+
+}  // namespace
 
 int save_dialogue() {
   capture_window(g.lines);
@@ -98,22 +114,6 @@ int save_dialogue() {
   write_line({"\r\nWrote ", textutil::decimal(g.text_length + kHeaderBytes, 0, bytes), " bytes (",
               textutil::decimal(g.text_length, 0, chars), " chars) to VORNtal2.Dat"});
   return 0;
-}
-
-// The message exists only in the window cells: a lost terminal would take it along.
-void keep_in_rescue(const LineTable& lines, int kept) {
-  const RescueResult r = write_rescue_file(g.signature, g.exec_name, lines, kept);
-  // Once kept, a later hang-up has nothing more to keep.
-  if (r.ok()) g.written = true;
-  // Shown below the picture once the terminal is given back, where it can
-  // still be seen (after SIGTERM; a terminal that went away shows nothing).
-  static char note[sizeof r.path + 40];
-  if (r.ok()) std::snprintf(note, sizeof note, "The message was kept in %s", r.path);
-  else std::snprintf(note, sizeof note, "The message could not be kept: %s", error_text(r.error));
-  // The home folder's name comes from the system's records: none of its control codes reaches the terminal.
-  for (char* p = note; *p != '\0'; ++p)
-    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) *p = '?';
-  con::set_exit_note(note);
 }
 
 // Runs in the program's own flow after a signal handler has only noted the signal: finding

@@ -1,9 +1,6 @@
 #include "msgmaker/editor.h"
 
-#include <cstdint>
 #include <cstring>
-
-#include "console/pc/console.h"
 
 namespace mm {
 
@@ -35,16 +32,10 @@ struct History {
 
 History h;
 
-uint8_t* row_cells(int y) {
-  return con::video_memory(g.screen_base) + win_cell_offset(1, y);
-}
+uint8_t* row_cells(int y) { return con::video_memory(g.screen_base) + win_cell_offset(1, y); }
 
 void take(Picture& p) {
   for (int y = 1; y <= kWinHeight; ++y) std::memcpy(p[y - 1], row_cells(y), kWinRowBytes);
-}
-
-void put(const Picture& p) {
-  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), p[y - 1], kWinRowBytes);
 }
 
 bool window_shows(const Picture& p) {
@@ -53,12 +44,9 @@ bool window_shows(const Picture& p) {
   return true;
 }
 
-int ring_next(int i) { return (i + 1) % kRing; }
-int ring_prev(int i) { return (i + kRing - 1) % kRing; }
-
 // The window as picture h.current, the editing position at p.
 void show(Position p) {
-  put(h.pictures[h.current]);
+  for (int y = 1; y <= kWinHeight; ++y) std::memcpy(row_cells(y), h.pictures[h.current][y - 1], kWinRowBytes);
   g.edit_x = p.x;
   g.edit_y = p.y;
 }
@@ -81,7 +69,7 @@ void undo_note() {
     // is the oldest picture's, and the number of steps back stays.
     h.before[h.current] = h.at;
     h.after[h.current] = now;
-    h.current = ring_next(h.current);
+    h.current = (h.current + 1) % kRing;
     take(h.pictures[h.current]);
     h.forward = 0;
     if (h.back < kUndoSteps) ++h.back;
@@ -94,7 +82,7 @@ void undo_back() {
     bump();
     return;
   }
-  h.current = ring_prev(h.current);
+  h.current = (h.current + kRing - 1) % kRing;
   --h.back;
   ++h.forward;
   show(h.before[h.current]);
@@ -106,7 +94,7 @@ void undo_forward() {
     return;
   }
   const Position after = h.after[h.current];
-  h.current = ring_next(h.current);
+  h.current = (h.current + 1) % kRing;
   --h.forward;
   ++h.back;
   show(after);
