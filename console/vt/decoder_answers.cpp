@@ -14,8 +14,7 @@ bool is_left_press(int b) { return (b & (kButtonBits | kMotion | kWheel | kExtra
 // The primary device attributes answer, CSI ? class ; ... c: body is what follows the '?'. Taken even when too long
 // to hold: it is never a key.
 void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEvent& answer) {
-  answer = VtEvent{};
-  answer.kind = VtEvent::kDeviceAttributes;
+  answer = {.kind = VtEvent::kDeviceAttributes};
   for (std::size_t i = 0; i < n && body[i] >= '0' && body[i] <= '9' && answer.flags < 10000; ++i)
     answer.flags = answer.flags * 10 + (body[i] - '0');
   if (d.attributes_due > 0) --d.attributes_due;
@@ -26,17 +25,12 @@ void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEven
 bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, VtEvent& answer) {
   if (q.subs || q.long_number) return false;
   if (final == 'u' && q.marker == '?' && q.fields <= 1) {
-    answer = VtEvent{};
-    answer.kind = VtEvent::kKeyboardFlags;
-    answer.flags = q.p[0];
+    answer = {.kind = VtEvent::kKeyboardFlags, .flags = q.p[0]};
     return true;
   }
   if (final == 'R' && q.marker == 0 && q.fields == 2 && d.reports_due > 0) {
     --d.reports_due;
-    answer = VtEvent{};
-    answer.kind = VtEvent::kCursorReport;
-    answer.row = q.p[0];
-    answer.col = q.p[1];
+    answer = {.kind = VtEvent::kCursorReport, .row = q.p[0], .col = q.p[1]};
     return true;
   }
   return false;
