@@ -25,7 +25,6 @@ inline bool is_marker(uint8_t b) { return b == '?' || b == '>' || b == '=' || b 
 struct Params {
   uint8_t marker = 0;
   int p[2] = {0, 0};
-  int count = 0;   // numbers given, at most 2
   int fields = 0;  // fields separated by ';'
   int event = 0;
   bool subs = false;
@@ -65,8 +64,7 @@ bool sgr_mouse_report(const uint8_t* params, std::size_t n, uint8_t final, Mouse
 // ESC [ M b x y: three bytes, each 32 more than its value; a button of 3 is a release.
 MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y);
 
-// Whether a complete ESC [ body final is an event but no key (into ev), a form that gives nothing (a mouse report
-// that is no left press), or neither: keys.
+// A complete ESC [ body final: an event but no key (into ev), nothing (a mouse report but a left press), or keys.
 enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
 CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev);
 

@@ -216,8 +216,8 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
 void notice_encode(int cols, int rows, OutBuf& out, ColourWay way) {
   NoticeLines lines;
   notice_lines(cols, rows, lines);
-  // In the terminal's own colours, as the shell's text around it; or light grey on black in the PC's own values, every
-  // cell written (an erase may not take the background), then the cursor back after the text.
+  // The terminal's own colours match the shell's text around it; in the PC's every cell is written, as an erase may
+  // not take the background.
   const bool paint = way != ColourWay::kTheme16;
   out.put(paint ? "\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J");
   if (paint) frame_sgr(-1, kPlainAttr, out, way);

@@ -37,10 +37,7 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
       return false;
     }
   }
-  if (any) {
-    out.fields = field + 1;
-    out.count = std::min(out.fields, 2);
-  }
+  if (any) out.fields = field + 1;
   return true;
 }
 
@@ -53,9 +50,8 @@ int modifier_bits(int param) {
          (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-// A key as the terminal's sequences name it: by the final byte alone (ESC [ A, ESC O A and their modified forms:
-// kAnyNumber), or by the number before the final (ESC [ n ~, ESC [ n z). mods is what the form itself adds to the
-// modifiers it carries.
+// A key by its final byte alone (ESC [ A, ESC O A and their modified forms: kAnyNumber), or by the number before the
+// final (ESC [ n ~, ESC [ n z); mods is what the form itself adds to the modifiers it carries.
 struct KeyForm {
   uint8_t final;
   int number;
@@ -150,7 +146,7 @@ MaybeKey char_key(int cp, int mods) {
 // The key of a complete ESC [ ... sequence under the modifiers mods.
 MaybeKey csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final) {
   // st without application keypad mode sends editing functions for its editing keys; Shift with them is the key alone.
-  const bool bare = q.count == 0;
+  const bool bare = q.fields == 0;
   const bool two = q.fields == 1 && q.p[0] == 2;
   switch (final) {
     case '~': case '^': case '$': case '@': case 'z': {
@@ -215,8 +211,8 @@ int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
   if (q.marker != 0) return 0;  // a reply to a question not asked here
   if (q.event == 3) return 0;   // a key released
   // No report is due: ESC [ n ; m R is xterm's modified F3 (n = 1, m the modifiers) or a report nobody waits for.
-  if (final == 'R' && q.count == 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
-  const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
+  if (final == 'R' && q.fields >= 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
+  const int mods = q.fields >= 2 ? modifier_bits(q.p[1]) : 0;
   return alt_keys(d, mods, [&](int m) { return csi_key(d, q, m, final); }, out);
 }
 
@@ -224,7 +220,7 @@ int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
   Params q;
   if (!parse_params(body, n, q) || q.marker != 0) return 0;
-  const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
+  const int mods = q.fields >= 1 ? modifier_bits(q.p[std::min(q.fields, 2) - 1]) : 0;
   return alt_keys(d, mods, [&](int m) { return ss3_key(m, final); }, out);
 }
 

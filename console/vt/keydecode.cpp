@@ -102,9 +102,8 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   return csi_keys(d, body, n, b, out);
 }
 
-// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait,
-// as a terminal's string comes in one burst; alone they are Alt+] and its like. The 8-bit forms are never read: those
-// bytes are UTF-8 continuations or Latin-1 characters here.
+// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait (a
+// string comes in one burst); alone, Alt+] and its like. 8-bit forms are never read: UTF-8 continuations or Latin-1.
 bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
 void end_string(KeyDecoder& d) {
@@ -276,8 +275,6 @@ int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
   return keys_of(ev, decoder_timeout(d, ev), out);
 }
 
-// A key's sequence is waited for briefly (also right after a CR, for an LF of the same line end), an answer or a mouse
-// report longer, a string or a paste longest.
 int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;

@@ -19,9 +19,8 @@ inline constexpr const char kKittyPop[] = "\x1b[<u";
 // was asked before it, so once its answer came nothing more is coming.
 inline constexpr const char kAttributesQuery[] = "\x1b[c";
 
-// The first round trip: kitty's keyboard query, then a two-byte character between two cursor reports, then a blank
-// repeated three times (REP) and a third report, then the two-byte character repeated three times and a fourth.
-// Returns how many reports it asks for.
+// The first round trip: kitty's keyboard query, then cursor reports around a two-byte character, a blank repeated three
+// times (REP) and the two-byte character repeated three times. Returns how many reports it asks for.
 int probe_first(OutBuf& out);
 
 // From its report columns: UTF-8 unless the two bytes moved the cursor two columns; REP when the blank with its repeat
@@ -75,8 +74,7 @@ void answers_expect(AnswerReader& r, int reports);
 // True once every report asked for has come.
 inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
 
-// A terminal sends the attributes answer right behind the reports; one whose reports have all come and whose
-// attributes answer has not within this does not answer that question (some never do).
+// The attributes answer comes right behind the reports: not come within this of them, it is not coming (some never do).
 inline constexpr int kAttributesLagMs = 150;
 
 // No attributes answer came in time: none is waited for any more, now or on the way out.
