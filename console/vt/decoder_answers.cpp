@@ -1,5 +1,4 @@
-// The forms a terminal sends that are events but no keys: the answers to its questions, mouse reports (of which a
-// left click is an event), the start of a bracketed paste.
+// The forms a terminal sends that are events but no keys: answers, mouse reports (a left click) and a paste's start.
 #include "console/vt/decoder_parts.h"
 
 namespace con {

@@ -9,6 +9,8 @@
 namespace con {
 namespace {
 
+constexpr int kWrapPending = kCols + 1;  // Mirror::cur_x on a glyph in the last column, a wrap pending
+
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 

@@ -56,13 +56,10 @@ const uint8_t* glyphs_width_candidates(std::size_t& count);
 // Room for a whole screen redrawn with a colour change at every cell, in 24-bit colour (some 40 bytes a cell).
 using OutBuf = textutil::OutBuf<1 << 17>;
 
-// Mirror::cur_x after a glyph in the last column: the cursor stands on it with a wrap pending.
-constexpr int kWrapPending = kCols + 1;
-
 struct Mirror {
   uint8_t cells[kScreenBytes];
   bool valid = false;       // false: the next frame redraws everything
-  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kWrapPending
+  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kCols + 1: wrap pending
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)

@@ -1,5 +1,4 @@
-// The decoder's byte state machine: what it holds, when a form is complete, how long to wait for the rest, and what a
-// timeout makes of what is held.
+// The decoder's byte state machine: what it holds, when a form is complete, how long to wait, what a timeout makes.
 #include "console/vt/keydecode.h"
 
 #include <algorithm>
@@ -142,9 +141,8 @@ int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     d.len = 1;
     return n;
   }
-  const uint8_t kind = d.buf[1];
-  end_string(d);
-  d.string_kind = kind;
+  d.string_kind = d.buf[1];  // string_esc and string_depth are clear outside a string
+  d.len = 0;
   return feed_string(d, b);
 }
 

@@ -54,9 +54,8 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
   ended = false;
   if (p.held_len > 0 && b == kClose[p.held_len]) {
     p.held[p.held_len++] = b;
-    if (p.held_len < sizeof kClose) return 0;
-    p.held_len = 0;
-    ended = true;
+    ended = p.held_len == sizeof kClose;
+    if (ended) p.held_len = 0;
     return 0;
   }
   int n = release_held(p, out);

@@ -7,8 +7,7 @@
 namespace con {
 
 int probe_first(OutBuf& out) {
-  out.put("\r");
-  out.put(kKittyQuery);
+  out.put("\r\x1b[?u");  // kitty's keyboard query
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
   // A blank, since blank runs are what the frames repeat most.
   out.put(" \x1b[3b\x1b[6n");

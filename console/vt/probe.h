@@ -1,5 +1,4 @@
-// The start-up questions to the terminal and what its answers tell. Pure: the questions go to a buffer, the answers
-// are read out of the bytes that come back.
+// The start-up questions to the terminal and what its answers tell; pure, over a buffer and the bytes that come back.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,6 @@ namespace con {
 
 // kitty's progressive keyboard enhancement with flag 1, "disambiguate": ESC, Alt and Ctrl keys come as CSI ... u, so
 // a lone ESC needs no wait.
-inline constexpr const char kKittyQuery[] = "\x1b[?u";
 inline constexpr const char kKittyPush[] = "\x1b[>1u";
 inline constexpr const char kKittyPop[] = "\x1b[<u";
 
