@@ -127,10 +127,8 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
         out.put(wrap ? "\n" : "\r\n");
       } else {
         put_rel(std::abs(dy), dy < 0 ? 'A' : 'B', out);
-        if (cr) {
-          out.put('\r');
-        } else if (bs) {
-          out.put('\b');
+        if (cr || bs) {
+          out.put(cr ? '\r' : '\b');
         } else {
           put_rel(std::abs(dx), dx < 0 ? 'D' : 'C', out);
         }

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {

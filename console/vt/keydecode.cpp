@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -47,12 +46,9 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
 // ESC and then b in one burst: with kitty's protocol on, Alt with b's key (ESC has a form of its own); elsewhere ESC
 // and the key, typed quickly or merged by tmux or screen.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0) {
-    out[0] = scan_key(alt);
-    return 1;
-  }
-  out[0] = code_key(kEsc);
-  return 1 + feed_fresh(d, b, out + 1);
+  const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0;
+  out[0] = alt != 0 ? scan_key(alt) : code_key(kEsc);
+  return alt != 0 ? 1 : 1 + feed_fresh(d, b, out + 1);
 }
 
 // The next byte of a UTF-8 character held.
