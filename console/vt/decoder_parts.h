@@ -57,8 +57,7 @@ inline VtEvent click_event(const MouseReport& r) {
   return {.input = {.kind = InputEvent::kClick, .key = {}, .row = r.row, .col = r.col}};
 }
 
-// ESC [ < b ; x ; y M for a press, m for a release: params are the bytes between the '<' and the final. False when
-// they are not three numbers.
+// ESC [ < b ; x ; y M for a press, m for a release, from the bytes after the '<': false unless three numbers.
 bool sgr_mouse_report(const uint8_t* params, std::size_t n, uint8_t final, MouseReport& out);
 
 // ESC [ M b x y: three bytes, each 32 more than its value; a button of 3 is a release.

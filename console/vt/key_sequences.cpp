@@ -224,8 +224,7 @@ int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
 }
 
 MaybeKey linux_console_key(uint8_t final) {
-  if (final < 'A' || final > 'E') return std::nullopt;
-  return named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0);
+  return final >= 'A' && final <= 'E' ? named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0) : std::nullopt;
 }
 
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {

@@ -165,17 +165,15 @@ int feed_x10(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   d.x10[3 - d.x10_need] = b;
   if (--d.x10_need > 0) return 0;
   const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
-  if (!r.left_press) return 0;
-  out[0] = click_event(r);
-  return 1;
+  if (r.left_press) out[0] = click_event(r);
+  return r.left_press ? 1 : 0;
 }
 
 // The paste's characters as events, then its end when ended.
 int paste_events(const char32_t* text, int n, bool ended, VtEvent out[kDecoderMaxEvents]) {
   for (int i = 0; i < n; ++i) out[i] = input_event(InputEvent::kPasteChar, text[i]);
-  if (!ended) return n;
-  out[n] = input_event(InputEvent::kPasteEnd);
-  return n + 1;
+  if (ended) out[n++] = input_event(InputEvent::kPasteEnd);
+  return n;
 }
 
 int key_events(const KeyEvent* keys, int n, VtEvent out[kDecoderMaxEvents]) {
