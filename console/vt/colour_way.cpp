@@ -49,8 +49,7 @@ Rgb colour_cube_rgb(int n) {
 
 int colour_cube_index(int pc) {
   // Each within 10 of its VGA value in every channel; the greys from the grey ramp, which comes nearer than the cube's.
-  static constexpr uint8_t kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248,
-                                           240, 63, 83, 87, 203, 207, 227, 231};
+  static constexpr uint8_t kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   return kNearest[pc & 15];
 }
 

@@ -60,8 +60,7 @@ CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
     ev = {.kind = VtEvent::kCursorReport, .row = q.p[0], .col = q.p[1]};
     return CsiEvent::kEvent;
   }
-  if (q.marker == '<' && (final == 'M' || final == 'm')) {
-    // A mouse report: only a left button press is an event.
+  if (q.marker == '<' && (final == 'M' || final == 'm')) {  // a mouse report: only a left press is an event
     MouseReport r;
     if (!sgr_mouse_report(body + 1, n - 1, final, r) || !r.left_press) return CsiEvent::kDropped;
     ev = click_event(r);

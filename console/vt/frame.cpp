@@ -89,8 +89,7 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
     out.put(blink ? "5" : "25");
   }
   if (fresh || (from & 15) != fg) {
-    // The Linux console takes 90-97 as intensity plus colour and keeps the intensity through 30-37: only 22 (or 0)
-    // turns it off.
+    // The Linux console keeps the intensity of 90-97 through 30-37: only 22 (or 0) turns it off.
     if (!fresh && way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");

@@ -250,8 +250,7 @@ int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
     return key_events(keys, escape_then_byte(d, d.buf[1], keys), out);
   }
   if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
-  // ESC, then the keys of the bytes after it (all printable): ESC and '[' typed, or tmux's merge of them, never finish
-  // a sequence.
+  // ESC and the bytes after it (all printable) as keys: ESC and '[' typed, or merged by tmux, never finish a sequence.
   keys[0] = code_key(kEsc);
   for (std::size_t i = 1; i < n; ++i) keys[i] = byte_key(d.buf[i]);
   return key_events(keys, static_cast<int>(n), out);

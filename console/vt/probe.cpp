@@ -9,10 +9,8 @@ namespace con {
 int probe_first(OutBuf& out) {
   out.put("\r\x1b[?u");  // kitty's keyboard query
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
-  // A blank, since blank runs are what the frames repeat most.
-  out.put(" \x1b[3b\x1b[6n");
-  // And a glyph beyond ASCII, which tmux does not repeat. U+00E4 again: to a terminal without UTF-8 its bytes are two
-  // printable characters.
+  out.put(" \x1b[3b\x1b[6n");  // a blank, since blank runs are what the frames repeat most
+  // And U+00E4 again, beyond ASCII, which tmux does not repeat; to a terminal without UTF-8, two printable characters.
   out.put("\xc3\xa4\x1b[3b\x1b[6n");
   return 4;
 }
