@@ -15,7 +15,6 @@ const Rgb kVgaPalette[16] = {
 namespace {
 
 bool is(const char* s, const char* want) { return s && std::string_view(s) == want; }
-bool starts(const char* s, const char* prefix) { return s && std::string_view(s).starts_with(prefix); }
 
 constexpr uint8_t kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
 
@@ -28,7 +27,7 @@ ColourWay colour_way_choose(const char* colorterm, const char* term, const char*
   // GNU screen has no 24-bit colours whatever the terminal around it has; tmux, in turn, sets TERM=screen* in its
   // panes too.
   const bool in_tmux = tmux && *tmux;
-  const bool in_screen = (sty && *sty) || (!in_tmux && starts(term, "screen"));
+  const bool in_screen = (sty && *sty) || (!in_tmux && term && std::string_view(term).starts_with("screen"));
   if (!in_screen && (is(colorterm, "truecolor") || is(colorterm, "24bit"))) return ColourWay::kDirect24;
   if (term && std::string_view(term).ends_with("256color")) return ColourWay::kCube256;
   return ColourWay::kTheme16;
@@ -50,8 +49,7 @@ Rgb colour_cube_rgb(int n) {
 
 int colour_cube_index(int pc) {
   // Each within 10 of its VGA value in every channel; the greys from the grey ramp, which comes nearer than the cube's.
-  static constexpr uint8_t kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248,
-                                           240, 63, 83, 87, 203, 207, 227, 231};
+  static constexpr uint8_t kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   return kNearest[pc & 15];
 }
 

@@ -1,46 +1,13 @@
-// The forms a terminal sends that are events but no keys: the answers to its questions, mouse reports (of which a
-// left click is an event), the start of a bracketed paste.
+// The forms a terminal sends that are events but no keys: answers, mouse reports (a left click) and a paste's start.
 #include "console/vt/decoder_parts.h"
 
 namespace con {
 namespace {
 
-// Button bits: 0-1 the button (3: released), 4, 8, 16 Shift, Alt, Ctrl, 32 motion, 64 the wheel and buttons 4-7, 128
-// buttons 8-11.
+// Button bits: 0-1 the button (3: released), 4, 8, 16 Shift, Alt, Ctrl, 32 motion, 64 wheel and buttons 4-7, 128 8-11.
 constexpr int kButtonBits = 3, kMotion = 32, kWheel = 64, kExtra = 128;
 
 bool is_left_press(int b) { return (b & (kButtonBits | kMotion | kWheel | kExtra)) == 0; }
-
-// The primary device attributes answer, CSI ? class ; ... c: body is what follows the '?'. Taken even when too long
-// to hold: it is never a key.
-void device_attributes(KeyDecoder& d, const uint8_t* body, std::size_t n, VtEvent& answer) {
-  answer = VtEvent{};
-  answer.kind = VtEvent::kDeviceAttributes;
-  for (std::size_t i = 0; i < n && body[i] >= '0' && body[i] <= '9' && answer.flags < 10000; ++i)
-    answer.flags = answer.flags * 10 + (body[i] - '0');
-  if (d.attributes_due > 0) --d.attributes_due;
-}
-
-// The answers a terminal gives to questions. A cursor report is taken only while one is due: otherwise its bytes may
-// be a modified F3.
-bool decode_answer(KeyDecoder& d, const Params& q, uint8_t final, VtEvent& answer) {
-  if (q.subs || q.long_number) return false;
-  if (final == 'u' && q.marker == '?' && q.fields <= 1) {
-    answer = VtEvent{};
-    answer.kind = VtEvent::kKeyboardFlags;
-    answer.flags = q.p[0];
-    return true;
-  }
-  if (final == 'R' && q.marker == 0 && q.fields == 2 && d.reports_due > 0) {
-    --d.reports_due;
-    answer = VtEvent{};
-    answer.kind = VtEvent::kCursorReport;
-    answer.row = q.p[0];
-    answer.col = q.p[1];
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -72,15 +39,28 @@ MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y) {
 }
 
 CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev) {
+  // The primary device attributes answer, CSI ? class ; ... c: taken even when too long to hold, as it is never a key.
   if (n > 0 && body[0] == '?' && final == 'c') {
-    device_attributes(d, body + 1, n - 1, ev);
+    ev = {.kind = VtEvent::kDeviceAttributes};
+    for (std::size_t i = 1; i < n && body[i] >= '0' && body[i] <= '9' && ev.flags < 10000; ++i)
+      ev.flags = ev.flags * 10 + (body[i] - '0');
+    if (d.attributes_due > 0) --d.attributes_due;
     return CsiEvent::kEvent;
   }
   Params q;
   if (!parse_params(body, n, q)) return CsiEvent::kNone;
-  if (decode_answer(d, q, final, ev)) return CsiEvent::kEvent;
-  if (q.marker == '<' && (final == 'M' || final == 'm')) {
-    // A mouse report: only a left button press is an event.
+  const bool plain = !q.subs && !q.long_number;
+  if (plain && final == 'u' && q.marker == '?' && q.fields <= 1) {
+    ev = {.kind = VtEvent::kKeyboardFlags, .flags = q.p[0]};
+    return CsiEvent::kEvent;
+  }
+  // A cursor report only while one is due: otherwise its bytes may be a modified F3.
+  if (plain && final == 'R' && q.marker == 0 && q.fields == 2 && d.reports_due > 0) {
+    --d.reports_due;
+    ev = {.kind = VtEvent::kCursorReport, .row = q.p[0], .col = q.p[1]};
+    return CsiEvent::kEvent;
+  }
+  if (q.marker == '<' && (final == 'M' || final == 'm')) {  // a mouse report: only a left press is an event
     MouseReport r;
     if (!sgr_mouse_report(body + 1, n - 1, final, r) || !r.left_press) return CsiEvent::kDropped;
     ev = click_event(r);

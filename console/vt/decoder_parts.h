@@ -11,12 +11,10 @@
 namespace con {
 
 inline constexpr uint8_t kEsc = kCodeEsc;
-// CAN and SUB cancel a sequence or a string under way.
-inline constexpr uint8_t kCan = 0x18;
+inline constexpr uint8_t kCan = 0x18;  // CAN and SUB cancel a sequence or a string under way
 inline constexpr uint8_t kSub = 0x1A;
-
-// Marks a sequence too long to hold: no parameter byte is DEL, so what is kept of it can never parse as a key, and it
-// is dropped whole at its end.
+// Marks a sequence too long to hold: no parameter byte is DEL, so what is kept of it never parses as a key, and it is
+// dropped whole at its end.
 inline constexpr uint8_t kOverflow = 0x7F;
 
 // A private marker leading a CSI body: a reply, never a key.
@@ -27,7 +25,6 @@ inline bool is_marker(uint8_t b) { return b == '?' || b == '>' || b == '=' || b 
 struct Params {
   uint8_t marker = 0;
   int p[2] = {0, 0};
-  int count = 0;   // numbers given, at most 2
   int fields = 0;  // fields separated by ';'
   int event = 0;
   bool subs = false;
@@ -39,8 +36,7 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out);
 
 // key_sequences.cpp: the keys of complete forms.
 using MaybeKey = std::optional<KeyEvent>;
-// A decoded character, through the PC glyphs: none when it has none.
-MaybeKey unicode_key(char32_t u);
+MaybeKey unicode_key(char32_t u);  // through the PC glyphs: none when it has none
 // The Linux console's F1-F5, ESC [ [ A..E.
 MaybeKey linux_console_key(uint8_t final);
 // ESC [ body final and ESC O body final, complete: 0-2 keys into out.
@@ -53,28 +49,21 @@ struct MouseReport {
   int col = 0, row = 0;     // from 1
 };
 
-inline VtEvent input_event(InputEvent::Kind kind) {
-  VtEvent ev;
-  ev.input.kind = kind;
-  return ev;
+inline VtEvent input_event(InputEvent::Kind kind, char32_t ch = 0) {
+  return {.input = {.kind = kind, .key = {}, .ch = ch}};
 }
 
 inline VtEvent click_event(const MouseReport& r) {
-  VtEvent ev = input_event(InputEvent::kClick);
-  ev.input.row = r.row;
-  ev.input.col = r.col;
-  return ev;
+  return {.input = {.kind = InputEvent::kClick, .key = {}, .row = r.row, .col = r.col}};
 }
 
-// ESC [ < b ; x ; y M for a press, m for a release: params are the bytes between the '<' and the final. False when
-// they are not three numbers.
+// ESC [ < b ; x ; y M for a press, m for a release, from the bytes after the '<': false unless three numbers.
 bool sgr_mouse_report(const uint8_t* params, std::size_t n, uint8_t final, MouseReport& out);
 
 // ESC [ M b x y: three bytes, each 32 more than its value; a button of 3 is a release.
 MouseReport x10_mouse_report(uint8_t b, uint8_t x, uint8_t y);
 
-// Whether a complete ESC [ body final is an event but no key (into ev), a form that gives nothing (a mouse report
-// that is no left press), or neither, to be read as keys.
+// A complete ESC [ body final: an event but no key (into ev), nothing (a mouse report but a left press), or keys.
 enum class CsiEvent : uint8_t { kNone, kEvent, kDropped };
 CsiEvent csi_event(KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, VtEvent& ev);
 

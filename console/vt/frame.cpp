@@ -9,6 +9,8 @@
 namespace con {
 namespace {
 
+constexpr int kWrapPending = kCols + 1;  // Mirror::cur_x on a glyph in the last column, a wrap pending
+
 // PC colour numbers list blue in bit 0 and red in bit 2; ANSI the reverse.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
@@ -24,12 +26,11 @@ void put_colour(int pc, bool fg, ColourWay way, OutBuf& out) {
       return;
     case ColourWay::kDirect24: {
       const Rgb& c = kVgaPalette[pc & 15];
-      out.put(fg ? "38;2;" : "48;2;");
-      out.put_number(c.r);
-      out.put(';');
-      out.put_number(c.g);
-      out.put(';');
-      out.put_number(c.b);
+      out.put(fg ? "38;2" : "48;2");
+      for (const int v : {c.r, c.g, c.b}) {
+        out.put(';');
+        out.put_number(v);
+      }
       return;
     }
   }
@@ -47,9 +48,8 @@ void put_rel(int n, char final, OutBuf& out) {
   out.put(final);
 }
 
-// The last column of the run after `col` that the glyph at `col` can be repeated over: cells alike in code and
-// colours, ending at a changed one (col itself when there is none). Never past the row's end, so a repeat wraps no
-// line.
+// The last column the glyph at `col` can be repeated over: of cells alike in code and colours, the last changed one
+// (col itself when none). Never past the row's end, so a repeat wraps no line.
 int repeat_run_end(const Mirror& m, const uint8_t* cells, int base, int col) {
   const int at = base + (col - 1) * kCellBytes;
   int last = col;
@@ -89,8 +89,7 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
     out.put(blink ? "5" : "25");
   }
   if (fresh || (from & 15) != fg) {
-    // The Linux console takes 90-97 as intensity plus colour and keeps the intensity through 30-37: only 22 (or 0)
-    // turns it off.
+    // The Linux console keeps the intensity of 90-97 through 30-37: only 22 (or 0) turns it off.
     if (!fresh && way == ColourWay::kTheme16 && (from & 15) >= 8 && fg < 8) {
       sep();
       out.put("22");
@@ -108,12 +107,10 @@ void frame_sgr(int from, uint8_t to, OutBuf& out, ColourWay way) {
 void frame_move(Mirror& m, int col, int row, OutBuf& out) {
   if (m.cur_x == col && m.cur_y == row) return;
   // Absolute: CSI row ; col H, with the defaults of 1 left out.
-  int abs_cost = 3;
-  if (row != 1 || col != 1) abs_cost += digits(row) + (col != 1 ? 1 + digits(col) : 0);
+  const int abs_cost = row == 1 && col == 1 ? 3 : 3 + digits(row) + (col != 1 ? 1 + digits(col) : 0);
   if (m.cur_x > 0 && m.cur_y > 0) {
-    // Relative: up or down, then CR, BS (one column left) or left or right. A pending wrap is left by a CR first,
-    // which every terminal takes to column 1 of the same row. CR LF goes to the next row's start (LF never scrolls
-    // here: the target row is on the screen).
+    // Relative: up or down, then CR, BS or left or right. A CR first leaves a pending wrap for column 1 of the same row
+    // on every terminal; CR LF goes to the next row's start (the target row is on the screen: LF never scrolls).
     const bool wrap = m.cur_x == kWrapPending;
     const int from_x = wrap ? 1 : m.cur_x;
     const int dy = row - m.cur_y, dx = col - from_x;
@@ -129,10 +126,8 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
         out.put(wrap ? "\n" : "\r\n");
       } else {
         put_rel(std::abs(dy), dy < 0 ? 'A' : 'B', out);
-        if (cr) {
-          out.put('\r');
-        } else if (bs) {
-          out.put('\b');
+        if (cr || bs) {
+          out.put(cr ? '\r' : '\b');
         } else {
           put_rel(std::abs(dx), dx < 0 ? 'D' : 'C', out);
         }
@@ -157,9 +152,8 @@ void frame_move(Mirror& m, int col, int row, OutBuf& out) {
 
 void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_row, OutBuf& out) {
   if (!m.valid) {
-    // The erase clears what lies beyond the picture on a larger terminal. It cannot be trusted for the picture's own
-    // blanks: a terminal without background colour erase (screen) paints its default background. So every cell is
-    // marked as differing from what it must show, and drawn.
+    // The erase clears what lies beyond the picture on a larger terminal; every cell is marked changed and drawn, as a
+    // terminal without background colour erase (screen) would paint the picture's blanks its default background.
     frame_sgr(-1, 7, out, m.colours);
     m.attr = 7;
     out.put("\x1b[H\x1b[2J");
@@ -194,8 +188,8 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
       frame_move(m, col, trow, out);
       frame_sgr(m.attr, cells[at + 1], out, m.colours);
       m.attr = cells[at + 1];
-      // Blanks go as text too: an erase (ECH) takes the current background only where the terminal does background
-      // colour erase, which screen leaves off by default, so a blue blank could come out black.
+      // Blanks go as text too: an erase (ECH) takes the current background only with background colour erase, which
+      // screen leaves off by default.
       const std::size_t before = out.len;
       frame_put_glyph(m, cells[at], out);
       const int glyph_bytes = static_cast<int>(out.len - before);
@@ -211,8 +205,7 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
           col = last;  // the cursor stands after the run, as after its text
         }
       }
-      // After the last column the terminal holds a pending wrap: the next glyph would go to the next row, a CR leaves
-      // it for column 1.
+      // After the last column the terminal holds a pending wrap: the next glyph would go to the next row.
       m.cur_x = col == kCols ? kWrapPending : col + 1;
     }
   }
@@ -222,25 +215,18 @@ void frame_encode(Mirror& m, const uint8_t* cells, int cursor_col, int cursor_ro
 void notice_encode(int cols, int rows, OutBuf& out, ColourWay way) {
   NoticeLines lines;
   notice_lines(cols, rows, lines);
-  if (way == ColourWay::kTheme16) {
-    // In the terminal's own colours, as the shell's text around it.
-    out.put("\x1b[0m\x1b[H\x1b[2J");
-    for (int i = 0; i < lines.count; ++i) {
-      if (i > 0) out.put("\r\n");
-      out.put(lines.text + lines.at[i], static_cast<std::size_t>(lines.len[i]));
-    }
-    return;
-  }
-  // Light grey on black in the PC's own values. Every cell is written, as an erase takes the current background only
-  // with background colour erase; then the cursor goes back after the text.
-  out.put("\x1b[H\x1b[2J");
-  frame_sgr(-1, kPlainAttr, out, way);
-  for (int row = 1; row <= rows; ++row) {
+  // The terminal's own colours match the shell's text around it; in the PC's every cell is written, as an erase may
+  // not take the background.
+  const bool paint = way != ColourWay::kTheme16;
+  out.put(paint ? "\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J");
+  if (paint) frame_sgr(-1, kPlainAttr, out, way);
+  for (int row = 1; row <= (paint ? rows : lines.count); ++row) {
     if (row > 1) out.put("\r\n");
     const int len = row <= lines.count ? lines.len[row - 1] : 0;
     if (len > 0) out.put(lines.text + lines.at[row - 1], static_cast<std::size_t>(len));
-    for (int col = len; col < cols; ++col) out.put(' ');
+    for (int col = len; paint && col < cols; ++col) out.put(' ');
   }
+  if (!paint) return;
   const int last = lines.count > 0 ? lines.count : 1;
   out.put("\x1b[");
   out.put_number(last);

@@ -11,12 +11,11 @@
 
 namespace con {
 
-// How the PC's 16 colours go to a terminal: as its own 16 (whatever its theme makes of them), as the nearest entries
-// of the 256-colour cube, or as the VGA values in 24-bit colour.
+// How the PC's 16 colours go to a terminal.
 enum class ColourWay : uint8_t {
-  kTheme16,  // SGR 30-37, 90-97, 40-47
-  kCube256,  // SGR 38;5;n and 48;5;n
-  kDirect24, // SGR 38;2;r;g;b and 48;2;r;g;b
+  kTheme16,  // as its own 16, whatever its theme makes of them: SGR 30-37, 90-97, 40-47
+  kCube256,  // the nearest entries of the 256-colour cube: SGR 38;5;n and 48;5;n
+  kDirect24, // the VGA values: SGR 38;2;r;g;b and 48;2;r;g;b
 };
 
 struct Rgb {
@@ -25,18 +24,15 @@ struct Rgb {
 
 extern const Rgb kVgaPalette[16];
 
-// What the terminal's description says it can draw, from COLORTERM, TERM, TMUX and STY (null when unset).
+// What the terminal's description says it can draw, from COLORTERM, TERM, TMUX and STY (null when unset), or from the
+// process's own environment.
 ColourWay colour_way_choose(const char* colorterm, const char* term, const char* tmux, const char* sty,
                             bool linux_console);
-
-// The same from the process's own environment.
 ColourWay colour_way_from_environment(bool linux_console);
 
 // The entry of the 256-colour palette (16-255: the cube and the grey ramp, the same in every theme) nearest to PC
-// colour pc.
+// colour pc, and the RGB value of entry n.
 int colour_cube_index(int pc);
-
-// The RGB value of entry n (16-255) of the 256-colour palette.
 Rgb colour_cube_rgb(int n);
 
 // What keeps a terminal from showing every PC glyph in one cell: a console font without some of them, or glyphs it
@@ -44,8 +40,7 @@ Rgb colour_cube_rgb(int n);
 struct GlyphLimits {
   bool lacks[256] = {};
   bool wide[256] = {};
-  // ASCII, or a PC glyph without either limit. Other code points are never chosen.
-  bool drawable(char32_t cp) const;
+  bool drawable(char32_t cp) const;  // ASCII, or a PC glyph without either limit
 };
 
 // Marks every glyph that is not among the font's n code points as lacking.
@@ -61,23 +56,18 @@ const uint8_t* glyphs_width_candidates(std::size_t& count);
 // Room for a whole screen redrawn with a colour change at every cell, in 24-bit colour (some 40 bytes a cell).
 using OutBuf = textutil::OutBuf<1 << 17>;
 
-// Mirror::cur_x after a glyph in the last column: the cursor stands on it with a wrap pending.
-constexpr int kWrapPending = kCols + 1;
-
 struct Mirror {
   uint8_t cells[kScreenBytes];
   bool valid = false;       // false: the next frame redraws everything
-  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kWrapPending
+  int cur_x = 0, cur_y = 0; // terminal cursor, 1-based; 0 = unknown, kCols + 1: wrap pending
   int attr = -1;            // colours the terminal draws with; -1 = unknown
   bool utf8 = true;         // false: ASCII stand-ins for the glyphs
   bool rep = false;         // the terminal repeats the last glyph (CSI n b)
   bool rep_wide = false;    // ... a non-ASCII one too (tmux repeats ASCII only)
   ColourWay colours = ColourWay::kTheme16;
-  // The part of the screen shown on a terminal of fewer than 25 rows: rows top .. top + rows - 1.
-  int top = 1;
+  int top = 1;  // on a terminal of fewer than 25 rows, screen rows top .. top + rows - 1 are shown
   int rows = kRows;
-  // What each code is drawn as on a UTF-8 terminal; null: its PC glyph.
-  const char32_t* glyphs = nullptr;
+  const char32_t* glyphs = nullptr;  // what each code is drawn as on a UTF-8 terminal; null: its PC glyph
 };
 
 // Appends what turns the mirror's picture into `cells` with the cursor at (cursor_col, cursor_row).

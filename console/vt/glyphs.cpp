@@ -43,30 +43,19 @@ char32_t box_variant(const BoxPiece& b, uint8_t v, uint8_t h) {
   return 0;
 }
 
-// Signs that can stand in for each other, best first. All are glyphs of the code page, so the start-up probe knows
-// their width too.
+// Signs that can stand in for each other, best first: all glyphs of the code page, whose width the probe knows too.
 struct Similar {
   char32_t cp;
   char32_t alt[3];
 };
 constexpr Similar kSimilar[] = {
-    {0x2591, {0x2592}},                  // light shade
-    {0x2592, {0x2591, 0x2593}},          // medium shade
-    {0x2593, {0x2592, 0x2588}},          // dark shade
-    {0x2588, {0x2593}},                  // full block
-    {0x25A0, {0x2588}},                  // black square
-    {0x2219, {0x00B7}},                  // bullet operator
-    {0x00B7, {0x2219}},                  // middle dot
-    {0x2022, {0x2219, 0x00B7}},          // bullet
-    {0x263A, {0x263B}},                  // smiling faces
-    {0x263B, {0x263A}},
-    {0x25D8, {0x2588}},                  // inverse bullet
-    {0x25D9, {0x25D8, 0x2588}},          // inverse circle
-    {0x221F, {0x2514}},                  // right angle
-    {0x2310, {0x00AC}},                  // reversed not
-    {0x00AC, {0x2310}},                  // not
-    {0x21A8, {0x2195}},                  // up-down arrow with base
-    {0x25AC, {0x2584}},                  // black rectangle
+    // light, medium and dark shade, full block, black square
+    {0x2591, {0x2592}}, {0x2592, {0x2591, 0x2593}}, {0x2593, {0x2592, 0x2588}}, {0x2588, {0x2593}}, {0x25A0, {0x2588}},
+    // bullet operator, middle dot, bullet; smiling faces; inverse bullet, inverse circle
+    {0x2219, {0x00B7}}, {0x00B7, {0x2219}}, {0x2022, {0x2219, 0x00B7}}, {0x263A, {0x263B}}, {0x263B, {0x263A}},
+    {0x25D8, {0x2588}}, {0x25D9, {0x25D8, 0x2588}},
+    // right angle, reversed not, not, up-down arrow with base, black rectangle
+    {0x221F, {0x2514}}, {0x2310, {0x00AC}}, {0x00AC, {0x2310}}, {0x21A8, {0x2195}}, {0x25AC, {0x2584}},
 };
 
 // East Asian ambiguous width, or an emoji that some terminals draw wide.
@@ -77,6 +66,21 @@ constexpr uint8_t kWidthCandidates[] = {
     204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 223, 224, 225, 226, 227,
     228, 229, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 246, 247, 248, 250, 251, 252, 253, 254,
 };
+
+// A drawable stand-in for cp: another box piece of its shape or a similar sign; 0 when there is none.
+char32_t stand_in(const GlyphLimits& limits, char32_t cp) {
+  auto usable = [&](char32_t v) { return v != 0 && v != cp && limits.drawable(v); };
+  if (const BoxPiece* b = entry_for(kBox, cp)) {
+    // Same shape: all single lines, then all double, then the mixed ones.
+    const uint8_t tries[4][2] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
+    for (const auto& [v, h] : tries)
+      if (const char32_t piece = box_variant(*b, v, h); usable(piece)) return piece;
+  } else if (const Similar* s = entry_for(kSimilar, cp)) {
+    const auto alt = std::find_if(std::begin(s->alt), std::end(s->alt), usable);
+    if (alt != std::end(s->alt)) return *alt;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -100,24 +104,7 @@ void glyphs_font_has(GlyphLimits& limits, const char32_t* font, std::size_t n) {
 void glyphs_choose(const GlyphLimits& limits, char32_t out[256]) {
   for (int c = 0; c < 256; ++c) {
     const char32_t cp = cp437_to_unicode(static_cast<uint8_t>(c));
-    auto usable = [&](char32_t v) { return v != 0 && v != cp && limits.drawable(v); };
-    char32_t pick = 0;
-    if (limits.drawable(cp)) {
-      pick = cp;
-    } else if (const BoxPiece* b = entry_for(kBox, cp)) {
-      // Same shape: all single lines, then all double, then the mixed ones.
-      const uint8_t tries[4][2] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
-      for (const auto& [v, h] : tries) {
-        const char32_t piece = box_variant(*b, v, h);
-        if (usable(piece)) {
-          pick = piece;
-          break;
-        }
-      }
-    } else if (const Similar* s = entry_for(kSimilar, cp)) {
-      const auto alt = std::find_if(std::begin(s->alt), std::end(s->alt), usable);
-      if (alt != std::end(s->alt)) pick = *alt;
-    }
+    const char32_t pick = limits.drawable(cp) ? cp : stand_in(limits, cp);
     out[c] = pick != 0 ? pick : static_cast<char32_t>(cp437_ascii_standin(static_cast<uint8_t>(c)));
   }
 }

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -37,10 +36,7 @@ bool parse_params(const uint8_t* p, std::size_t n, Params& out) {
       return false;
     }
   }
-  if (any) {
-    out.fields = field + 1;
-    out.count = std::min(out.fields, 2);
-  }
+  if (any) out.fields = field + 1;
   return true;
 }
 
@@ -53,9 +49,8 @@ int modifier_bits(int param) {
          (m & 8 ? kModAlt : 0);  // Meta counts as Alt
 }
 
-// A key as the terminal's sequences name it: by the final byte alone (ESC [ A, ESC O A and their modified forms:
-// kAnyNumber), or by the number before the final (ESC [ n ~, ESC [ n z). mods is what the form itself adds to the
-// modifiers it carries.
+// A key by its final byte alone (ESC [ A, ESC O A and their modified forms: kAnyNumber), or by the number before the
+// final (ESC [ n ~, ESC [ n z); mods is what the form itself adds to the modifiers it carries.
 struct KeyForm {
   uint8_t final;
   int number;
@@ -106,16 +101,13 @@ PcKey letter_key(uint8_t final) {
   return form_key(final, kAnyNumber, mods);
 }
 
-MaybeKey named_key(PcKey k, int mods) {
-  const uint8_t s = pc_key_scan(k, mods);
-  if (s == 0) return std::nullopt;
-  return scan_key(s);
-}
+MaybeKey scan_of(uint8_t s) { return s != 0 ? MaybeKey(scan_key(s)) : std::nullopt; }
+
+MaybeKey named_key(PcKey k, int mods) { return scan_of(pc_key_scan(k, mods)); }
 
 // A character with modifiers, as kitty's keyboard protocol reports it.
 MaybeKey char_key(int cp, int mods) {
-  // kitty's numbers for the keypad, from 57399 (keypad 0) to 57427 (keypad 5 without Num Lock): its text keys are
-  // their characters.
+  // kitty's keypad, from 57399 (keypad 0) to 57427 (keypad 5 without Num Lock): its text keys are their characters.
   if (cp >= 57399 && cp <= 57427) {
     static constexpr char kText[] = "0123456789./*-+\r=,";
     static constexpr PcKey kMoves[] = {kPcLeft, kPcRight, kPcUp,  kPcDown, kPcPgUp,  kPcPgDn,
@@ -136,11 +128,7 @@ MaybeKey char_key(int cp, int mods) {
   }
   if (cp >= 0x20 && cp < 0x7F) {
     uint8_t c = static_cast<uint8_t>(cp);
-    if (mods & kModAlt) {
-      const uint8_t s = pc_alt_char_scan(c);
-      if (s == 0) return std::nullopt;
-      return scan_key(s);
-    }
+    if (mods & kModAlt) return scan_of(pc_alt_char_scan(c));
     if (mods & kModCtrl) {
       if (c >= 'a' && c <= 'z') return code_key(static_cast<uint8_t>(c - 96));
       if (c >= 'A' && c <= '_') return code_key(static_cast<uint8_t>(c - 64));
@@ -156,9 +144,8 @@ MaybeKey char_key(int cp, int mods) {
 
 // The key of a complete ESC [ ... sequence under the modifiers mods.
 MaybeKey csi_key(const KeyDecoder& d, const Params& q, int mods, uint8_t final) {
-  // st without application keypad mode sends editing functions for its editing keys; Shift with them is the key
-  // alone.
-  const bool bare = q.count == 0;
+  // st without application keypad mode sends editing functions for its editing keys; Shift with them is the key alone.
+  const bool bare = q.fields == 0;
   const bool two = q.fields == 1 && q.p[0] == 2;
   switch (final) {
     case '~': case '^': case '$': case '@': case 'z': {
@@ -203,9 +190,8 @@ MaybeKey ss3_key(int mods, uint8_t final) {
   return named_key(letter_key(final), mods);
 }
 
-// The key of a form with Alt in mods. With the legacy encoding that is ESC, then the key without Alt: there Alt+key
-// is the very bytes of ESC and the key typed quickly, which tmux and screen merge into one, and only that reading does
-// something in the editor. kitty's protocol gives ESC a form of its own: Alt stays Alt.
+// The key of a form with Alt in mods. Legacy Alt+key is the very bytes of ESC and the key typed quickly (tmux and
+// screen merge them), and only that reading does something in the editor; with kitty's protocol Alt stays Alt.
 template <typename KeyOf>
 int alt_keys(const KeyDecoder& d, int mods, KeyOf key_of, KeyEvent out[2]) {
   const bool esc = !d.kitty && (mods & kModAlt) != 0;
@@ -223,10 +209,9 @@ int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
   if (!parse_params(body, n, q)) return 0;
   if (q.marker != 0) return 0;  // a reply to a question not asked here
   if (q.event == 3) return 0;   // a key released
-  // No report is due, so ESC [ n ; m R is xterm's modified F3 (n = 1, m giving the modifiers) or a report nobody
-  // waits for any more.
-  if (final == 'R' && q.count == 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
-  const int mods = q.count == 2 ? modifier_bits(q.p[1]) : 0;
+  // No report is due: ESC [ n ; m R is xterm's modified F3 (n = 1, m the modifiers) or a report nobody waits for.
+  if (final == 'R' && q.fields >= 2 && (q.p[0] != 1 || q.p[1] < 2 || q.p[1] > 16)) return 0;
+  const int mods = q.fields >= 2 ? modifier_bits(q.p[1]) : 0;
   return alt_keys(d, mods, [&](int m) { return csi_key(d, q, m, final); }, out);
 }
 
@@ -234,13 +219,12 @@ int csi_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t fi
 int ss3_keys(const KeyDecoder& d, const uint8_t* body, std::size_t n, uint8_t final, KeyEvent out[2]) {
   Params q;
   if (!parse_params(body, n, q) || q.marker != 0) return 0;
-  const int mods = q.count >= 1 ? modifier_bits(q.p[q.count - 1]) : 0;
+  const int mods = q.fields >= 1 ? modifier_bits(q.p[std::min(q.fields, 2) - 1]) : 0;
   return alt_keys(d, mods, [&](int m) { return ss3_key(m, final); }, out);
 }
 
 MaybeKey linux_console_key(uint8_t final) {
-  if (final < 'A' || final > 'E') return std::nullopt;
-  return named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0);
+  return final >= 'A' && final <= 'E' ? named_key(static_cast<PcKey>(kPcF1 + (final - 'A')), 0) : std::nullopt;
 }
 
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)()) {

@@ -1,11 +1,9 @@
-// The decoder's byte state machine: what it holds, when a form is complete, how long to wait for the rest, and what a
-// timeout makes of what is held.
+// The decoder's byte state machine: what it holds, when a form is complete, how long to wait, what a timeout makes.
 #include "console/vt/keydecode.h"
 
 #include <algorithm>
 
 #include "console/pc/cp437.h"
-#include "console/pc/keycodes.h"
 #include "console/vt/decoder_parts.h"
 
 namespace con {
@@ -45,15 +43,12 @@ int feed_fresh(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
   return 0;
 }
 
-// ESC and then b in one burst. With kitty's protocol on, ESC comes as a form of its own, so this is the terminal's
-// Alt with b's key; elsewhere it is ESC and the key, typed quickly or merged by tmux or screen.
+// ESC and then b in one burst: with kitty's protocol on, Alt with b's key (ESC has a form of its own); elsewhere ESC
+// and the key, typed quickly or merged by tmux or screen.
 int escape_then_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
-  if (const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0) {
-    out[0] = scan_key(alt);
-    return 1;
-  }
-  out[0] = code_key(kEsc);
-  return 1 + feed_fresh(d, b, out + 1);
+  const uint8_t alt = d.kitty ? pc_alt_char_scan(b) : 0;
+  out[0] = alt != 0 ? scan_key(alt) : code_key(kEsc);
+  return alt != 0 ? 1 : 1 + feed_fresh(d, b, out + 1);
 }
 
 // The next byte of a UTF-8 character held.
@@ -77,11 +72,7 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
     d.len = 0;
     return feed_fresh(d, b, out);
   }
-  if (!ss3 && d.len == 2 && b == '[') {  // Linux console ESC [ [ A..E
-    hold(d, b);
-    return 0;
-  }
-  if (!ss3 && d.len == 3 && d.buf[2] == '[') {
+  if (!ss3 && d.len == 3 && d.buf[2] == '[') {  // the Linux console's ESC [ [ A..E
     d.len = 0;
     return put_key(linux_console_key(b), out);
   }
@@ -89,7 +80,7 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   // '$' ends rxvt's Shift forms, but is an intermediate byte in the private replies (ESC [ ? n ; m $ y).
   const bool replied = d.len > 2 && is_marker(d.buf[2]);
   const bool inter = b >= 0x20 && b <= 0x2F && (b != '$' || replied);
-  if (param || inter) {
+  if (param || inter || (!ss3 && d.len == 2 && b == '[')) {
     hold(d, b);
     return 0;
   }
@@ -101,18 +92,13 @@ int feed_sequence(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
     d.x10_need = 3;
     return 0;
   }
-  switch (csi_event(d, body, n, b, event)) {
-    case CsiEvent::kEvent: return -1;
-    case CsiEvent::kDropped: return 0;
-    case CsiEvent::kNone: break;
-  }
+  const CsiEvent e = csi_event(d, body, n, b, event);
+  if (e != CsiEvent::kNone) return e == CsiEvent::kEvent ? -1 : 0;
   return csi_keys(d, body, n, b, out);
 }
 
-// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait.
-// Alone they are Alt+] (or ESC and ]) and its like, the bytes a terminal sends for those keys and tmux's merge of ESC
-// and the key typed after it; a terminal's string comes in one burst. The 8-bit forms are never read: those bytes are
-// UTF-8 continuations or Latin-1 characters here.
+// ESC and one of these begins a string (OSC, DCS, APC, PM, SOS) once another byte follows within the escape wait (a
+// string comes in one burst); alone, Alt+] and its like. 8-bit forms are never read: UTF-8 continuations or Latin-1.
 bool string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
 void end_string(KeyDecoder& d) {
@@ -122,9 +108,8 @@ void end_string(KeyDecoder& d) {
   d.len = 0;
 }
 
-// The next byte of a string, dropped: its text, its terminator, or CAN or SUB, which cancel all of it as they cancel
-// any sequence. An ESC that does not begin ST belongs to the string, and so does what follows it, but ESC and an
-// introducer, which opens a string inside it.
+// The next byte of a string, dropped: its text, its terminator, or CAN or SUB, which cancel all of it. An ESC not
+// beginning ST is its text, and so is what follows, but for ESC and an introducer, which opens a string inside it.
 int feed_string(KeyDecoder& d, uint8_t b) {
   if (b == kCan || b == kSub) {
     end_string(d);
@@ -136,8 +121,7 @@ int feed_string(KeyDecoder& d, uint8_t b) {
     d.string_outer[d.string_depth++] = d.string_kind;
     d.string_kind = b;
   } else if ((esc_before && b == '\\') || (b == kCodeBell && d.string_kind == ']')) {  // OSC may end with BEL
-    // The string's terminator: the string it was inside goes on.
-    if (d.string_depth == 0) {
+    if (d.string_depth == 0) {  // else the string it was inside goes on
       end_string(d);
     } else {
       d.string_kind = d.string_outer[--d.string_depth];
@@ -153,9 +137,8 @@ int begin_string(KeyDecoder& d, uint8_t b, KeyEvent out[2]) {
     d.len = 1;
     return n;
   }
-  const uint8_t kind = d.buf[1];
-  end_string(d);
-  d.string_kind = kind;
+  d.string_kind = d.buf[1];  // string_esc and string_depth are clear outside a string
+  d.len = 0;
   return feed_string(d, b);
 }
 
@@ -164,10 +147,7 @@ int feed_byte(KeyDecoder& d, uint8_t b, KeyEvent out[2], VtEvent& event) {
   if (d.string_kind != 0) return feed_string(d, b);
   if (d.len == 0) return feed_fresh(d, b, out);
   if (d.buf[0] != kEsc) return feed_utf8(d, b, out);
-  if (d.len > 1) {
-    if (string_introducer(d.buf[1])) return begin_string(d, b, out);
-    return feed_sequence(d, b, out, event);
-  }
+  if (d.len > 1) return string_introducer(d.buf[1]) ? begin_string(d, b, out) : feed_sequence(d, b, out, event);
   if (b == '[' || b == 'O' || string_introducer(b)) {
     hold(d, b);
     return 0;
@@ -185,27 +165,19 @@ int feed_x10(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   d.x10[3 - d.x10_need] = b;
   if (--d.x10_need > 0) return 0;
   const MouseReport r = x10_mouse_report(d.x10[0], d.x10[1], d.x10[2]);
-  if (!r.left_press) return 0;
-  out[0] = click_event(r);
-  return 1;
+  if (r.left_press) out[0] = click_event(r);
+  return r.left_press ? 1 : 0;
 }
 
 // The paste's characters as events, then its end when ended.
 int paste_events(const char32_t* text, int n, bool ended, VtEvent out[kDecoderMaxEvents]) {
-  for (int i = 0; i < n; ++i) {
-    out[i] = input_event(InputEvent::kPasteChar);
-    out[i].input.ch = text[i];
-  }
-  if (!ended) return n;
-  out[n] = input_event(InputEvent::kPasteEnd);
-  return n + 1;
+  for (int i = 0; i < n; ++i) out[i] = input_event(InputEvent::kPasteChar, text[i]);
+  if (ended) out[n++] = input_event(InputEvent::kPasteEnd);
+  return n;
 }
 
 int key_events(const KeyEvent* keys, int n, VtEvent out[kDecoderMaxEvents]) {
-  for (int i = 0; i < n; ++i) {
-    out[i] = VtEvent{};
-    out[i].input.key = keys[i];
-  }
+  for (int i = 0; i < n; ++i) out[i] = {.input = {.key = keys[i]}};
   return n;
 }
 
@@ -229,8 +201,8 @@ bool report_begun(const KeyDecoder& d) {
          std::all_of(body, end, [](uint8_t c) { return c == ';' || (c >= '0' && c <= '9'); });
 }
 
-// ESC [ and a private marker (? > =), then parameter and intermediate bytes: an answer begun, due or not, which a
-// slow link cut. No key starts so (kitty's keys have no marker, mouse reports '<').
+// ESC [ and a private marker (? > =), then parameter and intermediate bytes: an answer begun, due or not, that a slow
+// link cut. No key starts so (kitty's keys have no marker, mouse reports '<').
 bool answer_begun(const KeyDecoder& d) {
   if (d.len < 3 || d.buf[0] != kEsc || d.buf[1] != '[' || !is_marker(d.buf[2]) || d.buf[2] == '<') return false;
   return std::all_of(d.buf + 3, d.buf + d.len, [](uint8_t c) { return (c >= 0x20 && c <= 0x3F) || c == kOverflow; });
@@ -250,14 +222,12 @@ int decoder_feed(KeyDecoder& d, uint8_t b, VtEvent out[kDecoderMaxEvents]) {
   }
   KeyEvent keys[2];
   const int n = feed_byte(d, b, keys, out[0]);
-  if (n < 0) return 1;  // an event, in out[0]
-  return key_events(keys, n, out);
+  return n < 0 ? 1 : key_events(keys, n, out);  // n < 0: an event, in out[0]
 }
 
 int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
   d.after_cr = false;
-  if (d.x10_need > 0 || mouse_report_begun(d) || answer_begun(d)) {
-    // A mouse report or an answer cut short: dropped whole, never typed.
+  if (d.x10_need > 0 || mouse_report_begun(d) || answer_begun(d)) {  // cut short: dropped whole, never typed
     d.x10_need = 0;
     d.len = 0;
     return 0;
@@ -280,8 +250,7 @@ int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]) {
     return key_events(keys, escape_then_byte(d, d.buf[1], keys), out);
   }
   if (d.buf[n - 1] == kOverflow) return 0;  // far too long for anything typed
-  // ESC, then what followed it as the keys they are on their own: ESC and '[' typed, or tmux's merge of them, never
-  // finish a sequence. The held bytes are all printable.
+  // ESC and the bytes after it (all printable) as keys: ESC and '[' typed, or merged by tmux, never finish a sequence.
   keys[0] = code_key(kEsc);
   for (std::size_t i = 1; i < n; ++i) keys[i] = byte_key(d.buf[i]);
   return key_events(keys, static_cast<int>(n), out);
@@ -297,8 +266,6 @@ int decoder_timeout_keys(KeyDecoder& d, KeyEvent out[kDecoderHold]) {
   return keys_of(ev, decoder_timeout(d, ev), out);
 }
 
-// A key's sequence is waited for briefly (also right after a CR, for an LF of the same line end), an answer or a mouse
-// report longer, a string or a paste longest.
 int decoder_wait_ms(const KeyDecoder& d) {
   if (d.in_paste) return kPasteWaitMs;
   if (d.x10_need > 0 || mouse_report_begun(d)) return kSequenceWaitMs;

@@ -11,12 +11,10 @@ namespace con {
 
 // A character that did not decode (a broken or cut UTF-8 sequence).
 inline constexpr char32_t kBrokenChar = 0xFFFD;
-
 // At most this many characters of a paste come out of one byte.
 inline constexpr int kPasteOutMax = 8;
 
 // The text of a bracketed paste, up to ESC [ 201 ~, read byte by byte so it may arrive in any pieces.
-
 struct PasteDecoder {
   bool utf8 = true;       // false: each byte is a Latin-1 character
   uint8_t held[6];        // the start of what may be the closing ESC [ 2 0 1 ~
@@ -30,35 +28,24 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
 
 // Ends a paste without its closing sequence: what is held comes out, a cut character as kBrokenChar.
 int paste_flush(PasteDecoder& p, char32_t out[kPasteOutMax]);
-
 inline bool paste_pending(const PasteDecoder& p) { return p.held_len > 0 || p.chr_len > 0; }
 
-// How long the rest of an escape sequence may lag behind its first byte before a lone ESC is the ESC key. A UTF-8
-// character's rest is waited for as long as it takes.
+// How long the rest of an escape sequence may lag before a lone ESC is the ESC key (a UTF-8 character's: no limit).
 inline constexpr int kEscWaitMs = 50;
-
 // The same for an answer due or begun: on a slow link an answer may come in pieces.
 inline constexpr int kAnswerWaitMs = 1000;
+// The same for a mouse report (ESC [ < or ESC [ M); one cut short even so is dropped whole, never typed.
+inline constexpr int kSequenceWaitMs = 500;
+// A paste not closed within this ends there, so a terminal that never closes it cannot keep later keys inside it.
+inline constexpr int kPasteWaitMs = 3000;
+// A string the terminal sends (ESC and ] P _ ^ or X, up to ESC \ or, for OSC, BEL) is never keys: it is dropped up to
+// its terminator, or CAN or SUB, which cancel it. Its next byte may lag this long; past that it is dropped as is.
+inline constexpr int kStringWaitMs = 2000;
+// Strings nested inside a string (ESC ] inside an OSC) that are counted, each closed by its own terminator.
+inline constexpr int kStringNestMax = 8;
 
 // The most bytes of one unfinished form the decoder holds.
 inline constexpr int kDecoderHold = 64;
-
-// The same for the rest of a mouse report (ESC [ < or ESC [ M); one cut short even so is dropped whole, never typed.
-inline constexpr int kSequenceWaitMs = 500;
-
-// A paste not closed within this of its last byte ends there, so a terminal that never closes it cannot keep every
-// later key inside the paste.
-inline constexpr int kPasteWaitMs = 3000;
-
-// A string the terminal sends (OSC, DCS, APC, PM or SOS: ESC and ] P _ ^ or X, up to ESC \ or, for OSC, BEL) is never
-// keys, however long: it is dropped up to its terminator, or CAN or SUB, which cancel it. Its next byte may lag this
-// long; past that it is dropped as it stands.
-inline constexpr int kStringWaitMs = 2000;
-
-// Strings nested inside a string (ESC ] inside an OSC) that are counted, each closed by its own terminator; those
-// deeper are its text.
-inline constexpr int kStringNestMax = 8;
-
 // The most events one byte or one timeout completes: the keys of a form given up, or a paste's characters and its end.
 inline constexpr int kDecoderMaxEvents = kDecoderHold;
 static_assert(kDecoderMaxEvents >= kPasteOutMax + 1);
@@ -72,7 +59,7 @@ struct VtEvent {
     kDeviceAttributes,  // CSI ? class ; ... c, to the primary device attributes request
   };
   Kind kind = kInput;
-  InputEvent input;
+  InputEvent input{};
   int row = 0, col = 0;  // kCursorReport
   int flags = 0;         // kKeyboardFlags; kDeviceAttributes: the class, its first number
   bool operator==(const VtEvent&) const = default;
@@ -82,25 +69,20 @@ struct KeyDecoder {
   uint8_t buf[kDecoderHold];
   std::size_t len = 0;
   bool utf8 = true;  // false: bytes 128-255 are Latin-1 characters
-  // kitty's keyboard protocol is on: ESC and Alt+key come as forms of their own. Off, Alt+key is read as ESC then the
-  // key, and ESC [ P is st's Del rather than kitty's F1.
+  // kitty's keyboard protocol is on: ESC and Alt+key come as forms of their own. Off, Alt+key is ESC then the key,
+  // and ESC [ P is st's Del rather than kitty's F1.
   bool kitty = false;
-  // Cursor reports asked for and not yet come. CSI 1 ; 2 R is Shift+F3 too, so CSI n ; m R is a report only while one
-  // is due.
+  // CSI 1 ; 2 R is Shift+F3 too, so CSI n ; m R is a cursor report only while one is due.
   int reports_due = 0;
-  // Device attributes answers asked for and not yet come. CSI ? ... c is always an answer, due or not.
-  int attributes_due = 0;
-  // An old-style mouse report, ESC [ M and three bytes of any value.
-  uint8_t x10[3];
+  int attributes_due = 0;  // CSI ? ... c is always an answer, due or not
+  uint8_t x10[3];  // an old-style mouse report, ESC [ M and three bytes of any value
   int x10_need = 0;
-  // Inside a string from the terminal, begun by ESC and string_kind (0 outside one); the kinds of the strings it is
-  // inside go on string_outer.
+  // Inside a string begun by ESC and string_kind (0 outside one); those it is inside go on string_outer.
   uint8_t string_kind = 0;
   bool string_esc = false;  // its last byte was ESC: '\' ends it
   uint8_t string_outer[kStringNestMax];
   int string_depth = 0;
-  // The last byte was a CR, and no wait has run out since: an LF now is the rest of the same line end (a paste
-  // without bracketed paste).
+  // The last byte was a CR and no wait has run out since: an LF now ends the same line (a paste without brackets).
   bool after_cr = false;
   bool in_paste = false;
   PasteDecoder paste;
@@ -109,8 +91,8 @@ struct KeyDecoder {
 // Feeds one byte; returns the number of events completed into out (at most two keys).
 int decoder_feed(KeyDecoder& d, uint8_t byte, VtEvent out[kDecoderMaxEvents]);
 
-// No further byte came within decoder_wait_ms: a lone ESC becomes key 27, an unfinished sequence ESC and its bytes as
-// keys; a mouse report, an answer or a string cut short is dropped, and a paste ends with what it holds.
+// No byte came within decoder_wait_ms: a lone ESC is key 27, an unfinished sequence ESC and its bytes as keys; a
+// mouse report, an answer or a string cut short is dropped, and a paste ends with what it holds.
 int decoder_timeout(KeyDecoder& d, VtEvent out[kDecoderMaxEvents]);
 
 // The same two for a reader that wants keys only.
@@ -125,8 +107,8 @@ inline bool decoder_pending(const KeyDecoder& d) {
   return d.len > 0 || d.x10_need > 0 || d.in_paste || d.string_kind != 0;
 }
 
-// The Linux console sends the same bytes for Ctrl+End as for End: asks shift_state() (the console's modifier bits, -1
-// when unknown) only for End, and turns End with Ctrl held into Ctrl+End.
+// The Linux console sends End for Ctrl+End too: for End only, asks shift_state() (the console's modifier bits, -1
+// when unknown) and makes it Ctrl+End with Ctrl held.
 KeyEvent console_refine_key(KeyEvent k, int (*shift_state)());
 
 }  // namespace con

@@ -7,7 +7,6 @@ namespace con {
 namespace {
 
 constexpr uint8_t kClose[] = {0x1B, '[', '2', '0', '1', '~'};
-constexpr std::size_t kCloseLen = sizeof kClose;
 
 // A UTF-8 character begun and not finished comes out as kBrokenChar.
 int cut_char(PasteDecoder& p, char32_t* out) {
@@ -55,9 +54,8 @@ int paste_feed(PasteDecoder& p, uint8_t b, char32_t out[kPasteOutMax], bool& end
   ended = false;
   if (p.held_len > 0 && b == kClose[p.held_len]) {
     p.held[p.held_len++] = b;
-    if (p.held_len < kCloseLen) return 0;
-    p.held_len = 0;
-    ended = true;
+    ended = p.held_len == sizeof kClose;
+    if (ended) p.held_len = 0;
     return 0;
   }
   int n = release_held(p, out);

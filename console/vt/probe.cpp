@@ -7,13 +7,10 @@
 namespace con {
 
 int probe_first(OutBuf& out) {
-  out.put("\r");
-  out.put(kKittyQuery);
+  out.put("\r\x1b[?u");  // kitty's keyboard query
   out.put("\x1b[6n\xc3\xa4\x1b[6n");  // U+00E4, one cell wherever it is decoded
-  // A blank, since blank runs are what the frames repeat most.
-  out.put(" \x1b[3b\x1b[6n");
-  // And a glyph beyond ASCII, which tmux does not repeat. U+00E4 again: to a terminal without UTF-8 its bytes are two
-  // printable characters.
+  out.put(" \x1b[3b\x1b[6n");  // a blank, since blank runs are what the frames repeat most
+  // And U+00E4 again, beyond ASCII, which tmux does not repeat; to a terminal without UTF-8, two printable characters.
   out.put("\xc3\xa4\x1b[3b\x1b[6n");
   return 4;
 }
@@ -29,13 +26,10 @@ void probe_widths_start(WidthProbe& p, int term_cols) {
   const uint8_t* cand = glyphs_width_candidates(n);
   n = std::min(n, static_cast<std::size_t>(kMaxWidthCandidates));
   // Two columns a glyph at most, and the cursor must stay on the line.
-  const int per_run = term_cols > 5 ? (term_cols - 2) / 2 : 1;
+  const std::size_t per_run = term_cols > 5 ? static_cast<std::size_t>(term_cols - 2) / 2 : 1;
+  std::copy_n(cand, n, p.codes);
   p.runs = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    p.codes[i] = cand[i];
-    if (i % static_cast<std::size_t>(per_run) == 0) p.run_len[p.runs++] = 0;
-    ++p.run_len[p.runs - 1];
-  }
+  for (std::size_t i = 0; i < n; i += per_run) p.run_len[p.runs++] = static_cast<uint8_t>(std::min(per_run, n - i));
 }
 
 int probe_widths_put(const WidthProbe& p, OutBuf& out) {
@@ -52,8 +46,7 @@ int probe_widths_put(const WidthProbe& p, OutBuf& out) {
 }
 
 bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits) {
-  // The codes left to ask, each a run of its own, move down in place, never past one still to be read; the run
-  // lengths are rewritten from a copy.
+  // The codes left to ask move down in place, each a run of its own, never past one still to be read.
   uint8_t len[kMaxWidthCandidates];
   std::copy_n(p.run_len, p.runs, len);
   int at = 0, runs = 0;
@@ -102,11 +95,9 @@ void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed) {
     keep(typed, &b, 1);
     return;
   }
-  // The decoder holds the last bytes fed, up to its buffer: an answer is the held bytes and this one. What came before
-  // them was typed.
+  // An answer is the bytes the decoder holds and this one; what came before them was typed.
   const std::size_t form_len = r.decoder.len + 1;
-  if (r.held_len == sizeof r.held) {
-    // Too long for any answer: typed, whatever it turns out to be.
+  if (r.held_len == sizeof r.held) {  // too long for any answer: typed, whatever it turns out to be
     keep(typed, r.held, r.held_len);
     r.held_len = 0;
   }

@@ -1,5 +1,4 @@
-// The start-up questions to the terminal and what its answers tell. Pure: the questions go to a buffer, the answers
-// are read out of the bytes that come back.
+// The start-up questions to the terminal and what its answers tell; pure, over a buffer and the bytes that come back.
 #pragma once
 
 #include <cstdint>
@@ -11,26 +10,21 @@ namespace con {
 
 // kitty's progressive keyboard enhancement with flag 1, "disambiguate": ESC, Alt and Ctrl keys come as CSI ... u, so
 // a lone ESC needs no wait.
-inline constexpr const char kKittyQuery[] = "\x1b[?u";
 inline constexpr const char kKittyPush[] = "\x1b[>1u";
 inline constexpr const char kKittyPop[] = "\x1b[<u";
 
-// The primary device attributes request, the last question of every round trip: every terminal answers it, after the
-// answers to what was asked before it, so once its answer came nothing more is coming.
+// The primary device attributes request, the last question of every round trip: every terminal answers it after what
+// was asked before it, so once its answer came nothing more is coming.
 inline constexpr const char kAttributesQuery[] = "\x1b[c";
 
-// The first round trip: kitty's keyboard query, then a two-byte character between two cursor reports, then a blank
-// repeated three times (REP) and a third report, then the two-byte character repeated three times and a fourth.
-// Returns how many reports it asks for.
+// The first round trip: kitty's keyboard query, then cursor reports around a two-byte character, a blank repeated three
+// times (REP) and the two-byte character repeated three times. Returns how many reports it asks for.
 int probe_first(OutBuf& out);
 
-// From the first round trip's report columns: UTF-8 unless the two bytes moved the cursor two columns.
+// From its report columns: UTF-8 unless the two bytes moved the cursor two columns; REP when the blank with its repeat
+// moved it four; REP beyond ASCII when the two-byte character with its repeat did too.
 bool probe_utf8(const int cols[2]);
-
-// True when the third report came and the blank with its repeat moved the cursor four columns.
 bool probe_rep(const int* cols, int got);
-
-// True when, besides that, the two-byte character with its repeat did too: the terminal repeats glyphs beyond ASCII.
 bool probe_rep_wide(const int* cols, int got);
 
 // The glyphs that some terminals draw two cells wide, measured on a UTF-8 terminal only (to any other their bytes
@@ -42,18 +36,17 @@ struct WidthProbe {
   int runs = 0;
 };
 
-// All candidates in runs short enough never to wrap a line of term_cols.
+// All candidates in runs short enough never to wrap a line of term_cols; then the runs drawn, each with its report,
+// returning how many reports it asks for.
 void probe_widths_start(WidthProbe& p, int term_cols);
-
-// The runs drawn, each with its report; returns how many reports it asks for.
 int probe_widths_put(const WidthProbe& p, OutBuf& out);
 
 // A run that moved the cursor one column a glyph is narrow; a lone glyph that did not is wide (marked in limits); a
 // longer one is asked again glyph by glyph. Returns true while some are left to ask.
 bool probe_widths_answered(WidthProbe& p, const int* cols, int got, GlyphLimits& limits);
 
-// Reads the answers out of the bytes that come while they are due, through the key decoder, and hands every other
-// byte on unchanged as typed ahead: those keys are decoded later, once the answers have told how (UTF-8 or Latin-1).
+// Reads the answers out of the bytes that come while they are due and hands every other byte on as typed ahead: those
+// keys are decoded later, once the answers have told how (UTF-8 or Latin-1).
 struct AnswerReader {
   KeyDecoder decoder;  // the keys it makes are not used
   uint8_t held[sizeof KeyDecoder::buf];  // bytes of the form being read
@@ -73,24 +66,20 @@ struct TypedAhead {
 };
 
 // Starts a round trip that asks for `reports` cursor reports and ends with kAttributesQuery. Those of an earlier
-// round still due are waited for too, uncounted; an attributes answer ends its round: its missing reports will not
-// come.
+// round still due are waited for too, uncounted; an attributes answer ends its round: its missing reports won't come.
 void answers_expect(AnswerReader& r, int reports);
 
 // True once every report asked for has come.
 inline bool answers_complete(const AnswerReader& r) { return r.decoder.reports_due == 0; }
 
-// A terminal sends the attributes answer right behind the reports; one whose reports have all come and whose
-// attributes answer has not within this does not answer that question (some never do).
+// The attributes answer comes right behind the reports: not come within this of them, it is not coming (some never do).
 inline constexpr int kAttributesLagMs = 150;
 
 // No attributes answer came in time: none is waited for any more, now or on the way out.
 void answers_no_attributes(AnswerReader& r);
 
-// One byte from the terminal.
+// One byte from the terminal; answers_end: the wait is over, what is held is typed ahead too.
 void answers_feed(AnswerReader& r, uint8_t b, TypedAhead& typed);
-
-// The wait is over: what is held is typed ahead too.
 void answers_end(AnswerReader& r, TypedAhead& typed);
 
 }  // namespace con
