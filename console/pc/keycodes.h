@@ -34,20 +34,12 @@ inline constexpr uint8_t kScanAltBackspace = 14;
 inline constexpr uint8_t kScanShiftTab = 15;
 inline constexpr uint8_t kScanAltEnter = 28;
 
-// F1-F10 alone, with Shift, Ctrl and Alt: the first of ten each.
+// Function keys alone.
 inline constexpr uint8_t kScanF1 = 59;
 inline constexpr uint8_t kScanF5 = 63;
 inline constexpr uint8_t kScanF7 = 65;
 inline constexpr uint8_t kScanF8 = 66;
 inline constexpr uint8_t kScanF10 = 68;
-inline constexpr uint8_t kScanShiftF1 = 84;
-inline constexpr uint8_t kScanCtrlF1 = 94;
-inline constexpr uint8_t kScanAltF1 = 104;
-// F11 and F12 alone, with Shift, Ctrl and Alt: the first of two each.
-inline constexpr uint8_t kScanF11 = 133;
-inline constexpr uint8_t kScanShiftF11 = 135;
-inline constexpr uint8_t kScanCtrlF11 = 137;
-inline constexpr uint8_t kScanAltF11 = 139;
 
 // The cursor block and the keypad.
 inline constexpr uint8_t kScanHome = 71;
