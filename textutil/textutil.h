@@ -11,9 +11,8 @@
 
 namespace textutil {
 
-// ---- Length-prefixed strings of a fixed capacity: any code 0-255 may occur, and storing a longer text keeps
-// its first characters up to the capacity.
-
+// A length-prefixed string of a fixed capacity: any code 0-255 may occur, and storing a longer text keeps its
+// first Cap characters, so a field's width is kept by its type.
 template <std::size_t Cap>
 struct PString {
   static_assert(Cap <= 255, "a length fits one byte");
@@ -23,7 +22,6 @@ struct PString {
   static constexpr std::size_t capacity() { return Cap; }
 
   PString() = default;
-  // A longer string keeps its first Cap characters, so a field's width is kept by its type.
   template <std::size_t M>
   PString(const PString<M>& other) { assign(other); }
 
@@ -68,15 +66,13 @@ Str255 trim(const Str255& s);
 Str255 spaces(uint8_t n);
 Str255 center(const Str255& s, uint8_t width);
 
-// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a field of a given width, never cut.
-
 // Room for a field of 255 characters and any 64-bit number with its sign.
 struct DecimalBuf {
   char c[256];
 };
 
-// The digits of the value filled on the left with `fill` up to `width` characters (at most 255); the view
-// points into buf.
+// The value in decimal ('-' before a negative one), filled on the left with `fill` up to `width` characters (at
+// most 255), never cut; the view points into buf.
 template <std::integral T>
 std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
   const bool negative = value < 0;
@@ -94,8 +90,7 @@ std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill 
   return {first, static_cast<std::size_t>(end - first)};
 }
 
-// ---- Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
-
+// Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
 template <std::size_t Cap>
 struct OutBuf {
   char data[Cap];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace con {
@@ -77,28 +78,20 @@ LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x
 }
 
 void notice_lines(int cols, int rows, NoticeLines& lines) {
-  char* msg = lines.text;
-  const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
+  const int n = std::snprintf(lines.text, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
                               kMinCols, kMinRows, cols, rows);
-  const int width = std::max(cols, 1);
+  const std::string_view text(lines.text, static_cast<std::size_t>(n));
+  const auto width = static_cast<std::size_t>(std::max(cols, 1));
   const int most = std::min(rows, static_cast<int>(std::size(lines.at)));
   lines.count = 0;
-  int at = 0;
-  while (at < n && lines.count < most) {
-    while (at < n && msg[at] == ' ') ++at;
-    if (at >= n) break;
+  std::size_t at = 0;
+  while (lines.count < most && (at = text.find_first_not_of(' ', at)) != text.npos) {
     // The longest run of whole words that fits; a word too long is cut.
-    int end = std::min(at + width, n);
-    if (end < n && msg[end] != ' ') {
-      int back = end;
-      while (back > at && msg[back - 1] != ' ') --back;
-      if (back > at) end = back;
-    }
-    int len = end - at;
-    while (len > 0 && msg[at + len - 1] == ' ') --len;
-    lines.at[lines.count] = at;
-    lines.len[lines.count] = len;
-    ++lines.count;
+    std::size_t end = std::min(at + width, text.size());
+    const std::size_t space = text.rfind(' ', end);
+    if (end < text.size() && text[end] != ' ' && space != text.npos && space > at) end = space;
+    lines.at[lines.count] = static_cast<int>(at);
+    lines.len[lines.count++] = static_cast<int>(text.find_last_not_of(' ', end - 1) + 1 - at);
     at = end;
   }
 }
