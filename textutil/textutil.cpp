@@ -1,7 +1,5 @@
 #include "textutil/textutil.h"
 
-#include <algorithm>
-
 namespace textutil {
 
 Str255 str_upper(const Str255& s) {

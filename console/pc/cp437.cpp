@@ -72,19 +72,14 @@ int utf8_decode(const uint8_t* p, std::size_t n, char32_t& u) {
 }
 
 int utf8_encode(char32_t u, char out[4]) {
-  if (u < 0x80) {
-    out[0] = static_cast<char>(u);
-    return 1;
+  constexpr uint8_t kLead[] = {0, 0, 0xC0, 0xE0};  // by the count of bytes
+  const int n = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+  for (int i = n - 1; i > 0; --i) {
+    out[i] = static_cast<char>(0x80 | (u & 0x3F));
+    u >>= 6;
   }
-  if (u < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (u >> 6));
-    out[1] = static_cast<char>(0x80 | (u & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (u >> 12));
-  out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (u & 0x3F));
-  return 3;
+  out[0] = static_cast<char>(kLead[n] | u);
+  return n;
 }
 
 int cp437_utf8(uint8_t c, char out[4]) { return utf8_encode(kGlyph[c], out); }
