@@ -28,11 +28,8 @@ Str255 spaces(uint8_t n) {
 }
 
 Str255 center(const Str255& s, uint8_t width) {
-  const int d = std::max(width - s.len, 0);
-  Str255 r = spaces(static_cast<uint8_t>(d / 2));
-  for (uint8_t i = 0; i < s.len; ++i) r.push_back(s.chars[i]);
-  for (int i = 0; i < d - d / 2; ++i) r.push_back(kBlank);
-  r.truncate(width);
+  Str255 r = spaces(width);
+  std::copy_n(s.chars.begin(), std::min(s.len, width), r.chars.begin() + std::max(width - s.len, 0) / 2);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -75,19 +76,13 @@ struct DecimalBuf {
 // most 255), never cut; the view points into buf.
 template <std::integral T>
 std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
-  const bool negative = value < 0;
-  // Unsigned arithmetic, so the most negative value has its magnitude too.
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char* const end = buf.c + sizeof buf.c;
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--first = '-';
-  const std::size_t field = std::min(width, sizeof buf.c - 1);
-  while (static_cast<std::size_t>(end - first) < field) *--first = fill;
-  return {first, static_cast<std::size_t>(end - first)};
+  char digits[24];
+  char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  const std::size_t field = std::max(n, std::min(width, sizeof buf.c - 1));
+  std::fill_n(buf.c, field - n, fill);
+  std::copy(digits, end, buf.c + field - n);
+  return {buf.c, field};
 }
 
 // Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
