@@ -53,27 +53,21 @@ ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row) {
   return {std::min(row, v.rows), row > v.rows};
 }
 
-namespace {
-
-bool row_blank(const uint8_t* cells, const uint8_t* before, int x1, int x2, int row) {
-  if (before && std::memcmp(cells + cell_offset(x1, row), before + cell_offset(x1, row),
-                            static_cast<std::size_t>(x2 - x1 + 1) * kCellBytes) == 0)
-    return true;
-  for (int col = x1; col <= x2; ++col) {
-    const uint8_t c = cells[cell_offset(col, row)];
-    if (c != ' ' && c != 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
                           int cursor_row) {
   if (!cells) return {};
+  const auto bytes = static_cast<std::size_t>(win_x2 - win_x1 + 1) * kCellBytes;
+  const auto blank = [&](int row) {
+    const int at = cell_offset(win_x1, row);
+    if (before && std::memcmp(cells + at, before + at, bytes) == 0) return true;
+    for (int col = win_x1; col <= win_x2; ++col) {
+      if (cells[cell_offset(col, row)] != ' ' && cells[cell_offset(col, row)] != 0) return false;
+    }
+    return true;
+  };
   LastWords w{win_x1, win_x2, std::max(win_y1, cursor_row - 2), cursor_row};
-  while (w.first <= w.last && row_blank(cells, before, w.x1, w.x2, w.first)) ++w.first;
-  while (w.last >= w.first && row_blank(cells, before, w.x1, w.x2, w.last)) --w.last;
+  while (w.first <= w.last && blank(w.first)) ++w.first;
+  while (w.last >= w.first && blank(w.last)) --w.last;
   return w;
 }
 
