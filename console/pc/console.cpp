@@ -53,9 +53,8 @@ void line_feed() {
 // break_check is on.
 uint8_t key_code(const KeyEvent& k, bool literal) {
   State& s = g_state;
-  if (k.brk && s.settings.break_check) do_break();
+  if (s.settings.break_check && (k.brk || (k.code == kCodeCtrlC && !literal))) do_break();
   if (k.brk) return kCodeCtrlC;
-  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
   if (k.code == 0) s.pending_scan = k.scan;
   return k.code;
 }
@@ -104,8 +103,7 @@ void set_window(int x1, int y1, int x2, int y2) {
 void clear_window() {
   State& s = g_state;
   for (int row = s.win_y1; row <= s.win_y2; ++row) blank_row(row);
-  s.cur_x = s.win_x1;
-  s.cur_y = s.win_y1;
+  move_cursor(1, 1);
 }
 
 void move_cursor(int x, int y) {
@@ -198,10 +196,7 @@ textutil::Str255 input_line() {
   if (s.input_ended) return line;
   for (;;) {
     const uint8_t c = read_key();
-    if (c == 0) {
-      read_key();  // the scan code of a key without a character
-      continue;
-    }
+    if (c == 0) read_key();  // the scan code of a key without a character, passed over below as c < 32
     // LF ends the answer as Enter does: alacritty's keypad Enter and Ctrl+J send it.
     if (c == kCodeEnter || c == kCodeLineFeed) {
       console_line_end();

@@ -52,8 +52,7 @@ uint8_t pc_key_scan(PcKey k, int mods) {
 
 uint8_t pc_alt_key_scan(uint8_t key_scan) {
   if (key_scan >= kMainBlockKeys || kMainBlock[key_scan] == 0) return 0;
-  if (key_scan <= 13) return static_cast<uint8_t>(kScanAlt1 + key_scan - 2);
-  return key_scan;
+  return key_scan <= 13 ? static_cast<uint8_t>(kScanAlt1 + key_scan - 2) : key_scan;
 }
 
 uint8_t pc_alt_char_scan(uint8_t c) {

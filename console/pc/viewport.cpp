@@ -39,11 +39,8 @@ bool view_follow(View& v, int cursor_row) {
 
 int exit_row(const uint8_t* cells, int cursor_row) {
   int last = 0;
-  for (int row = 1; cells && row <= kRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const uint8_t* c = cells + cell_offset(col, row);
-      if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-    }
+  for (int i = 0; cells && i < kScreenBytes; i += kCellBytes) {
+    if (cells[i] != ' ' || (cells[i + 1] & 0x70) != 0) last = i / kRowBytes + 1;
   }
   return std::max(last, cursor_row - 1) + 1;
 }
