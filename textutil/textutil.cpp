@@ -4,9 +4,8 @@ namespace textutil {
 
 Str255 str_upper(const Str255& s) {
   Str255 r = s;
-  for (uint8_t i = 0; i < r.len; ++i) {
-    if (r.chars[i] >= 'a' && r.chars[i] <= 'z') r.chars[i] = static_cast<uint8_t>(r.chars[i] - 32);
-  }
+  std::transform(r.chars.begin(), r.chars.begin() + r.len, r.chars.begin(),
+                 [](uint8_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c); });
   return r;
 }
 

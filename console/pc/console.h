@@ -25,8 +25,7 @@ constexpr uint16_t kColourMode = 3, kMonoMode = 7, kMoreRowsMode = 256;
 constexpr uint8_t kPlainAttr = 7;
 
 // Paragraphs of the two PC text buffers; the console shows the colour one.
-constexpr uint16_t kMonoSegment = 0xB000;
-constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000, kColourSegment = 0xB800;
 
 struct State {
   uint8_t screen[kScreenBytes]{};

@@ -8,8 +8,7 @@ namespace con {
 
 // A key as the PC keyboard gives it: code, or code 0 and a scan code.
 struct KeyEvent {
-  uint8_t code = 0;
-  uint8_t scan = 0;
+  uint8_t code = 0, scan = 0;
   bool brk = false;  // a break requested from outside, not a key
   bool operator==(const KeyEvent&) const = default;
 };
@@ -54,9 +53,6 @@ inline constexpr uint8_t kScanPgDn = 81;
 inline constexpr uint8_t kScanIns = 82;
 inline constexpr uint8_t kScanDel = 83;
 inline constexpr uint8_t kScanCtrlEnd = 117;
-
-// Alt with the digits 1-9 (then 0, - and = follow).
-inline constexpr uint8_t kScanAlt1 = 120;
 
 // The keyboard's mapping, read by both backends: the terminal decoder learns keys by their names and
 // characters, the Windows key map by virtual key and scan code.

@@ -44,15 +44,12 @@ static_assert(kMainBlockKeys == 54 && kMainBlock[16] == 'q' && kMainBlock[30] ==
 uint8_t pc_key_scan(PcKey k, int mods) {
   if (k <= kPcNone || k >= kPcKeys) return 0;
   const NamedScan& s = kNamedScan[k];
-  if (mods & kModAlt) return s.alt;
-  if (mods & kModCtrl) return s.ctrl;
-  if (mods & kModShift) return s.shift;
-  return s.base;
+  return mods & kModAlt ? s.alt : mods & kModCtrl ? s.ctrl : mods & kModShift ? s.shift : s.base;
 }
 
 uint8_t pc_alt_key_scan(uint8_t key_scan) {
   if (key_scan >= kMainBlockKeys || kMainBlock[key_scan] == 0) return 0;
-  return key_scan <= 13 ? static_cast<uint8_t>(kScanAlt1 + key_scan - 2) : key_scan;
+  return key_scan <= 13 ? static_cast<uint8_t>(120 + key_scan - 2) : key_scan;  // Alt+1 is 120
 }
 
 uint8_t pc_alt_char_scan(uint8_t c) {
