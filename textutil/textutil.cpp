@@ -1,14 +1,11 @@
 #include "textutil/textutil.h"
 
-#include <algorithm>
-
 namespace textutil {
 
 Str255 str_upper(const Str255& s) {
   Str255 r = s;
-  for (uint8_t i = 0; i < r.len; ++i) {
-    if (r.chars[i] >= 'a' && r.chars[i] <= 'z') r.chars[i] = static_cast<uint8_t>(r.chars[i] - 32);
-  }
+  std::transform(r.chars.begin(), r.chars.begin() + r.len, r.chars.begin(),
+                 [](uint8_t c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c); });
   return r;
 }
 
@@ -30,11 +27,8 @@ Str255 spaces(uint8_t n) {
 }
 
 Str255 center(const Str255& s, uint8_t width) {
-  const int d = std::max(width - s.len, 0);
-  Str255 r = spaces(static_cast<uint8_t>(d / 2));
-  for (uint8_t i = 0; i < s.len; ++i) r.push_back(s.chars[i]);
-  for (int i = 0; i < d - d / 2; ++i) r.push_back(kBlank);
-  r.truncate(width);
+  Str255 r = spaces(width);
+  std::copy_n(s.chars.begin(), std::min(s.len, width), r.chars.begin() + std::max(width - s.len, 0) / 2);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +12,8 @@
 
 namespace textutil {
 
-// ---- Length-prefixed strings of a fixed capacity: any code 0-255 may occur, and storing a longer text keeps
-// its first characters up to the capacity.
-
+// A length-prefixed string of a fixed capacity: any code 0-255 may occur, and storing a longer text keeps its
+// first Cap characters, so a field's width is kept by its type.
 template <std::size_t Cap>
 struct PString {
   static_assert(Cap <= 255, "a length fits one byte");
@@ -23,7 +23,6 @@ struct PString {
   static constexpr std::size_t capacity() { return Cap; }
 
   PString() = default;
-  // A longer string keeps its first Cap characters, so a field's width is kept by its type.
   template <std::size_t M>
   PString(const PString<M>& other) { assign(other); }
 
@@ -68,34 +67,25 @@ Str255 trim(const Str255& s);
 Str255 spaces(uint8_t n);
 Str255 center(const Str255& s, uint8_t width);
 
-// ---- Numbers in decimal: a '-' before a negative one, right-aligned in a field of a given width, never cut.
-
 // Room for a field of 255 characters and any 64-bit number with its sign.
 struct DecimalBuf {
   char c[256];
 };
 
-// The digits of the value filled on the left with `fill` up to `width` characters (at most 255); the view
-// points into buf.
+// The value in decimal ('-' before a negative one), filled on the left with `fill` up to `width` characters (at
+// most 255), never cut; the view points into buf.
 template <std::integral T>
 std::string_view decimal(T value, std::size_t width, DecimalBuf& buf, char fill = ' ') {
-  const bool negative = value < 0;
-  // Unsigned arithmetic, so the most negative value has its magnitude too.
-  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char* const end = buf.c + sizeof buf.c;
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--first = '-';
-  const std::size_t field = std::min(width, sizeof buf.c - 1);
-  while (static_cast<std::size_t>(end - first) < field) *--first = fill;
-  return {first, static_cast<std::size_t>(end - first)};
+  char digits[24];
+  char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  const std::size_t field = std::max(n, std::min(width, sizeof buf.c - 1));
+  std::fill_n(buf.c, field - n, fill);
+  std::copy(digits, end, buf.c + field - n);
+  return {buf.c, field};
 }
 
-// ---- Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
-
+// Bytes collected for one write: an append buffer of a fixed capacity that keeps what fits, drops the rest.
 template <std::size_t Cap>
 struct OutBuf {
   char data[Cap];

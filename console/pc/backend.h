@@ -32,8 +32,8 @@ BackendOpened backend_open();
 // Writes a line to the error output byte for byte (no line ends added or translated): a failed open's report.
 void backend_report(const char* line);
 
-// Shows the 80x25 cells (character, attribute pairs) and the cursor at
-// screen column, row (1-based). Called before every blocking wait.
+// Shows the 80x25 cells (character, attribute pairs) and the cursor at screen column, row (1-based); called
+// before every blocking wait.
 void backend_present(const uint8_t* cells, int cursor_col, int cursor_row);
 
 // Waits for the next input. A break from outside (SIGINT) comes back as a key with brk set. paste_welcome: the

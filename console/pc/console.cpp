@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "console/pc/backend.h"
-#include "console/pc/keycodes.h"
-#include "textutil/textutil.h"
 
 namespace con {
 namespace {
@@ -29,19 +28,17 @@ void blank_row(int row) {
   }
 }
 
-// The window's rows move up by one; the new bottom row is blank.
-void scroll_up() {
+// The cursor a row down; on the window's last row the rows move up by one instead, the new bottom row blank.
+void line_feed() {
   State& s = g_state;
+  if (s.cur_y < s.win_y2) {
+    ++s.cur_y;
+    return;
+  }
   const int w = (s.win_x2 - s.win_x1 + 1) * kCellBytes;
   for (int row = s.win_y1; row < s.win_y2; ++row)
     std::memcpy(s.screen + cell_offset(s.win_x1, row), s.screen + cell_offset(s.win_x1, row + 1), w);
   blank_row(s.win_y2);
-}
-
-void line_feed() {
-  State& s = g_state;
-  if (s.cur_y < s.win_y2) ++s.cur_y;
-  else scroll_up();
 }
 
 // Ctrl+C with break_check on: "^C", a line end, and the program ends.
@@ -56,9 +53,8 @@ void line_feed() {
 // break_check is on.
 uint8_t key_code(const KeyEvent& k, bool literal) {
   State& s = g_state;
-  if (k.brk && s.settings.break_check) do_break();
+  if (s.settings.break_check && (k.brk || (k.code == kCodeCtrlC && !literal))) do_break();
   if (k.brk) return kCodeCtrlC;
-  if (k.code == kCodeCtrlC && s.settings.break_check && !literal) do_break();
   if (k.code == 0) s.pending_scan = k.scan;
   return k.code;
 }
@@ -86,14 +82,9 @@ Input next_input(bool literal, bool keys_only) {
 State& state() { return g_state; }
 
 void console_init(uint16_t mode, uint8_t start_attr) {
-  State& s = g_state;
-  s = State{};
-  s.screen_mode = mode;
-  s.text_attr = static_cast<uint8_t>(start_attr & 0x7F);
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    s.screen[i] = ' ';
-    s.screen[i + 1] = start_attr;
-  }
+  g_state = State{.text_attr = start_attr, .screen_mode = mode};
+  clear_window();  // with the blink bit, which text_attr then loses
+  g_state.text_attr = static_cast<uint8_t>(start_attr & 0x7F);
 }
 
 // Both PC text buffers name the one screen this console shows.
@@ -106,19 +97,13 @@ void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[cell_offset(col
 void set_window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || x1 > x2 || x2 > kCols || y1 < 1 || y1 > y2 || y2 > kRows) return;
   State& s = g_state;
-  s.win_x1 = x1;
-  s.win_y1 = y1;
-  s.win_x2 = x2;
-  s.win_y2 = y2;
-  s.cur_x = x1;
-  s.cur_y = y1;
+  std::tie(s.win_x1, s.win_y1, s.win_x2, s.win_y2, s.cur_x, s.cur_y) = std::tie(x1, y1, x2, y2, x1, y1);
 }
 
 void clear_window() {
   State& s = g_state;
   for (int row = s.win_y1; row <= s.win_y2; ++row) blank_row(row);
-  s.cur_x = s.win_x1;
-  s.cur_y = s.win_y1;
+  move_cursor(1, 1);
 }
 
 void move_cursor(int x, int y) {
@@ -163,9 +148,7 @@ void console_write(uint8_t c) {
   }
   s.screen[cell_offset(s.cur_x, s.cur_y)] = c;
   s.screen[cell_offset(s.cur_x, s.cur_y) + 1] = s.text_attr;
-  if (s.cur_x < s.win_x2) {
-    ++s.cur_x;
-  } else {
+  if (++s.cur_x > s.win_x2) {
     s.cur_x = s.win_x1;
     line_feed();
   }
@@ -213,10 +196,7 @@ textutil::Str255 input_line() {
   if (s.input_ended) return line;
   for (;;) {
     const uint8_t c = read_key();
-    if (c == 0) {
-      read_key();  // the scan code of a key without a character
-      continue;
-    }
+    if (c == 0) read_key();  // the scan code of a key without a character, passed over below as c < 32
     // LF ends the answer as Enter does: alacritty's keypad Enter and Ctrl+J send it.
     if (c == kCodeEnter || c == kCodeLineFeed) {
       console_line_end();
@@ -242,18 +222,15 @@ textutil::Str255 input_line() {
 int32_t parse_number_word(const uint8_t* word, int n) {
   const char* p = reinterpret_cast<const char*>(word);
   const char* const end = p + std::max(n, 0);
-  std::from_chars_result r{};
-  int32_t v = 0;
+  const auto whole = [end](std::from_chars_result r) { return r.ec == std::errc{} && r.ptr == end; };
   if (p < end && *p == '$') {
     // The value must fit 32 bits, not the digits: leading zeros are free, as they are in decimal.
     uint32_t u = 0;
-    r = std::from_chars(p + 1, end, u, 16);
-    v = static_cast<int32_t>(u);
-  } else {
-    if (end - p > 1 && p[0] == '+' && p[1] != '-') ++p;
-    r = std::from_chars(p, end, v);
+    return whole(std::from_chars(p + 1, end, u, 16)) ? static_cast<int32_t>(u) : 0;
   }
-  return r.ec == std::errc{} && r.ptr == end ? v : 0;
+  if (end - p > 1 && p[0] == '+' && p[1] != '-') ++p;
+  int32_t v = 0;
+  return whole(std::from_chars(p, end, v)) ? v : 0;
 }
 
 int32_t input_number() {

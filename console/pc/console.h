@@ -25,11 +25,10 @@ constexpr uint16_t kColourMode = 3, kMonoMode = 7, kMoreRowsMode = 256;
 constexpr uint8_t kPlainAttr = 7;
 
 // Paragraphs of the two PC text buffers; the console shows the colour one.
-constexpr uint16_t kMonoSegment = 0xB000;
-constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000, kColourSegment = 0xB800;
 
 struct State {
-  uint8_t screen[kScreenBytes];
+  uint8_t screen[kScreenBytes]{};
   int win_x1 = 1, win_y1 = 1, win_x2 = kCols, win_y2 = kRows;  // screen coords
   int cur_x = 1, cur_y = 1;  // screen coords, always inside the window
   uint8_t text_attr = 7;
@@ -38,11 +37,8 @@ struct State {
   bool input_ended = false;  // Ctrl+Z seen with eof_check on
   bool in_paste = false;     // read_input gave a paste not yet read to its end
   struct {
-    bool break_check = false;
-    bool eof_check = false;
-    bool snow_check = false;
-    bool direct_output = true;
-  } settings;
+    bool break_check = false, eof_check = false, snow_check = false, direct_output = true;
+  } settings{};
 };
 
 State& state();
@@ -81,9 +77,8 @@ uint8_t read_key_literal();
 bool scan_code_owed();
 void owe_scan_code(uint8_t scan);
 
-// What the editor reads between keys: a key (as read_key gives it), a left button press at a screen cell, or a
-// paste, whose characters read_paste_char then gives. read_key passes over clicks and pastes, so they never
-// become typed text.
+// What the editor reads: a key as read_key gives it, a left button press at a screen cell, or a paste (its
+// characters from read_paste_char). read_key passes over clicks and pastes, so they never become typed text.
 struct Input {
   enum Kind : uint8_t { kKey, kClick, kPaste };
   Kind kind = kKey;

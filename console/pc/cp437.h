@@ -24,10 +24,8 @@ bool utf8_follows(uint8_t lead, int index, uint8_t b);
 // One character from p (n bytes there): its length with the character in u, or 0 when not UTF-8 or cut short.
 int utf8_decode(const uint8_t* p, std::size_t n, char32_t& u);
 
-// UTF-8 bytes of a code point below U+10000 into out (at most 3); returns the count.
+// UTF-8 bytes of a code point below U+10000, or of code c's glyph, into out (at most 3); return the count.
 int utf8_encode(char32_t u, char out[4]);
-
-// UTF-8 bytes of code c's glyph into out (at most 3); returns the count.
 int cp437_utf8(uint8_t c, char out[4]);
 
 }  // namespace con

@@ -8,8 +8,7 @@ namespace con {
 
 // A key as the PC keyboard gives it: code, or code 0 and a scan code.
 struct KeyEvent {
-  uint8_t code = 0;
-  uint8_t scan = 0;
+  uint8_t code = 0, scan = 0;
   bool brk = false;  // a break requested from outside, not a key
   bool operator==(const KeyEvent&) const = default;
 };
@@ -34,20 +33,12 @@ inline constexpr uint8_t kScanAltBackspace = 14;
 inline constexpr uint8_t kScanShiftTab = 15;
 inline constexpr uint8_t kScanAltEnter = 28;
 
-// F1-F10 alone, with Shift, Ctrl and Alt: the first of ten each.
+// Function keys alone.
 inline constexpr uint8_t kScanF1 = 59;
 inline constexpr uint8_t kScanF5 = 63;
 inline constexpr uint8_t kScanF7 = 65;
 inline constexpr uint8_t kScanF8 = 66;
 inline constexpr uint8_t kScanF10 = 68;
-inline constexpr uint8_t kScanShiftF1 = 84;
-inline constexpr uint8_t kScanCtrlF1 = 94;
-inline constexpr uint8_t kScanAltF1 = 104;
-// F11 and F12 alone, with Shift, Ctrl and Alt: the first of two each.
-inline constexpr uint8_t kScanF11 = 133;
-inline constexpr uint8_t kScanShiftF11 = 135;
-inline constexpr uint8_t kScanCtrlF11 = 137;
-inline constexpr uint8_t kScanAltF11 = 139;
 
 // The cursor block and the keypad.
 inline constexpr uint8_t kScanHome = 71;
@@ -62,9 +53,6 @@ inline constexpr uint8_t kScanPgDn = 81;
 inline constexpr uint8_t kScanIns = 82;
 inline constexpr uint8_t kScanDel = 83;
 inline constexpr uint8_t kScanCtrlEnd = 117;
-
-// Alt with the digits 1-9 (then 0, - and = follow).
-inline constexpr uint8_t kScanAlt1 = 120;
 
 // The keyboard's mapping, read by both backends: the terminal decoder learns keys by their names and
 // characters, the Windows key map by virtual key and scan code.

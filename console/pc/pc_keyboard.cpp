@@ -9,11 +9,11 @@ struct NamedScan {
   uint8_t base, shift, ctrl, alt;
 };
 
-// F1-F12 from n = 0; F11 and F12 have codes of their own, after those of F1-F10.
+// F1-F12 from n = 0: F1-F10 are ten codes from 59, 84, 94, 104 (alone, Shift, Ctrl, Alt), F11 and F12 two from
+// 133, 135, 137, 139.
 constexpr NamedScan fn_scan(int n) {
   const auto at = [n](int f1, int f11) { return static_cast<uint8_t>(n < 10 ? f1 + n : f11 + n - 10); };
-  return {at(kScanF1, kScanF11), at(kScanShiftF1, kScanShiftF11), at(kScanCtrlF1, kScanCtrlF11),
-          at(kScanAltF1, kScanAltF11)};
+  return {at(kScanF1, 133), at(84, 135), at(94, 137), at(104, 139)};
 }
 
 // Indexed by PcKey: alone, with Shift, Ctrl, Alt; 0 where the PC has none. Shift leaves the cursor block as it is.
@@ -44,16 +44,12 @@ static_assert(kMainBlockKeys == 54 && kMainBlock[16] == 'q' && kMainBlock[30] ==
 uint8_t pc_key_scan(PcKey k, int mods) {
   if (k <= kPcNone || k >= kPcKeys) return 0;
   const NamedScan& s = kNamedScan[k];
-  if (mods & kModAlt) return s.alt;
-  if (mods & kModCtrl) return s.ctrl;
-  if (mods & kModShift) return s.shift;
-  return s.base;
+  return mods & kModAlt ? s.alt : mods & kModCtrl ? s.ctrl : mods & kModShift ? s.shift : s.base;
 }
 
 uint8_t pc_alt_key_scan(uint8_t key_scan) {
   if (key_scan >= kMainBlockKeys || kMainBlock[key_scan] == 0) return 0;
-  if (key_scan <= 13) return static_cast<uint8_t>(kScanAlt1 + key_scan - 2);
-  return key_scan;
+  return key_scan <= 13 ? static_cast<uint8_t>(120 + key_scan - 2) : key_scan;  // Alt+1 is 120
 }
 
 uint8_t pc_alt_char_scan(uint8_t c) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace con {
@@ -38,11 +39,8 @@ bool view_follow(View& v, int cursor_row) {
 
 int exit_row(const uint8_t* cells, int cursor_row) {
   int last = 0;
-  for (int row = 1; cells && row <= kRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const uint8_t* c = cells + cell_offset(col, row);
-      if (c[0] != ' ' || (c[1] & 0x70) != 0) last = row;
-    }
+  for (int i = 0; cells && i < kScreenBytes; i += kCellBytes) {
+    if (cells[i] != ' ' || (cells[i + 1] & 0x70) != 0) last = i / kRowBytes + 1;
   }
   return std::max(last, cursor_row - 1) + 1;
 }
@@ -52,53 +50,39 @@ ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row) {
   return {std::min(row, v.rows), row > v.rows};
 }
 
-namespace {
-
-bool row_blank(const uint8_t* cells, const uint8_t* before, int x1, int x2, int row) {
-  if (before && std::memcmp(cells + cell_offset(x1, row), before + cell_offset(x1, row),
-                            static_cast<std::size_t>(x2 - x1 + 1) * kCellBytes) == 0)
-    return true;
-  for (int col = x1; col <= x2; ++col) {
-    const uint8_t c = cells[cell_offset(col, row)];
-    if (c != ' ' && c != 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 LastWords view_last_words(const uint8_t* cells, const uint8_t* before, int win_x1, int win_y1, int win_x2,
                           int cursor_row) {
   if (!cells) return {};
+  const auto bytes = static_cast<std::size_t>(win_x2 - win_x1 + 1) * kCellBytes;
+  const auto blank = [&](int row) {
+    const int at = cell_offset(win_x1, row);
+    if (before && std::memcmp(cells + at, before + at, bytes) == 0) return true;
+    for (int col = win_x1; col <= win_x2; ++col) {
+      if (cells[cell_offset(col, row)] != ' ' && cells[cell_offset(col, row)] != 0) return false;
+    }
+    return true;
+  };
   LastWords w{win_x1, win_x2, std::max(win_y1, cursor_row - 2), cursor_row};
-  while (w.first <= w.last && row_blank(cells, before, w.x1, w.x2, w.first)) ++w.first;
-  while (w.last >= w.first && row_blank(cells, before, w.x1, w.x2, w.last)) --w.last;
+  while (w.first <= w.last && blank(w.first)) ++w.first;
+  while (w.last >= w.first && blank(w.last)) --w.last;
   return w;
 }
 
 void notice_lines(int cols, int rows, NoticeLines& lines) {
-  char* msg = lines.text;
-  const int n = std::snprintf(msg, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
+  const int n = std::snprintf(lines.text, sizeof lines.text, "Please make the terminal at least %dx%d (it is %dx%d).",
                               kMinCols, kMinRows, cols, rows);
-  const int width = std::max(cols, 1);
+  const std::string_view text(lines.text, static_cast<std::size_t>(n));
+  const auto width = static_cast<std::size_t>(std::max(cols, 1));
   const int most = std::min(rows, static_cast<int>(std::size(lines.at)));
   lines.count = 0;
-  int at = 0;
-  while (at < n && lines.count < most) {
-    while (at < n && msg[at] == ' ') ++at;
-    if (at >= n) break;
+  std::size_t at = 0;
+  while (lines.count < most && (at = text.find_first_not_of(' ', at)) != text.npos) {
     // The longest run of whole words that fits; a word too long is cut.
-    int end = std::min(at + width, n);
-    if (end < n && msg[end] != ' ') {
-      int back = end;
-      while (back > at && msg[back - 1] != ' ') --back;
-      if (back > at) end = back;
-    }
-    int len = end - at;
-    while (len > 0 && msg[at + len - 1] == ' ') --len;
-    lines.at[lines.count] = at;
-    lines.len[lines.count] = len;
-    ++lines.count;
+    std::size_t end = std::min(at + width, text.size());
+    const std::size_t space = text.rfind(' ', end);
+    if (end < text.size() && text[end] != ' ' && space != text.npos && space > at) end = space;
+    lines.at[lines.count] = static_cast<int>(at);
+    lines.len[lines.count++] = static_cast<int>(text.find_last_not_of(' ', end - 1) + 1 - at);
     at = end;
   }
 }

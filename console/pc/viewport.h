@@ -15,8 +15,7 @@ bool view_too_small(int cols, int rows);
 // How many screen rows a terminal of `rows` rows shows: all 25, or the 22 to 24 it has room for.
 int view_rows(int rows);
 
-// The first screen row to show on a terminal of shown_rows rows: the top one, unless the cursor lies below
-// those rows; then the rows end at the cursor's.
+// The first screen row shown on shown_rows rows: the top one, or the one that makes them end at the cursor's.
 int view_top(int shown_rows, int cursor_row);
 
 // What a backend keeps of its view: the terminal's size, the part of the screen shown, and the size the notice
@@ -34,8 +33,7 @@ void view_resize(View& v, int cols, int rows);
 // While the terminal is too small: true when the notice is to be drawn, once for each size.
 bool view_notice_due(View& v);
 
-// Before a frame of the picture: the notice is gone, and the top row follows the cursor. True when the top
-// row moved, so that the whole picture is to be drawn again.
+// Before a frame of the picture: the notice is gone and the top row follows the cursor; true when it moved.
 bool view_follow(View& v, int cursor_row);
 
 // Where the shell goes on: the screen row below the last one the program used (a character or a background
@@ -50,11 +48,10 @@ struct ExitPlace {
 };
 ExitPlace view_exit_place(const View& v, const uint8_t* cells, int cursor_row);
 
-// Leaving while the notice stands: the last words the program wrote (a caret and C, the report, "Not writing
-// anything.") are in the window's rows around the cursor, unseen. They go below the notice as lines of their
-// own: window columns x1 .. x2 of rows first .. last (none when first > last), the cursor's row and up to two
-// above, without blank rows at either end, nor rows as they were when the notice came (`before`, may be null):
-// what was on the screen then is no last word.
+// Leaving while the notice stands: the last words the program wrote unseen (a caret and C, the report, "Not
+// writing anything.") go below it as lines: window columns x1 .. x2 of rows first .. last (none when first >
+// last), the cursor's row and up to two above, less blank rows at either end and rows as they were when the
+// notice came (`before`, may be null), which are no last words.
 struct LastWords {
   int x1 = 1, x2 = 0;
   int first = 1, last = 0;
