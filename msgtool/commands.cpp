@@ -1,12 +1,9 @@
 #include "msgtool/msgtool.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/check.h"
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -17,6 +14,17 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
+// "msgtool: NAME: " and the text of fmt on standard error ("-" is standard input); returns kExitFailed.
+[[gnu::format(printf, 2, 3)]] int report(const char* name, const char* fmt, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, args);
+  va_end(args);
+  std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
+  return kExitFailed;
+}
+
 // An option's value, when given, as codes; false (reported) when it is no field's.
 bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
   InputError err;
@@ -25,10 +33,9 @@ bool option_codes(const char* option, const char* value, std::size_t max, textut
   return false;
 }
 
-// Reads and decodes a data file; 0 or the error number.
+// Reads and decodes a data file, only a regular one as F5 opens it (a FIFO with no writer would wait for ever);
+// 0 or the error number.
 int load(const char* file) {
-  // Only a regular file is opened, as F5 opens one: a FIFO with no writer
-  // would wait for ever.
   const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err == 0) mm::decode_contents(file_bytes, contents);
   return err;
@@ -61,16 +68,6 @@ bool looks_like_art(const mm::FileBytes& f) {
 
 }  // namespace
 
-int report(const char* name, const char* fmt, ...) {
-  char reason[400];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(reason, sizeof reason, fmt, args);
-  va_end(args);
-  std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
-  return kExitFailed;
-}
-
 int usage_error(const char* fmt, ...) {
   std::fputs("msgtool: ", stderr);
   va_list args;
@@ -101,8 +98,7 @@ int textconv_command(const char* file) {
   const int err = load(file);
   if (err == 0) render_show(contents, false);
   mm::Fault fault;
-  const char* why = err != 0 ? mm::error_text(err) : nullptr;
-  if (err == 0 && mm::load_fault(file_bytes, contents, fault)) why = fault.reason;
+  const char* why = err != 0 ? mm::error_text(err) : mm::load_fault(file_bytes, contents, fault) ? fault.reason : nullptr;
   if (why != nullptr) {
     out_text(err != 0 ? "(not read: " : "(not a whole message: ");
     out_text(why);

@@ -9,6 +9,9 @@ namespace msgtool {
 
 namespace {
 
+// The window's colours: light red (12) on blue (1), as the editor draws it.
+constexpr int kWindowAttr = 1 << 4 | 12;
+
 void put_char(char32_t u) {
   char b[4];
   out_text({b, static_cast<std::size_t>(con::utf8_encode(u, b))});
@@ -102,10 +105,7 @@ void render_export_ansi(const mm::Contents& c) {
   }
   put("\x1b[0m");
 
-  uint8_t tail[kSauceWriteMax];
-  const SauceNote note{.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)};
-  const std::size_t n = sauce_write(size, note, tail);
-  out_text({reinterpret_cast<const char*>(tail), n});
+  sauce_write(size, {.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)});
 }
 
 }  // namespace msgtool

@@ -102,7 +102,8 @@ void sauce_read_note(const Sauce& s, SauceNote& note) {
   }
 }
 
-std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
+void sauce_write(std::size_t size, const SauceNote& note) {
+  uint8_t out[6 + kNoteLines * kCommentLine + kSauceSize];
   out[0] = kSub;
   std::memcpy(out + 1, "COMNT", 5);
   uint8_t* line = out + 6;
@@ -125,7 +126,7 @@ std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
   put_le(r + kTInfo1, kCanvasCols, 2);
   put_le(r + kTInfo2, kCanvasRows, 2);
   r[kComments] = kNoteLines;
-  return static_cast<std::size_t>(r - out) + kSauceSize;
+  out_text({reinterpret_cast<const char*>(out), sizeof out});
 }
 
 }  // namespace msgtool
