@@ -114,8 +114,7 @@ int import_command(const char* text, const ImportOptions& opt) {
       !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
 
-  const int read_err = mm::read_file_bytes(text, file_bytes);
-  if (read_err != 0) return report(text, "%s", mm::error_text(read_err));
+  if (const int read_err = mm::read_file_bytes(text, file_bytes)) return report(text, "%s", mm::error_text(read_err));
   if (file_bytes.more) return report(text, "larger than any message could be");
   const bool art = opt.ansi || ends_with_ans(text);
   Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
@@ -151,12 +150,9 @@ int import_command(const char* text, const ImportOptions& opt) {
 int check_command(int count, char* const* files) {
   int status = kExitOk;
   for (int i = 0; i < count; ++i) {
-    if (const int err = load(files[i])) {
-      status = report(files[i], "%s", mm::error_text(err));
-      continue;
-    }
     mm::Fault fault;
-    if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
+    if (const int err = load(files[i])) status = report(files[i], "%s", mm::error_text(err));
+    else if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
   }
   return status;
 }

@@ -85,16 +85,14 @@ int run(int argc, char** argv) {
   // Each option given, by its value, checked against the command.
   bool given_options[kAt + 1] = {};
   opterr = 0;
-  int opt;
-  int long_index = -1;
+  int opt, long_index = -1;
   // Options may stand before or after the command and its files.
   while ((opt = getopt_long(argc, argv, ":hVs:p:l:o:", kOptions, &long_index)) != -1) {
-    // The option as the user wrote it, for messages.
+    // The option as the user wrote it, for the messages of '?' and ':'.
     char given[32];
     if (long_index >= 0) std::snprintf(given, sizeof given, "--%s", kOptions[long_index].name);
     else if (opt == '?' && optopt > 0 && optopt < 128) std::snprintf(given, sizeof given, "-%c", optopt);
-    else if (opt == '?' || opt == ':') std::snprintf(given, sizeof given, "%.31s", argv[optind - 1]);
-    else std::snprintf(given, sizeof given, "-%c", opt);
+    else std::snprintf(given, sizeof given, "%.31s", argv[optind - 1]);
     long_index = -1;
     switch (opt) {
       case 'h': help = true; break;

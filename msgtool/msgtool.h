@@ -40,7 +40,7 @@ struct Sauce {
   uint8_t data_type = 0, file_type = 0;
   int width = 0, height = 0;  // TInfo1, TInfo2
   int comments = 0;
-  uint8_t comment[kMaxComments][kCommentLine];
+  uint8_t comment[kMaxComments][kCommentLine] = {};
 };
 // Reads the record and comments at the end of data, and where the picture ends.
 void sauce_read(const uint8_t* data, std::size_t n, Sauce& s);

@@ -44,8 +44,7 @@ int saved_rows(const mm::Contents& c) {
   const int full = n / kCanvasCols;
   if (n % kCanvasCols != 0) return full + 1;
   const textutil::Str255& last = c.lines[full];
-  const bool blank_after = last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank;
-  return blank_after ? full + 1 : full;
+  return last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank ? full + 1 : full;
 }
 
 }  // namespace

@@ -52,11 +52,8 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
   std::size_t end = n;
   if (n >= kSauceSize && std::memcmp(data + n - kSauceSize, "SAUCE00", 7) == 0) {
     const uint8_t* r = data + n - kSauceSize;
-    s.present = true;
-    s.data_type = r[kDataType];
-    s.file_type = r[kFileType];
-    s.width = word(r + kTInfo1);
-    s.height = word(r + kTInfo2);
+    s = {.present = true, .data_type = r[kDataType], .file_type = r[kFileType], .width = word(r + kTInfo1),
+         .height = word(r + kTInfo2)};
     end = n - kSauceSize;
     // The COMNT block, when its lines are where the record says.
     const std::size_t lines = r[kComments];
