@@ -80,8 +80,7 @@ int usage_error(const char* fmt, ...) {
 
 int show_command(const char* file, bool plain) {
   if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
-  const bool terminal = out_open(!plain);
-  render_show(contents, terminal && !out_locale_utf8());
+  render_show(contents, out_open(!plain));
   return after_render(file);
 }
 

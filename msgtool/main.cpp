@@ -50,8 +50,7 @@ enum Command { kNone, kShow, kExport, kImport, kCheck, kTextconv };
 constexpr std::string_view kCommandNames[] = {"", "show", "export", "import", "check", "textconv"};
 enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
 
-constexpr int kOptionCount = 12;
-const option kOptions[kOptionCount + 1] = {
+const option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"plain", no_argument, nullptr, kPlain},
@@ -67,15 +66,12 @@ const option kOptions[kOptionCount + 1] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The commands each option belongs to, by its place in kOptions.
-constexpr unsigned kAny = ~0u, kForImport = 1u << kImport;
-constexpr unsigned kOptionCommands[kOptionCount] = {
-    kAny, kAny,                                                  // --help, --version
-    1u << kShow,                                                 // --plain
-    kForImport, kForImport, kForImport, kForImport, kForImport,  // -s, -p, -l, -o, --cp437
-    kForImport | 1u << kExport,                                  // --ansi
-    kForImport, kForImport, kForImport,                          // --utf8, --crop, --at
-};
+// Whether option `val` belongs to cmd: --help and --version to any, --plain to show, --ansi also to export.
+bool belongs(int val, Command cmd) {
+  if (val == 'h' || val == 'V') return true;
+  if (val == kPlain) return cmd == kShow;
+  return cmd == kImport || (val == kAnsi && cmd == kExport);
+}
 
 }  // namespace
 
@@ -143,8 +139,8 @@ int run(int argc, char** argv) {
   const auto named = std::find(std::begin(kCommandNames) + 1, std::end(kCommandNames), argv[optind]);
   const Command cmd = named == std::end(kCommandNames) ? kNone : static_cast<Command>(named - kCommandNames);
   if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
-  for (int i = 0; i < kOptionCount; ++i)
-    if (given_options[kOptions[i].val] && (kOptionCommands[i] & 1u << cmd) == 0) {
+  for (int i = 0; kOptions[i].name != nullptr; ++i)
+    if (given_options[kOptions[i].val] && !belongs(kOptions[i].val, cmd)) {
       return usage_error("--%s: not an option of %s", kOptions[i].name, argv[optind]);
     }
   char* const* files = argv + optind + 1;

@@ -108,9 +108,8 @@ void render_export_ansi(const mm::Contents& c);
 
 // ---- output.cpp, output_win.cpp: standard output, UTF-8 text, and the window's colours on a terminal. A Windows
 // console is written UTF-16 and given console attributes; a pipe or a file gets the bytes.
-// Whether the user's locale writes UTF-8 (on Windows always: the console takes UTF-16).
-bool out_locale_utf8();
-// Sets standard output up, out_colour working only with `colours` on a terminal; returns whether it is one.
+// Sets standard output up, out_colour working only with `colours` on a terminal; returns whether it is a terminal
+// whose locale does not write UTF-8 (on Windows never: the console takes UTF-16), which show gives ASCII.
 bool out_open(bool colours);
 void out_text(std::string_view utf8);
 // Attribute `attr` (PC colours) from here on; -1: the colours as they were.

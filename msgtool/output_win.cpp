@@ -38,8 +38,6 @@ void write_console(std::string_view utf8) {
 
 }  // namespace
 
-bool out_locale_utf8() { return true; }
-
 bool out_open(bool colours) {
   out.handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -49,7 +47,7 @@ bool out_open(bool colours) {
   if (out.colours && GetConsoleScreenBufferInfo(out.handle, &info)) out.saved_attr = info.wAttributes;
   else out.colours = false;
   if (!out.console) _setmode(_fileno(stdout), _O_BINARY);
-  return out.console;
+  return false;
 }
 
 void out_text(std::string_view utf8) {
