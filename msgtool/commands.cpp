@@ -33,8 +33,7 @@ bool option_codes(const char* option, const char* value, std::size_t max, textut
   return false;
 }
 
-// Reads and decodes a data file, only a regular one as F5 opens it (a FIFO with no writer would wait for ever);
-// 0 or the error number.
+// Reads and decodes a regular data file only, as F5 (a FIFO with no writer would wait for ever); 0 or errno.
 int load(const char* file) {
   const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err == 0) mm::decode_contents(file_bytes, contents);
@@ -46,8 +45,7 @@ int finish_output(int status) {
   return err != 0 ? report("standard output", "%s", std::strerror(err)) : status;
 }
 
-// Shown or exported as far as it goes; a file F5 would refuse or cut is
-// named with what is wrong.
+// Shown or exported as far as it goes; a file F5 would refuse or cut is named with what is wrong.
 int after_render(const char* file) {
   mm::Fault fault;
   const bool faulty = mm::load_fault(file_bytes, contents, fault);
@@ -97,7 +95,8 @@ int textconv_command(const char* file) {
   const int err = load(file);
   if (err == 0) render_show(contents, false);
   mm::Fault fault;
-  const char* why = err != 0 ? mm::error_text(err) : mm::load_fault(file_bytes, contents, fault) ? fault.reason : nullptr;
+  const char* why = err != 0 ? mm::error_text(err) : nullptr;
+  if (err == 0 && mm::load_fault(file_bytes, contents, fault)) why = fault.reason;
   if (why != nullptr) {
     out_text(err != 0 ? "(not read: " : "(not a whole message: ");
     out_text(why);
@@ -113,7 +112,7 @@ int import_command(const char* text, const ImportOptions& opt) {
       !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
 
-  if (const int read_err = mm::read_file_bytes(text, file_bytes)) return report(text, "%s", mm::error_text(read_err));
+  if (const int err = mm::read_file_bytes(text, file_bytes)) return report(text, "%s", mm::error_text(err));
   if (file_bytes.more) return report(text, "larger than any message could be");
   const bool art = opt.ansi || ends_with_ans(text);
   Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
@@ -139,10 +138,9 @@ int import_command(const char* text, const ImportOptions& opt) {
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
   int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : a.lines);
   if (kept == 0) kept = mm::keep_lines(lines, 1);
-  const mm::Signature sig(a.signature);
   const mm::ExecName exec(textutil::trim(textutil::str_upper(a.program)));
 
-  const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
+  const int save_err = mm::write_message_file(mm::Signature(a.signature), exec, lines, kept, opt.output).error;
   return save_err != 0 ? report(opt.output, "%s", mm::error_text(save_err)) : kExitOk;
 }
 

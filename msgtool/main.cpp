@@ -1,5 +1,4 @@
-// msgtool: the message file outside the editor. Reads its options as
-// command-line tools do (getopt_long); the jobs are in commands.cpp.
+// msgtool: the message file outside the editor, its options read as getopt_long reads them.
 #include <getopt.h>
 
 #include <algorithm>
@@ -99,13 +98,10 @@ int run(int argc, char** argv) {
       case 'o': import.output = optarg; break;
       case kAnsi: import.ansi = true; break;
       case kCp437:
-      case kUtf8: {
-        const ArtEncoding e = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
-        if (import.encoding != ArtEncoding::kGuess && import.encoding != e)
-          return usage_error("--cp437 and --utf8 exclude each other");
-        import.encoding = e;
+      case kUtf8:
+        if (given_options[opt == kCp437 ? kUtf8 : kCp437]) return usage_error("--cp437 and --utf8 exclude each other");
+        import.encoding = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
         break;
-      }
       case kCrop:
       case kAt: {
         int col = 1, row = 1;
@@ -195,8 +191,7 @@ int wmain(int argc, wchar_t** wargv) {
 #include <csignal>
 
 int main(int argc, char** argv) {
-  // A reader that went away is an output error like any other, reported
-  // with status 1, not a silent death.
+  // A reader that went away is an output error like any other (status 1), not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   return msgtool::run(argc, argv);
 }

@@ -22,8 +22,7 @@ struct Out {
 Out out;
 
 void write_console(std::string_view utf8) {
-  // A piece at a time, so any text fits the fixed buffer; the pieces end
-  // between characters, as a UTF-8 lead byte never follows at the cut.
+  // A piece at a time into the fixed buffer, each cut between characters (never before a continuation byte).
   constexpr std::size_t kPiece = 2048;
   wchar_t wide[kPiece];
   while (!utf8.empty() && out.error == 0) {

@@ -31,12 +31,10 @@ void put_count(int n, const char* one, const char* many) {
   out_text(b);
 }
 
-// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
-// ESC), written as ESC [ code s and a blank.
+// Codes ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB, ESC), written as ESC [ code s and a blank.
 bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
 
-// The rows the save dialogue wrote: a text that ends with a full row ending
-// in a blank had a blank row after it, trimmed away.
+// The rows the save dialogue wrote: a text ending in a full row that ends in a blank had a blank row after it, trimmed.
 int saved_rows(const mm::Contents& c) {
   const int n = c.text_length;
   if (n <= 0) return 1;

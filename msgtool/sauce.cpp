@@ -28,8 +28,7 @@ void put_le(uint8_t* out, std::size_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A comment line, zero-filled: a field never holds a zero byte, so its
-// trailing blanks stay.
+// A comment line, zero-filled: a field never holds a zero byte, so its trailing blanks stay.
 void comment_line(uint8_t* line, std::string_view label, std::string_view text) {
   std::memset(line, 0, kCommentLine);
   label.copy(reinterpret_cast<char*>(line), kCommentLine);
@@ -78,8 +77,7 @@ const char* sauce_not_art(const Sauce& s) {
       "SAUCE names a program, not ANSI art",
   };
   if (!s.present || s.data_type == 0) return nullptr;
-  // ASCII, ANSi and ANSiMation; the other character types are formats
-  // of their own (RIP, PCBoard, Avatar, HTML, source, TundraDraw).
+  // ASCII, ANSi, ANSiMation: other character types (RIP, PCBoard, Avatar, HTML, source, TundraDraw) are formats apart.
   if (s.data_type == 1) return s.file_type <= 2 ? nullptr : "SAUCE names a character format other than ASCII or ANSI art";
   if (s.data_type <= 8) return kNotArt[s.data_type - 2];
   return "SAUCE names a data type other than ANSI art";

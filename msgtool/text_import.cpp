@@ -1,5 +1,4 @@
-// The readers of text and of ANSI art (.ans) into the message's rows, and of
-// the fields typed on the command line.
+// The readers of text and ANSI art (.ans) into the message's rows, and of the fields typed on the command line.
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
@@ -38,7 +37,6 @@ void canvas_clear(Canvas& c) {
   c.width = c.height = c.out_row = c.out_col = 0;
 }
 
-// Code `code` at the picture's (row, col).
 void canvas_put(Canvas& c, int row, int col, uint8_t code) {
   const int y = row - c.top, x = col - c.left;
   const bool inside = y >= 0 && y < kCanvasRows && x >= 0 && x < kCanvasCols;
@@ -58,8 +56,8 @@ bool canvas_fits(const Canvas& c, InputError& err) {
                    "--crop takes its top left 40x20, --at COL,ROW another part)", what, c.width, c.height);
 }
 
-// The code of the UTF-8 character at p (a PC glyph or a stand-in) and its
-// length; 0 with err set (`cp437_hint`: the message says --cp437 reads PC bytes).
+// The code of the UTF-8 character at p (a PC glyph or a stand-in) and its length; 0 with err set (`cp437_hint`: the
+// message says --cp437 reads PC bytes).
 int glyph_code(const uint8_t* p, std::size_t n, int line, int col, bool cp437_hint, uint8_t& code, InputError& err) {
   char32_t u = 0;
   const int len = con::utf8_decode(p, n, u);
@@ -176,9 +174,8 @@ bool looks_utf8(const uint8_t* p, std::size_t n) {
   return beyond;
 }
 
-// The picture n bytes draw. CR goes to column 1 (in text only before LF: a lone
-// CR is a glyph). In art, ESC starts a sequence and every other byte is a glyph, so
-// tab, BEL and BS keep theirs; past the last column, as a terminal wraps, the next row.
+// The picture n bytes draw. CR goes to column 1 (in text only before LF: a lone CR is a glyph). In art, ESC starts a
+// sequence and every other byte is a glyph, tab, BEL and BS too; past the last column, as terminals wrap, the next row.
 bool draw_picture(const uint8_t* data, std::size_t n, bool utf8, bool art, Pen& pen, Canvas& c, InputError& err) {
   for (std::size_t i = 0; i < n;) {
     const uint8_t b = data[i];
