@@ -1,5 +1,6 @@
 #include "msgtool/msgtool.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/pc/cp437.h"
@@ -25,11 +26,7 @@ void put_glyphs(std::string_view codes, bool ascii) {
   }
 }
 
-void put_count(int n, const char* one, const char* many) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%d %s", n, n == 1 || n == -1 ? one : many);
-  out_text(b);
-}
+const char* noun(int n, const char* one, const char* many) { return n == 1 || n == -1 ? one : many; }
 
 // Codes ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB, ESC), written as ESC [ code s and a blank.
 bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
@@ -52,15 +49,12 @@ void render_show(const mm::Contents& c, bool ascii) {
   put_glyphs(c.signature.view(), ascii);
   out_text("\nProgram:   ");
   put_glyphs(c.exec_name.view(), ascii);
-  // The text's figures after the name's full width: 79 columns at most.
-  for (int i = c.exec_name.len; i < mm::kExecNameSize; ++i) out_text(" ");
-  out_text(" Text: ");
-  put_count(c.text_length, "character", "characters");
-  out_text(", ");
-  put_count(c.rows, "row", "rows");
-  out_text("\n  |");
-  for (int p = 1; p <= kCanvasCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
-  out_text("|\n");
+  // The text's figures after the name's full width (79 columns at most), then the ruler.
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "%*s Text: %d %s, %d %s\n  |---------+---------+---------+---------+|\n",
+                std::max(0, mm::kExecNameSize - static_cast<int>(c.exec_name.len)), "", c.text_length,
+                noun(c.text_length, "character", "characters"), c.rows, noun(c.rows, "row", "rows"));
+  out_text(figures);
   for (int y = 1; y <= kCanvasRows; ++y) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d|", y);
