@@ -28,9 +28,8 @@ void put_le(uint8_t* out, std::size_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A comment line, zero-filled: a field never holds a zero byte, so its trailing blanks stay.
+// A comment line into zeros: a field never holds a zero byte, so its trailing blanks stay.
 void comment_line(uint8_t* line, std::string_view label, std::string_view text) {
-  std::memset(line, 0, kCommentLine);
   label.copy(reinterpret_cast<char*>(line), kCommentLine);
   text.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
 }
@@ -98,9 +97,7 @@ void sauce_read_note(const Sauce& s, SauceNote& note) {
 }
 
 void sauce_write(std::size_t size, const SauceNote& note) {
-  uint8_t out[6 + kNoteLines * kCommentLine + kSauceSize];
-  out[0] = kSub;
-  std::memcpy(out + 1, "COMNT", 5);
+  uint8_t out[6 + kNoteLines * kCommentLine + kSauceSize] = {kSub, 'C', 'O', 'M', 'N', 'T'};
   uint8_t* line = out + 6;
   comment_line(line, kSignatureLabel, note.signature.view());
   comment_line(line + kCommentLine, kProgramLabel, note.program.view());
@@ -108,7 +105,6 @@ void sauce_write(std::size_t size, const SauceNote& note) {
   const int rows_len = std::snprintf(rows, sizeof rows, "%d", note.lines);
   comment_line(line + 2 * kCommentLine, kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t* r = line + kNoteLines * kCommentLine;
-  std::memset(r, 0, kSauceSize);
   std::memcpy(r, "SAUCE00", 7);
   field(r + kTitle, 35, note.signature.view());
   field(r + kAuthor, 20, note.program.view());
