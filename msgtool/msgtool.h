@@ -55,8 +55,7 @@ struct SauceNote {
 };
 // Fills in from SAUCE's comments the fields note has not, and the row count.
 void sauce_read_note(const Sauce& s, SauceNote& note);
-// Writes a SUB, the note as comments and a record for `size` bytes of ANSi art of the window's size, the fields as
-// title and author.
+// Writes a SUB, the note as comments and a record for `size` bytes of 40x20 ANSi art, the fields as title and author.
 void sauce_write(std::size_t size, const SauceNote& note);
 
 // A code as export writes it: its glyph, or a stand-in for 0 and 255, whose glyphs look like the blank.
@@ -102,14 +101,12 @@ int check_command(int count, char* const* files);
 void render_show(const mm::Contents& c, bool ascii);
 // The rows the text reaches, without trailing blanks, codes 0 and 255 as stand-ins.
 void render_export(const mm::Contents& c);
-// The 20 rows as ANSI art in the window's colours, then a SAUCE record whose comments hold the fields whole and
-// the row count, which import reads back.
+// The 20 rows as ANSI art in the window's colours, then SAUCE, its comments keeping the fields whole and the row count.
 void render_export_ansi(const mm::Contents& c);
 
-// ---- output.cpp, output_win.cpp: standard output, UTF-8 text, and the window's colours on a terminal. A Windows
-// console is written UTF-16 and given console attributes; a pipe or a file gets the bytes.
-// Sets standard output up, out_colour working only with `colours` on a terminal; returns whether it is a terminal
-// whose locale does not write UTF-8 (on Windows never: the console takes UTF-16), which show gives ASCII.
+// ---- output.cpp, output_win.cpp: UTF-8 text to standard output; a Windows console is written UTF-16 instead.
+// Sets standard output up, out_colour working only with `colours` on a terminal (on Windows: a console); returns
+// whether it is a terminal whose locale does not write UTF-8 (on Windows never), which show gives ASCII.
 bool out_open(bool colours);
 void out_text(std::string_view utf8);
 // Attribute `attr` (PC colours) from here on; -1: the colours as they were.
