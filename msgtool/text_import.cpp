@@ -88,12 +88,10 @@ bool parse_csi(const uint8_t* p, std::size_t n, Sequence& s) {
       if (!in_param && s.count < kMaxParams) s.params[s.count++] = 0;
       in_param = b != ';';
       if (in_param) s.params[s.count - 1] = std::min(s.params[s.count - 1] * 10 + (b - '0'), kMaxParam);
-    } else if (b >= 0x40 && b <= 0x7E) {
+    } else {
       s.final = static_cast<char>(b);
       s.length = i + 1;
-      return true;
-    } else {
-      return false;
+      return b >= 0x40 && b <= 0x7E;
     }
   }
   return false;
@@ -106,7 +104,7 @@ int param(const Sequence& s, int i, int fallback) {
 struct Pen {
   int row = 1, col = 1;
   int saved_row = 1, saved_col = 1;
-  int width = kDefaultWidth;  // the columns of the screen drawn on
+  int width = 0;  // the columns of the screen drawn on
   int code = -1;  // the code export gave the next cell, for one it cannot write as a byte
 };
 
@@ -130,28 +128,22 @@ bool apply(const Sequence& s, const uint8_t* p, Pen& pen, Canvas& c, InputError&
       case 's':
         // With one parameter, export's form for a code viewers take as a control (BEL, BS, tab, LF, CR, SUB,
         // ESC): the blank drawn next stands for it. Viewers take it as the plain save.
-        if (s.count == 1) {
-          if (s.params[0] > 255) break;
-          pen.code = s.params[0];
-        }
+        if (s.count == 1 && s.params[0] > 255) break;
+        if (s.count == 1) pen.code = s.params[0];
         pen.saved_row = pen.row, pen.saved_col = pen.col;
         return true;
       case 'u':
         pen.row = pen.saved_row, pen.col = pen.saved_col;
         return true;
       case 'J':
-        if (s.count == 1 && s.params[0] == 2) {
-          canvas_clear(c);
-          pen.row = pen.col = 1;
-          return true;
-        }
-        break;
+        if (s.count != 1 || s.params[0] != 2) break;
+        canvas_clear(c);
+        pen.row = pen.col = 1;
+        return true;
       case 'K':
-        if (s.count == 0 || s.params[0] == 0) {
-          for (int x = pen.col; x <= pen.width; ++x) canvas_put(c, pen.row, x, textutil::kBlank);
-          return true;
-        }
-        break;
+        if (s.count != 0 && s.params[0] != 0) break;
+        for (int x = pen.col; x <= pen.width; ++x) canvas_put(c, pen.row, x, textutil::kBlank);
+        return true;
       default: break;
     }
   }
@@ -176,7 +168,8 @@ bool looks_utf8(const uint8_t* p, std::size_t n) {
 
 // The picture n bytes draw. CR goes to column 1 (in text only before LF: a lone CR is a glyph). In art, ESC starts a
 // sequence and every other byte is a glyph, tab, BEL and BS too; past the last column, as terminals wrap, the next row.
-bool draw_picture(const uint8_t* data, std::size_t n, bool utf8, bool art, Pen& pen, Canvas& c, InputError& err) {
+bool draw_picture(const uint8_t* data, std::size_t n, bool utf8, bool art, int width, Canvas& c, InputError& err) {
+  Pen pen{.width = width};
   for (std::size_t i = 0; i < n;) {
     const uint8_t b = data[i];
     if (b == '\n' || (b == '\r' && (art || (i + 1 < n && data[i + 1] == '\n')))) {
@@ -227,8 +220,7 @@ bool read_text(InputKind kind, const uint8_t* data, std::size_t n, Canvas& c, In
   // A byte order mark, as some editors write at the start of UTF-8 text.
   const std::size_t bom = kind == InputKind::kUtf8 && n >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   canvas_clear(c);
-  Pen pen{.width = INT_MAX};
-  return draw_picture(data + bom, n - bom, kind == InputKind::kUtf8, false, pen, c, err);
+  return draw_picture(data + bom, n - bom, kind == InputKind::kUtf8, false, INT_MAX, c, err);
 }
 
 bool read_ansi_art(const uint8_t* data, std::size_t size, ArtEncoding enc, Canvas& c, InputError& err, Sauce& sauce) {
@@ -238,8 +230,7 @@ bool read_ansi_art(const uint8_t* data, std::size_t size, ArtEncoding enc, Canva
     return set_error(err, 1, 1, "%s (data type %d, file type %d)", why, sauce.data_type, sauce.file_type);
   const std::size_t n = sauce.picture_size;
   const bool utf8 = enc == ArtEncoding::kUtf8 || (enc == ArtEncoding::kGuess && looks_utf8(data, n));
-  Pen pen{.width = sauce.present && sauce.width > 0 ? sauce.width : kDefaultWidth};
-  return draw_picture(data, n, utf8, true, pen, c, err);
+  return draw_picture(data, n, utf8, true, sauce.present && sauce.width > 0 ? sauce.width : kDefaultWidth, c, err);
 }
 
 bool field_codes(const char* text, std::size_t max, textutil::Str255& out, InputError& err) {
