@@ -28,7 +28,7 @@ void put_le(uint8_t* out, std::size_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A comment line into zeros: a field never holds a zero byte, so its trailing blanks stay.
+// A comment line, written into zeros: a field never holds a zero byte, so its trailing blanks stay.
 void comment_line(uint8_t* line, std::string_view label, std::string_view text) {
   label.copy(reinterpret_cast<char*>(line), kCommentLine);
   text.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
