@@ -41,10 +41,9 @@ bool out_open(bool colours) {
   out.handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   out.console = out.handle != INVALID_HANDLE_VALUE && GetConsoleMode(out.handle, &mode) != 0;
-  out.colours = colours && out.console;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (out.colours && GetConsoleScreenBufferInfo(out.handle, &info)) out.saved_attr = info.wAttributes;
-  else out.colours = false;
+  out.colours = colours && out.console && GetConsoleScreenBufferInfo(out.handle, &info);
+  if (out.colours) out.saved_attr = info.wAttributes;
   if (!out.console) _setmode(_fileno(stdout), _O_BINARY);
   return false;
 }

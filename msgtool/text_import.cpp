@@ -102,8 +102,7 @@ int param(const Sequence& s, int i, int fallback) {
 }
 
 struct Pen {
-  int row = 1, col = 1;
-  int saved_row = 1, saved_col = 1;
+  int row = 1, col = 1, saved_row = 1, saved_col = 1;
   int width = 0;  // the columns of the screen drawn on
   int code = -1;  // the code export gave the next cell, for one it cannot write as a byte
 };
