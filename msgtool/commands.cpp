@@ -1,12 +1,9 @@
 #include "msgtool/msgtool.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "datafile/check.h"
-#include "datafile/message_file.h"
 #include "textutil/textutil.h"
 
 namespace msgtool {
@@ -17,6 +14,17 @@ namespace {
 mm::FileBytes file_bytes;
 mm::Contents contents;
 
+// "msgtool: NAME: " and the text of fmt on standard error ("-" is standard input); returns kExitFailed.
+[[gnu::format(printf, 2, 3)]] int report(const char* name, const char* fmt, ...) {
+  char reason[400];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, args);
+  va_end(args);
+  std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
+  return kExitFailed;
+}
+
 // An option's value, when given, as codes; false (reported) when it is no field's.
 bool option_codes(const char* option, const char* value, std::size_t max, textutil::Str255& out) {
   InputError err;
@@ -25,10 +33,8 @@ bool option_codes(const char* option, const char* value, std::size_t max, textut
   return false;
 }
 
-// Reads and decodes a data file; 0 or the error number.
+// Reads and decodes a regular data file only, as F5 (a FIFO with no writer would wait for ever); 0 or errno.
 int load(const char* file) {
-  // Only a regular file is opened, as F5 opens one: a FIFO with no writer
-  // would wait for ever.
   const int err = mm::read_file_bytes(file, file_bytes, true);
   if (err == 0) mm::decode_contents(file_bytes, contents);
   return err;
@@ -39,8 +45,7 @@ int finish_output(int status) {
   return err != 0 ? report("standard output", "%s", std::strerror(err)) : status;
 }
 
-// Shown or exported as far as it goes; a file F5 would refuse or cut is
-// named with what is wrong.
+// Shown or exported as far as it goes; a file F5 would refuse or cut is named with what is wrong.
 int after_render(const char* file) {
   mm::Fault fault;
   const bool faulty = mm::load_fault(file_bytes, contents, fault);
@@ -61,16 +66,6 @@ bool looks_like_art(const mm::FileBytes& f) {
 
 }  // namespace
 
-int report(const char* name, const char* fmt, ...) {
-  char reason[400];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(reason, sizeof reason, fmt, args);
-  va_end(args);
-  std::fprintf(stderr, "msgtool: %s: %s\n", std::strcmp(name, "-") == 0 ? "standard input" : name, reason);
-  return kExitFailed;
-}
-
 int usage_error(const char* fmt, ...) {
   std::fputs("msgtool: ", stderr);
   va_list args;
@@ -83,8 +78,7 @@ int usage_error(const char* fmt, ...) {
 
 int show_command(const char* file, bool plain) {
   if (const int err = load(file)) return report(file, "%s", mm::error_text(err));
-  const bool terminal = out_open(!plain);
-  render_show(contents, terminal && !out_locale_utf8());
+  render_show(contents, out_open(!plain));
   return after_render(file);
 }
 
@@ -118,8 +112,7 @@ int import_command(const char* text, const ImportOptions& opt) {
       !option_codes("--program", opt.program, mm::kExecNameSize, a.program))
     return kExitFailed;
 
-  const int read_err = mm::read_file_bytes(text, file_bytes);
-  if (read_err != 0) return report(text, "%s", mm::error_text(read_err));
+  if (const int err = mm::read_file_bytes(text, file_bytes)) return report(text, "%s", mm::error_text(err));
   if (file_bytes.more) return report(text, "larger than any message could be");
   const bool art = opt.ansi || ends_with_ans(text);
   Canvas canvas{.left = opt.left, .top = opt.top, .crop = opt.crop};
@@ -145,22 +138,18 @@ int import_command(const char* text, const ImportOptions& opt) {
   for (int y = 1; y <= kCanvasRows; ++y) lines[y].assign(canvas.cells[y - 1], kCanvasCols);
   int kept = mm::keep_lines(lines, opt.lines != 0 ? opt.lines : a.lines);
   if (kept == 0) kept = mm::keep_lines(lines, 1);
-  const mm::Signature sig(a.signature);
   const mm::ExecName exec(textutil::trim(textutil::str_upper(a.program)));
 
-  const int save_err = mm::write_message_file(sig, exec, lines, kept, opt.output).error;
+  const int save_err = mm::write_message_file(mm::Signature(a.signature), exec, lines, kept, opt.output).error;
   return save_err != 0 ? report(opt.output, "%s", mm::error_text(save_err)) : kExitOk;
 }
 
 int check_command(int count, char* const* files) {
   int status = kExitOk;
   for (int i = 0; i < count; ++i) {
-    if (const int err = load(files[i])) {
-      status = report(files[i], "%s", mm::error_text(err));
-      continue;
-    }
     mm::Fault fault;
-    if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
+    if (const int err = load(files[i])) status = report(files[i], "%s", mm::error_text(err));
+    else if (mm::check_fault(file_bytes, contents, fault)) status = report(files[i], "%s", fault.reason);
   }
   return status;
 }

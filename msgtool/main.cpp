@@ -1,5 +1,4 @@
-// msgtool: the message file outside the editor. Reads its options as
-// command-line tools do (getopt_long); the jobs are in commands.cpp.
+// msgtool: the message file outside the editor, its options read as getopt_long reads them.
 #include <getopt.h>
 
 #include <algorithm>
@@ -50,8 +49,7 @@ enum Command { kNone, kShow, kExport, kImport, kCheck, kTextconv };
 constexpr std::string_view kCommandNames[] = {"", "show", "export", "import", "check", "textconv"};
 enum LongOnly { kPlain = 256, kCp437, kAnsi, kUtf8, kCrop, kAt };
 
-constexpr int kOptionCount = 12;
-const option kOptions[kOptionCount + 1] = {
+const option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"plain", no_argument, nullptr, kPlain},
@@ -67,15 +65,12 @@ const option kOptions[kOptionCount + 1] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The commands each option belongs to, by its place in kOptions.
-constexpr unsigned kAny = ~0u, kForImport = 1u << kImport;
-constexpr unsigned kOptionCommands[kOptionCount] = {
-    kAny, kAny,                                                  // --help, --version
-    1u << kShow,                                                 // --plain
-    kForImport, kForImport, kForImport, kForImport, kForImport,  // -s, -p, -l, -o, --cp437
-    kForImport | 1u << kExport,                                  // --ansi
-    kForImport, kForImport, kForImport,                          // --utf8, --crop, --at
-};
+// Whether option `val` belongs to cmd: --help and --version to any, --plain to show, --ansi also to export.
+bool belongs(int val, Command cmd) {
+  if (val == 'h' || val == 'V') return true;
+  if (val == kPlain) return cmd == kShow;
+  return cmd == kImport || (val == kAnsi && cmd == kExport);
+}
 
 }  // namespace
 
@@ -85,16 +80,14 @@ int run(int argc, char** argv) {
   // Each option given, by its value, checked against the command.
   bool given_options[kAt + 1] = {};
   opterr = 0;
-  int opt;
-  int long_index = -1;
+  int opt, long_index = -1;
   // Options may stand before or after the command and its files.
   while ((opt = getopt_long(argc, argv, ":hVs:p:l:o:", kOptions, &long_index)) != -1) {
-    // The option as the user wrote it, for messages.
+    // The option as the user wrote it, for the messages of '?' and ':'.
     char given[32];
     if (long_index >= 0) std::snprintf(given, sizeof given, "--%s", kOptions[long_index].name);
     else if (opt == '?' && optopt > 0 && optopt < 128) std::snprintf(given, sizeof given, "-%c", optopt);
-    else if (opt == '?' || opt == ':') std::snprintf(given, sizeof given, "%.31s", argv[optind - 1]);
-    else std::snprintf(given, sizeof given, "-%c", opt);
+    else std::snprintf(given, sizeof given, "%.31s", argv[optind - 1]);
     long_index = -1;
     switch (opt) {
       case 'h': help = true; break;
@@ -105,13 +98,10 @@ int run(int argc, char** argv) {
       case 'o': import.output = optarg; break;
       case kAnsi: import.ansi = true; break;
       case kCp437:
-      case kUtf8: {
-        const ArtEncoding e = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
-        if (import.encoding != ArtEncoding::kGuess && import.encoding != e)
-          return usage_error("--cp437 and --utf8 exclude each other");
-        import.encoding = e;
+      case kUtf8:
+        if (given_options[opt == kCp437 ? kUtf8 : kCp437]) return usage_error("--cp437 and --utf8 exclude each other");
+        import.encoding = opt == kCp437 ? ArtEncoding::kCp437 : ArtEncoding::kUtf8;
         break;
-      }
       case kCrop:
       case kAt: {
         int col = 1, row = 1;
@@ -145,8 +135,8 @@ int run(int argc, char** argv) {
   const auto named = std::find(std::begin(kCommandNames) + 1, std::end(kCommandNames), argv[optind]);
   const Command cmd = named == std::end(kCommandNames) ? kNone : static_cast<Command>(named - kCommandNames);
   if (cmd == kNone) return usage_error("'%s' is not a command: show, export, import, check or textconv", argv[optind]);
-  for (int i = 0; i < kOptionCount; ++i)
-    if (given_options[kOptions[i].val] && (kOptionCommands[i] & 1u << cmd) == 0) {
+  for (int i = 0; kOptions[i].name != nullptr; ++i)
+    if (given_options[kOptions[i].val] && !belongs(kOptions[i].val, cmd)) {
       return usage_error("--%s: not an option of %s", kOptions[i].name, argv[optind]);
     }
   char* const* files = argv + optind + 1;
@@ -201,8 +191,7 @@ int wmain(int argc, wchar_t** wargv) {
 #include <csignal>
 
 int main(int argc, char** argv) {
-  // A reader that went away is an output error like any other, reported
-  // with status 1, not a silent death.
+  // A reader that went away is an output error like any other (status 1), not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   return msgtool::run(argc, argv);
 }

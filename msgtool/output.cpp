@@ -32,9 +32,8 @@ void flush() {
   out.buf.clear();
 }
 
-}  // namespace
-
-bool out_locale_utf8() {
+// Whether the user's locale writes UTF-8.
+bool locale_utf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
   const char* set = ::nl_langinfo(CODESET);
   const bool utf8 = set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
@@ -42,11 +41,13 @@ bool out_locale_utf8() {
   return utf8;
 }
 
+}  // namespace
+
 bool out_open(bool colours) {
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   out.colours = colours && terminal;
   if (out.colours) out.way = con::colour_way_from_environment(false);
-  return terminal;
+  return terminal && !locale_utf8();
 }
 
 void out_text(std::string_view utf8) {

@@ -22,8 +22,7 @@ struct Out {
 Out out;
 
 void write_console(std::string_view utf8) {
-  // A piece at a time, so any text fits the fixed buffer; the pieces end
-  // between characters, as a UTF-8 lead byte never follows at the cut.
+  // A piece at a time into the fixed buffer, each cut between characters (never before a continuation byte).
   constexpr std::size_t kPiece = 2048;
   wchar_t wide[kPiece];
   while (!utf8.empty() && out.error == 0) {
@@ -38,18 +37,15 @@ void write_console(std::string_view utf8) {
 
 }  // namespace
 
-bool out_locale_utf8() { return true; }
-
 bool out_open(bool colours) {
   out.handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   out.console = out.handle != INVALID_HANDLE_VALUE && GetConsoleMode(out.handle, &mode) != 0;
-  out.colours = colours && out.console;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (out.colours && GetConsoleScreenBufferInfo(out.handle, &info)) out.saved_attr = info.wAttributes;
-  else out.colours = false;
+  out.colours = colours && out.console && GetConsoleScreenBufferInfo(out.handle, &info);
+  if (out.colours) out.saved_attr = info.wAttributes;
   if (!out.console) _setmode(_fileno(stdout), _O_BINARY);
-  return out.console;
+  return false;
 }
 
 void out_text(std::string_view utf8) {

@@ -1,5 +1,6 @@
 #include "msgtool/msgtool.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/pc/cp437.h"
@@ -8,6 +9,9 @@
 namespace msgtool {
 
 namespace {
+
+// The window's colours: light red (12) on blue (1), as the editor draws it.
+constexpr int kWindowAttr = 1 << 4 | 12;
 
 void put_char(char32_t u) {
   char b[4];
@@ -22,18 +26,12 @@ void put_glyphs(std::string_view codes, bool ascii) {
   }
 }
 
-void put_count(int n, const char* one, const char* many) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%d %s", n, n == 1 || n == -1 ? one : many);
-  out_text(b);
-}
+const char* noun(int n, const char* one, const char* many) { return n == 1 || n == -1 ? one : many; }
 
-// Codes that ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB,
-// ESC), written as ESC [ code s and a blank.
+// Codes ANSI art viewers take as controls (BEL, BS, tab, LF, CR, SUB, ESC), written as ESC [ code s and a blank.
 bool control_in_art(uint8_t c) { return (c >= 7 && c <= 10) || c == '\r' || c == 0x1A || c == 0x1B; }
 
-// The rows the save dialogue wrote: a text that ends with a full row ending
-// in a blank had a blank row after it, trimmed away.
+// The rows the save dialogue wrote: a text ending in a full row that ends in a blank had a blank row after it, trimmed.
 int saved_rows(const mm::Contents& c) {
   const int n = c.text_length;
   if (n <= 0) return 1;
@@ -41,8 +39,7 @@ int saved_rows(const mm::Contents& c) {
   const int full = n / kCanvasCols;
   if (n % kCanvasCols != 0) return full + 1;
   const textutil::Str255& last = c.lines[full];
-  const bool blank_after = last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank;
-  return blank_after ? full + 1 : full;
+  return last.len == kCanvasCols && last.chars[kCanvasCols - 1] == textutil::kBlank ? full + 1 : full;
 }
 
 }  // namespace
@@ -52,15 +49,12 @@ void render_show(const mm::Contents& c, bool ascii) {
   put_glyphs(c.signature.view(), ascii);
   out_text("\nProgram:   ");
   put_glyphs(c.exec_name.view(), ascii);
-  // The text's figures after the name's full width: 79 columns at most.
-  for (int i = c.exec_name.len; i < mm::kExecNameSize; ++i) out_text(" ");
-  out_text(" Text: ");
-  put_count(c.text_length, "character", "characters");
-  out_text(", ");
-  put_count(c.rows, "row", "rows");
-  out_text("\n  |");
-  for (int p = 1; p <= kCanvasCols; ++p) out_text(p % 10 == 0 ? "+" : "-");
-  out_text("|\n");
+  // The text's figures after the name's full width (79 columns at most), then the ruler.
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "%*s Text: %d %s, %d %s\n  |---------+---------+---------+---------+|\n",
+                std::max(0, mm::kExecNameSize - static_cast<int>(c.exec_name.len)), "", c.text_length,
+                noun(c.text_length, "character", "characters"), c.rows, noun(c.rows, "row", "rows"));
+  out_text(figures);
   for (int y = 1; y <= kCanvasRows; ++y) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d|", y);
@@ -102,10 +96,7 @@ void render_export_ansi(const mm::Contents& c) {
   }
   put("\x1b[0m");
 
-  uint8_t tail[kSauceWriteMax];
-  const SauceNote note{.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)};
-  const std::size_t n = sauce_write(size, note, tail);
-  out_text({reinterpret_cast<const char*>(tail), n});
+  sauce_write(size, {.signature = c.signature, .program = c.exec_name, .lines = saved_rows(c)});
 }
 
 }  // namespace msgtool

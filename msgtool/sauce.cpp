@@ -28,10 +28,8 @@ void put_le(uint8_t* out, std::size_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A comment line, zero-filled: a field never holds a zero byte, so its
-// trailing blanks stay.
+// A comment line, written into zeros: a field never holds a zero byte, so its trailing blanks stay.
 void comment_line(uint8_t* line, std::string_view label, std::string_view text) {
-  std::memset(line, 0, kCommentLine);
   label.copy(reinterpret_cast<char*>(line), kCommentLine);
   text.copy(reinterpret_cast<char*>(line) + label.size(), kCommentLine - label.size());
 }
@@ -52,11 +50,8 @@ void sauce_read(const uint8_t* data, std::size_t n, Sauce& s) {
   std::size_t end = n;
   if (n >= kSauceSize && std::memcmp(data + n - kSauceSize, "SAUCE00", 7) == 0) {
     const uint8_t* r = data + n - kSauceSize;
-    s.present = true;
-    s.data_type = r[kDataType];
-    s.file_type = r[kFileType];
-    s.width = word(r + kTInfo1);
-    s.height = word(r + kTInfo2);
+    s = {.present = true, .data_type = r[kDataType], .file_type = r[kFileType], .width = word(r + kTInfo1),
+         .height = word(r + kTInfo2)};
     end = n - kSauceSize;
     // The COMNT block, when its lines are where the record says.
     const std::size_t lines = r[kComments];
@@ -81,8 +76,7 @@ const char* sauce_not_art(const Sauce& s) {
       "SAUCE names a program, not ANSI art",
   };
   if (!s.present || s.data_type == 0) return nullptr;
-  // ASCII, ANSi and ANSiMation; the other character types are formats
-  // of their own (RIP, PCBoard, Avatar, HTML, source, TundraDraw).
+  // ASCII, ANSi, ANSiMation: other character types (RIP, PCBoard, Avatar, HTML, source, TundraDraw) are formats apart.
   if (s.data_type == 1) return s.file_type <= 2 ? nullptr : "SAUCE names a character format other than ASCII or ANSI art";
   if (s.data_type <= 8) return kNotArt[s.data_type - 2];
   return "SAUCE names a data type other than ANSI art";
@@ -102,9 +96,8 @@ void sauce_read_note(const Sauce& s, SauceNote& note) {
   }
 }
 
-std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
-  out[0] = kSub;
-  std::memcpy(out + 1, "COMNT", 5);
+void sauce_write(std::size_t size, const SauceNote& note) {
+  uint8_t out[6 + kNoteLines * kCommentLine + kSauceSize] = {kSub, 'C', 'O', 'M', 'N', 'T'};
   uint8_t* line = out + 6;
   comment_line(line, kSignatureLabel, note.signature.view());
   comment_line(line + kCommentLine, kProgramLabel, note.program.view());
@@ -112,7 +105,6 @@ std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
   const int rows_len = std::snprintf(rows, sizeof rows, "%d", note.lines);
   comment_line(line + 2 * kCommentLine, kLinesLabel, {rows, static_cast<std::size_t>(rows_len)});
   uint8_t* r = line + kNoteLines * kCommentLine;
-  std::memset(r, 0, kSauceSize);
   std::memcpy(r, "SAUCE00", 7);
   field(r + kTitle, 35, note.signature.view());
   field(r + kAuthor, 20, note.program.view());
@@ -125,7 +117,7 @@ std::size_t sauce_write(std::size_t size, const SauceNote& note, uint8_t* out) {
   put_le(r + kTInfo1, kCanvasCols, 2);
   put_le(r + kTInfo2, kCanvasRows, 2);
   r[kComments] = kNoteLines;
-  return static_cast<std::size_t>(r - out) + kSauceSize;
+  out_text({reinterpret_cast<const char*>(out), sizeof out});
 }
 
 }  // namespace msgtool
