@@ -118,7 +118,8 @@ int run(int argc, char** argv) {
       case 'l': {
         char* end = nullptr;
         const long n = std::strtol(optarg, &end, 10);
-        if (*optarg == 0 || *end != 0 || n < 1 || n > kCanvasRows) return usage_error("--lines: '%s' is not 1 to 20", optarg);
+        if (*optarg == 0 || *end != 0 || n < 1 || n > kCanvasRows)
+          return usage_error("--lines: '%s' is not 1 to 20", optarg);
         import.lines = static_cast<int>(n);
         break;
       }

@@ -50,7 +50,8 @@ bool out_open(bool colours) {
 
 void out_text(std::string_view utf8) {
   if (out.console) write_console(utf8);
-  else if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() && out.error == 0) out.error = errno ? errno : EIO;
+  else if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() && out.error == 0)
+    out.error = errno ? errno : EIO;
 }
 
 void out_colour(int attr) {

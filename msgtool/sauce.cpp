@@ -77,7 +77,8 @@ const char* sauce_not_art(const Sauce& s) {
   };
   if (!s.present || s.data_type == 0) return nullptr;
   // ASCII, ANSi, ANSiMation: other character types (RIP, PCBoard, Avatar, HTML, source, TundraDraw) are formats apart.
-  if (s.data_type == 1) return s.file_type <= 2 ? nullptr : "SAUCE names a character format other than ASCII or ANSI art";
+  if (s.data_type == 1)
+    return s.file_type <= 2 ? nullptr : "SAUCE names a character format other than ASCII or ANSI art";
   if (s.data_type <= 8) return kNotArt[s.data_type - 2];
   return "SAUCE names a data type other than ANSI art";
 }

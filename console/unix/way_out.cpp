@@ -95,7 +95,8 @@ void restore_terminal() {
     t.out.put("\r\n");
   }
   std::size_t sent = 0;
-  const bool taken = tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
+  const bool taken =
+      tty_write(t.fd, t.out.data, t.out.len, clock_ms() + kRestoreWriteMs, nullptr, sent) == Written::kAll;
   t.out.len = 0;
   if (!taken) {
     // Not waited for to drain either: the terminal may still not read.
