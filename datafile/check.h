@@ -5,7 +5,8 @@
 
 namespace mm {
 
-// More than any data file holds (80 + 32767 bytes).
+// More than any data file holds (80 + 32767 bytes): a file that fills it is too long for every length its header
+// can give.
 constexpr std::size_t kReadCap = 1 << 16;
 
 struct FileBytes {

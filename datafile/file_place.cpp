@@ -71,7 +71,8 @@ void folder_of(const char* path, char* out, std::size_t cap) {
 }
 
 bool join_path(const char* dir, const char* name, char* out, std::size_t cap) {
-  const bool here = std::strcmp(dir, ".") == 0, root = std::strcmp(dir, "/") == 0;
+  const bool here = std::strcmp(dir, ".") == 0;
+  const bool root = std::strcmp(dir, "/") == 0;
   const int n = std::snprintf(out, cap, "%s%s%s", here ? "" : dir, here || root ? "" : "/", name);
   return n >= 0 && static_cast<std::size_t>(n) < cap;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 
 #include "datafile/file_place.h"
 
@@ -53,7 +52,7 @@ int write_in(const char* folder, const char* base, bool shared, mode_t mode, con
     }
     if (!direct) {
       err = retry_eintr([&] { return file_ops->link(tmp, out); }) == 0 ? 0 : errno;
-      direct = std::ranges::find(kNoLinks, err) != std::end(kNoLinks);
+      direct = std::find(std::begin(kNoLinks), std::end(kNoLinks), err) != std::end(kNoLinks);
     }
     if (direct) err = write_direct(out, mode, c);
   }
@@ -108,14 +107,16 @@ RescueResult write_rescue_file(const Signature& signature, const ExecName& exec_
     mode = known ? new_file_mode(&st) : 0600;
   }
 
+  r.error = write_in(".", kSaveName, false, mode, c, r.path, sizeof r.path);
+  if (r.ok()) return r;
+  // Only now the folder's name and the user's folders: asking for the home folder may wait on a network.
   char named[kNameMax + 1];
   name_from_here(named, sizeof named);
-  // Others may read the temporary folder (shared): only the user reads the file there.
-  const std::tuple<const char*, const char*, bool> places[] = {
-      {".", kSaveName, false}, {file_ops->home_dir(), named, false}, {file_ops->temp_dir(), named, true}};
-  for (const auto& [folder, base, shared] : places) {
+  for (const bool shared : {false, true}) {
+    // Others may read the temporary folder (shared): only the user reads the file there.
+    const char* folder = shared ? file_ops->temp_dir() : file_ops->home_dir();
     if (folder == nullptr) continue;
-    r.error = write_in(folder, base, shared, shared ? 0600 : mode, c, r.path, sizeof r.path);
+    r.error = write_in(folder, named, shared, shared ? 0600 : mode, c, r.path, sizeof r.path);
     if (r.ok()) return r;
   }
   r.path[0] = '\0';

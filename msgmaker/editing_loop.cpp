@@ -140,7 +140,7 @@ void bump() { sound(500, 100); }
 
 void load_message() {
   if (!read_message_file(g.lines).ok()) {
-    sound(250, 55);
+    sound(250, 55);  // lower and shorter than the edge beep: no message file to open
     return;
   }
   // Straight into the cells, so 7, 8, 10 and 13 show as glyphs as after ESC; cell (40, 20) keeps

@@ -116,8 +116,9 @@ int save_dialogue() {
   return 0;
 }
 
-// Runs in the program's own flow after a signal handler has only noted the signal: finding
-// the places reads the password database and folder listings, which a signal handler may not.
+// The message, which lives only in the window cells while editing, kept aside when the terminal goes away; F5 loads
+// it once the user has renamed it to vorntal2.dat. Runs in the program's own flow after a signal handler has only
+// noted the signal: finding the places reads the password database and folder listings, which a handler may not.
 void save_on_hangup() {
   if (g.written) return;
   LineTable lines = g.lines;

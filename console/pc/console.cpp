@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 #include "console/pc/backend.h"
@@ -97,7 +96,12 @@ void set_cell_attr(int col, int row, uint8_t a) { g_state.screen[cell_offset(col
 void set_window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || x1 > x2 || x2 > kCols || y1 < 1 || y1 > y2 || y2 > kRows) return;
   State& s = g_state;
-  std::tie(s.win_x1, s.win_y1, s.win_x2, s.win_y2, s.cur_x, s.cur_y) = std::tie(x1, y1, x2, y2, x1, y1);
+  s.win_x1 = x1;
+  s.win_y1 = y1;
+  s.win_x2 = x2;
+  s.win_y2 = y2;
+  s.cur_x = x1;
+  s.cur_y = y1;
 }
 
 void clear_window() {

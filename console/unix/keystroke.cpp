@@ -90,9 +90,13 @@ void wait_keystroke() {
   close(fd);
   if (outcome == Outcome::brk) _exit(255);
   signals_release(signals);
-  // Now met by their own dispositions: the signal that ended the wait (its flag still up), and any that came after
-  // the key, as they would have had nobody caught them.
-  if (outcome == Outcome::signal) raise(ending_signal());
+  // Now met by their own dispositions: the signal that ended the wait, then any that came after the key, as they
+  // would have had nobody caught them.
+  if (outcome == Outcome::signal) {
+    const int sig = ending_signal();
+    signal_take(sig);
+    raise(sig);
+  }
   for (int s : kWatched)
     if (signal_take(s)) raise(s);
 }

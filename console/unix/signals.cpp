@@ -40,7 +40,9 @@ void open_wake() {
 }  // namespace
 
 bool raw_mode_save(RawMode& m, int fd) {
-  m = RawMode{fd};
+  // On failure the modes saved before stay: a terminal is never given modes built from nothing.
+  m.fd = fd;
+  m.on = false;
   return tcgetattr(fd, &m.saved) == 0;
 }
 

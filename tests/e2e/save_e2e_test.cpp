@@ -19,12 +19,14 @@ namespace {
 
 struct Message {
   std::string typed, lines, signature;
-  std::string bytes;  // the file it makes
+  std::string bytes;   // the file it makes
+  std::string hangup;  // the rescue of a hang-up before the last answer was read: the rows up to the last with text
 };
 
-const Message kShort = {"aaa", "1", "A", header("A", "", 3) + "aaa"};
+const Message kShort = {"aaa", "1", "A", header("A", "", 3) + "aaa", header("A", "", 3) + "aaa"};
 // Twenty lines, all but the first blank: the last one is cut to nothing.
-const Message kLong = {"bbb", "20", "B", header("B", "", 760) + "bbb" + std::string(757, ' ')};
+const Message kLong = {"bbb", "20", "B", header("B", "", 760) + "bbb" + std::string(757, ' '),
+                       header("B", "", 3) + "bbb"};
 
 class MsgmakerSave : public Msgmaker {
  protected:
@@ -184,7 +186,10 @@ TEST_F(MsgmakerSave, KilledAtRandomMoments) {
       std::filesystem::remove(e.path());
     }
     if (!rescue.empty()) {
-      EXPECT_EQ(rescue, m.bytes) << what << ": the rescue holds part of a message";
+      // A signal that lands before the program has read the last answer finds the dialogue unfinished: the
+      // hang-up keeps the rows up to the last with text, as it does while editing.
+      EXPECT_TRUE(rescue == m.bytes || (!fails && rescue == m.hangup))
+          << what << ": the rescue holds part of a message (" << rescue.size() << " bytes)";
       ++rescued;
     }
     const int outcome = check(m, what);
